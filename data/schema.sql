@@ -1,0 +1,67 @@
+-- Quillmark database: one row per pay period of every computation record,
+-- the interest rate table, and the rows written for the reports.
+-- Dates are ISO text YYYY-MM-DD, flags 0/1, amounts REAL.
+
+CREATE TABLE [Back Pay] (
+  [SSN]                    TEXT,
+  [LastFirstName]          TEXT,
+  [Pay Period]             INTEGER,
+  [Starts]                 TEXT,
+  [Ends]                   TEXT,
+  [Pay Date]               TEXT,
+  [Tot Gross Paid]         REAL,
+  [Corrected Tot Gross]    REAL,
+  [Gross Back Pay Owed]    REAL,
+  [Adj Gross Back Pay]     REAL,
+  [Int Rate]               REAL,
+  [Cum Int Owed]           REAL,
+  [Leap Yr]                INTEGER,
+  [No Days Per Pay Period] INTEGER,
+  [Day Back Pay Stops]     TEXT,
+  [Pay Factor]             REAL,
+  [MName]                  TEXT,
+  [Agency]                 TEXT,
+  [Note]                   TEXT,
+  [SSNId]                  TEXT,
+  [Cum Adj Gross]          REAL,
+  [Total Owed]             REAL
+);
+CREATE INDEX [Back Pay Record] ON [Back Pay] ([SSN], [SSNId], [Pay Period]);
+CREATE INDEX [Back Pay Name] ON [Back Pay] ([LastFirstName]);
+
+CREATE TABLE [Interest Rate] (
+  [Effective Date] TEXT,
+  [Leap Year]      INTEGER,
+  [Interest Rate]  REAL
+);
+CREATE INDEX [Interest Rate Date] ON [Interest Rate] ([Effective Date]);
+
+CREATE TABLE [Report] (
+  [SSN]                    TEXT,
+  [SSNId]                  TEXT,
+  [lastfirstname]          TEXT,
+  [mName]                  TEXT,
+  [Agency]                 TEXT,
+  [Pay Period]             INTEGER,
+  [Starts]                 TEXT,
+  [Ends]                   TEXT,
+  [Pay Date]               TEXT,
+  [Tot Gross Paid]         REAL,
+  [Corrected Tot Gross]    REAL,
+  [Gross Back Pay Owed]    REAL,
+  [Cum Act Gross]          REAL,
+  [Adj Gross Back Pay]     REAL,
+  [Int Rate]               REAL,
+  [Cum Int Owed]           REAL,
+  [Leap Yr]                INTEGER,
+  [No Days Per Pay Period] INTEGER,
+  [Day Back Pay Stops]     TEXT,
+  [Pay Factor]             REAL,
+  [Total Owed]             REAL,
+  [BackPay]                REAL,
+  [Cum Gross Back Pay Owed] REAL,
+  [No Days Calc]           INTEGER,
+  [GrossBackPay]           REAL,
+  [Note]                   TEXT
+);
+CREATE INDEX [Report Record] ON [Report] ([SSN], [SSNId]);

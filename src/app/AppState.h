@@ -1,0 +1,85 @@
+#pragma once
+// The application-wide variables through which the screens hand data to each
+// other. One instance, owned by the application and passed by reference.
+
+#include "payperiods/PayPeriodRows.h"
+#include "rates/RateTable.h"
+
+#include <QDate>
+#include <QString>
+#include <cstdint>
+
+struct AppState {
+    // Paths and settings
+    QString AppDirectory;   // folder of the program, with a trailing separator
+    QString DatabasePath;   // AppDirectory + "kest.mdb"
+    QString BrowserPath;
+    QDate FirstEffectiveDate;
+
+    // Identity of the record being worked on
+    QString CurrentSSN;
+    QString CurrentSSNId;
+    QString CurrentName;        // last name, ", ", first name
+    QString CurrentMiddleName;
+    QString CurrentAgency;
+    QString CurrentNotes;       // apostrophes already doubled
+
+    // General input data
+    int16_t DaysPerPayPeriod = 0;
+    int16_t PayDateLag = 0;
+    int16_t ExpectedPeriodCount = 0;
+    QDate FirstPeriodStart;
+    QDate LastPeriodStart;
+    QDate InterestStopDate;
+    double OutsideEarningsFactor = 0;
+
+    // Pay period amounts and computation
+    int16_t CurrentPayPeriod = 0;
+    float TotalGrossPaid = 0;        // A
+    float CorrectedTotalGross = 0;   // B
+    float GrossBackPayOwed = 0;      // C
+    float AdjustedGrossBackPay = 0;  // D
+    float CumulativeAmounts[2] = {0, 0};  // [0] sum of D, [1] sum of C
+    double DailyRate = 0;
+    bool RateLeapYear = false;
+    ::RateTable RateTable;
+    ::PayPeriodRows PayPeriodRows;
+    int32_t PayPeriodRowCount = 0;
+
+    // Modes and flags
+    bool NewRecordMode = false;
+    bool PrintMode = false;
+    bool RecordUnsaved = false;
+    bool PayScreenOpened = false;
+    bool PayScreenInitialised = false;
+    bool ReportNeedsReset = false;
+    bool ResetInProgress = false;
+    int16_t HelpCaller = 0;
+    QDate CalendarDate;
+};
+
+// Clears the work variables that end a piece of work. The screens' own part
+// (unloading the nine work screens) is done by the caller, between the
+// setting and the clearing of ResetInProgress (see ResetAppState in the UI).
+void ClearWorkState(AppState& s);
+
+#include <functional>
+
+// Ends a piece of work: ResetInProgress is set, `unloadWorkScreens` unloads
+// the work screens (the UI passes its own; the core has none), the work
+// variables are cleared, and ResetInProgress is cleared again.
+void ResetAppState(AppState& s, const std::function<void()>& unloadWorkScreens = {});
+
+class Database;
+
+// The toolkit-free part of start-up: FirstEffectiveDate, AppDirectory,
+// DatabasePath and BrowserPath. `appDir` is the folder of the program.
+// BrowserPath comes from the settings "Quillmark"/"StartUP"/"IEPath"; with
+// none stored, the desktop's opener xdg-open when it is on PATH, else
+// AppDirectory + "Iexplore.exe".
+void InitStartUpState(AppState& s, const QString& appDir);
+
+// Opens the database at DatabasePath and loads the rate table into
+// s.RateTable. Throws DbError (SQLite's message) when the file is missing or
+// cannot be read.
+void LoadRateTableInto(AppState& s);

@@ -1,0 +1,39 @@
+#pragma once
+// Shared pieces of the command-line companion.
+
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+namespace cli {
+
+enum Exit { Ok = 0, DbFailure = 1, BadInput = 2, MissingRate = 3 };
+
+// Bad usage or bad input: exit 2 with the message on stderr.
+struct UsageError : std::runtime_error {
+    explicit UsageError(const QString& m) : std::runtime_error(m.toStdString()), msg(m) {}
+    QString msg;
+};
+
+struct Context {
+    QString dbPath;   // --db or kest.mdb in the program's folder
+    QString appDir;   // folder of the program
+    QStringList args; // the command's arguments (after the command word)
+};
+
+void printOut(const QString& s);
+void printErr(const QString& s);
+
+int cmdInit(Context& c);
+int cmdRatesList(Context& c);
+int cmdRatesSet(Context& c);
+int cmdRateLookup(Context& c);
+int cmdCompute(Context& c);
+int cmdShow(Context& c);
+int cmdRecalc(Context& c);
+int cmdFactor(Context& c);
+int cmdDelete(Context& c);
+int cmdReport(Context& c);
+int cmdBatch(Context& c);
+
+}  // namespace cli

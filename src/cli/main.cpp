@@ -1,0 +1,117 @@
+// quillmark-cli: the command-line companion. Runs the same workflow calls the
+// screens make, with a scripted prompter.
+
+#include "cli/Cli.h"
+#include "store/Database.h"
+#include "app/Prompter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <cstdio>
+#include <map>
+
+namespace cli {
+
+void printOut(const QString& s)
+{
+    std::fputs(s.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+}
+
+void printErr(const QString& s)
+{
+    std::fputs(s.toUtf8().constData(), stderr);
+    std::fputc('\n', stderr);
+}
+
+}  // namespace cli
+
+namespace {
+
+const char* kUsage =
+    "usage: quillmark-cli [--db PATH] COMMAND [ARGS]\n"
+    "commands:\n"
+    "  init [--rates CSV]                 create a new database file\n"
+    "  rates list                         list the interest rate table\n"
+    "  rates set DATE RATE [--leap 0|1]   set (or add) the rate of an effective date\n"
+    "  rate-lookup DATE                   daily rate, leap flag and days to the next change\n"
+    "  compute CASE.json                  compute a new record\n"
+    "  show SSN CODE                      print a record\n"
+    "  recalc SSN CODE [--stop-date DATE] recalculate a record\n"
+    "  factor SSN CODE GROSS OUTSIDE      change a record's outside earnings factor\n"
+    "  delete SSN CODE                    delete a record\n"
+    "  report SSN CODE --pdf DIR          write the three reports as PDF files\n"
+    "  batch FILE.csv [--pdf DIR] [--summary OUT.csv]  compute a group settlement\n";
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Reports need fonts and a paint device but never a window.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QStringList args = app.arguments();
+    args.removeFirst();
+
+    cli::Context ctx;
+    ctx.appDir = QCoreApplication::applicationDirPath();
+    ctx.dbPath = QDir(ctx.appDir).filePath(QStringLiteral("kest.mdb"));
+    if (!args.isEmpty() && args.first() == QLatin1String("--db")) {
+        if (args.size() < 2) {
+            cli::printErr(QStringLiteral("--db needs a path"));
+            return cli::BadInput;
+        }
+        ctx.dbPath = args[1];
+        args = args.mid(2);
+    }
+    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
+        std::fputs(kUsage, args.isEmpty() ? stderr : stdout);
+        return args.isEmpty() ? cli::BadInput : cli::Ok;
+    }
+    QString cmd = args.takeFirst();
+    if (cmd == QLatin1String("rates")) {
+        if (args.isEmpty()) {
+            cli::printErr(QStringLiteral("rates needs list or set"));
+            return cli::BadInput;
+        }
+        cmd += QLatin1Char(' ') + args.takeFirst();
+    }
+    ctx.args = args;
+
+    static const std::map<QString, int (*)(cli::Context&)> commands{
+        {QStringLiteral("init"), cli::cmdInit},
+        {QStringLiteral("rates list"), cli::cmdRatesList},
+        {QStringLiteral("rates set"), cli::cmdRatesSet},
+        {QStringLiteral("rate-lookup"), cli::cmdRateLookup},
+        {QStringLiteral("compute"), cli::cmdCompute},
+        {QStringLiteral("show"), cli::cmdShow},
+        {QStringLiteral("recalc"), cli::cmdRecalc},
+        {QStringLiteral("factor"), cli::cmdFactor},
+        {QStringLiteral("delete"), cli::cmdDelete},
+        {QStringLiteral("report"), cli::cmdReport},
+        {QStringLiteral("batch"), cli::cmdBatch},
+    };
+    auto it = commands.find(cmd);
+    if (it == commands.end()) {
+        cli::printErr(QStringLiteral("unknown command: ") + cmd);
+        std::fputs(kUsage, stderr);
+        return cli::BadInput;
+    }
+    try {
+        return it->second(ctx);
+    } catch (const cli::UsageError& e) {
+        cli::printErr(e.msg);
+        return cli::BadInput;
+    } catch (const DbError& e) {
+        cli::printErr(e.msg);
+        return cli::DbFailure;
+    } catch (const MissingRateAbort& e) {
+        cli::printErr(QStringLiteral("Incomplete Interest Rate Table: ") + e.text);
+        return cli::MissingRate;
+    } catch (const std::exception& e) {
+        cli::printErr(QString::fromUtf8(e.what()));
+        return cli::DbFailure;
+    }
+}

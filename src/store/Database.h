@@ -1,0 +1,97 @@
+#pragma once
+// Access to the database file. A Database is a handle on the one SQLite
+// connection kept per file: handles on the same path share it (so an action
+// that opens the file in several places still runs in one transaction), and
+// the connection closes when the last handle goes. Every statement binds its
+// values as parameters.
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+// An error of the database engine, carrying SQLite's own message.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString& message)
+        : std::runtime_error(message.toStdString()), msg(message) {}
+    QString msg;
+};
+
+class Database {
+public:
+    // Opens an existing file; a missing or unreadable file throws DbError.
+    explicit Database(const QString& path);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Creates a new database file from the schema and fills [Interest Rate]
+    // from a rate file (CSV "Effective Date,Leap Year,Interest Rate", dates
+    // MM/DD/YYYY). Refuses an existing file. Throws DbError on failure and
+    // leaves no file behind.
+    static void createFile(const QString& path, const QString& schemaSql, const QString& ratesCsv);
+    static QString shippedSchema();
+    static QString shippedRates();
+
+    const QString& path() const { return m_path; }
+
+    // Statements that return no rows. Returns the number of rows changed.
+    int exec(const QString& sql, const QVariantList& params = {});
+    // Statements that return rows: each row's values, in order.
+    std::vector<QVariantList> rows(const QString& sql, const QVariantList& params = {});
+    // Streams rows to `f` without holding them.
+    void forEach(const QString& sql, const QVariantList& params,
+                 const std::function<void(const QSqlQuery&)>& f);
+    // A prepared statement kept for repeated use on this connection.
+    QSqlQuery& prepared(const QString& sql);
+    void run(QSqlQuery& q, const QVariantList& params);
+    qint64 lastInsertRowId();
+
+    // Transactions nest: only the outermost begins and commits; a rollback at
+    // any depth rolls back the whole.
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    // Hook for tests: called before each write statement runs; may throw.
+    static std::function<void(const QString& sql)>& writeHook();
+
+    struct Shared;
+
+private:
+    QString m_path;
+    std::shared_ptr<Shared> m_shared;
+};
+
+// RAII guard around an action that writes: begins in the constructor, rolls
+// back in the destructor unless commit() was called.
+class Transaction {
+public:
+    explicit Transaction(Database& db) : m_db(db) { m_db.begin(); }
+    ~Transaction()
+    {
+        if (!m_done) {
+            try {
+                m_db.rollback();
+            } catch (...) {
+            }
+        }
+    }
+    void commit()
+    {
+        m_db.commit();
+        m_done = true;
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    Database& m_db;
+    bool m_done = false;
+};

@@ -1,0 +1,242 @@
+#include "store/RowSet.h"
+
+#include "common/DateText.h"
+#include "store/Database.h"
+
+#include <QSqlQuery>
+
+RowSet::RowSet(Database& db, QString table, std::vector<ColumnSpec> columns)
+    : m_db(db), m_table(std::move(table)), m_columns(std::move(columns))
+{
+}
+
+void RowSet::setSource(const QString& where, const QVariantList& params, const QString& orderBy)
+{
+    m_where = where;
+    m_params = params;
+    m_orderBy = orderBy;
+}
+
+QVariant RowSet::fromDb(int col, const QVariant& v) const
+{
+    if (v.isNull() || !v.isValid())
+        return QVariant();
+    switch (m_columns[col].type) {
+    case ColType::Text:
+        return v.toString();
+    case ColType::Integer:
+        return v.toLongLong();
+    case ColType::Real:
+        return v.toDouble();
+    case ColType::Date: {
+        QDate d = fromIso(v.toString());
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    case ColType::Flag:
+        return v.toLongLong() != 0;
+    }
+    return v;
+}
+
+QVariant RowSet::toDb(int col, const QVariant& v) const
+{
+    if (v.isNull() || !v.isValid())
+        return QVariant();
+    switch (m_columns[col].type) {
+    case ColType::Text:
+        return v.toString();
+    case ColType::Integer:
+        return v.toLongLong();
+    case ColType::Real:
+        return v.toDouble();
+    case ColType::Date:
+        return dateIso(v.toDate());
+    case ColType::Flag:
+        return v.toBool() ? 1 : 0;
+    }
+    return v;
+}
+
+void RowSet::requery(Requery how)
+{
+    m_pending.reset();
+    m_newRow = false;
+    if (how == Requery::Reload) {
+        m_rows.clear();
+        QStringList cols;
+        for (const auto& c : m_columns)
+            cols << QLatin1Char('[') + c.name + QLatin1Char(']');
+        QString sql = QStringLiteral("SELECT rowid,") + cols.join(QLatin1Char(',')) + QStringLiteral(" FROM [")
+            + m_table + QLatin1Char(']');
+        if (!m_where.isEmpty())
+            sql += QStringLiteral(" WHERE ") + m_where;
+        sql += QStringLiteral(" ORDER BY ") + (m_orderBy.isEmpty() ? QStringLiteral("rowid") : m_orderBy + QStringLiteral(",rowid"));
+        int n = columnCount();
+        m_db.forEach(sql, m_params, [&](const QSqlQuery& q) {
+            Row r;
+            r.rowid = q.value(0).toLongLong();
+            r.values.reserve(n);
+            for (int i = 0; i < n; ++i)
+                r.values.push_back(fromDb(i, q.value(i + 1)));
+            m_rows.push_back(std::move(r));
+        });
+    }
+    setPosition(m_rows.empty() ? -1 : 0);
+}
+
+void RowSet::setPosition(int pos)
+{
+    m_pos = pos;
+    if (onReposition)
+        onReposition();
+}
+
+void RowSet::writePendingBeforeMove()
+{
+    if (m_pending || m_newRow)
+        write();
+}
+
+void RowSet::moveFirst()
+{
+    writePendingBeforeMove();
+    setPosition(m_rows.empty() ? -1 : 0);
+}
+
+void RowSet::moveLast()
+{
+    writePendingBeforeMove();
+    setPosition(int(m_rows.size()) - 1);
+}
+
+void RowSet::moveNext()
+{
+    writePendingBeforeMove();
+    if (m_pos + 1 < count())
+        setPosition(m_pos + 1);
+}
+
+void RowSet::movePrevious()
+{
+    writePendingBeforeMove();
+    if (m_pos > 0)
+        setPosition(m_pos - 1);
+}
+
+void RowSet::moveTo(int pos)
+{
+    writePendingBeforeMove();
+    if (pos >= 0 && pos < count())
+        setPosition(pos);
+}
+
+void RowSet::beginNew()
+{
+    writePendingBeforeMove();
+    m_newRow = true;
+    m_pending = QVariantList();
+    for (int i = 0; i < columnCount(); ++i)
+        m_pending->push_back(QVariant());
+    m_pos = count();
+}
+
+QVariant RowSet::value(int col) const
+{
+    if (m_pending)
+        return (*m_pending)[col];
+    if (m_pos < 0 || m_pos >= count())
+        return QVariant();
+    return m_rows[m_pos].values[col];
+}
+
+QVariant RowSet::value(const QString& name) const
+{
+    int i = columnIndex(name);
+    return i < 0 ? QVariant() : value(i);
+}
+
+int RowSet::columnIndex(const QString& name) const
+{
+    for (int i = 0; i < columnCount(); ++i)
+        if (m_columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void RowSet::setValue(int col, const QVariant& v)
+{
+    if (!hasCurrent())
+        return;
+    if (!m_pending)
+        m_pending = m_rows[m_pos].values;
+    (*m_pending)[col] = v;
+}
+
+void RowSet::discardPending()
+{
+    m_pending.reset();
+    if (m_newRow) {
+        m_newRow = false;
+        m_pos = m_rows.empty() ? -1 : 0;
+    }
+}
+
+void RowSet::write()
+{
+    if (!m_pending)
+        return;
+    QVariantList vals = *m_pending;
+    // Normalise to what the table will hold.
+    for (int i = 0; i < columnCount(); ++i)
+        vals[i] = fromDb(i, toDb(i, vals[i]));
+    QVariantList params;
+    params.reserve(columnCount() + 1);
+    for (int i = 0; i < columnCount(); ++i)
+        params.push_back(toDb(i, vals[i]));
+    QStringList cols;
+    for (const auto& c : m_columns)
+        cols << QLatin1Char('[') + c.name + QLatin1Char(']');
+    if (m_newRow) {
+        QStringList marks;
+        for (int i = 0; i < columnCount(); ++i)
+            marks << QStringLiteral("?");
+        m_db.exec(QStringLiteral("INSERT INTO [") + m_table + QStringLiteral("] (") + cols.join(QLatin1Char(','))
+                      + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                  params);
+        Row r;
+        r.rowid = m_db.lastInsertRowId();
+        r.values = vals;
+        m_rows.push_back(std::move(r));
+        m_newRow = false;
+        m_pending.reset();
+        m_pos = count() - 1;
+    } else {
+        QStringList sets;
+        for (const QString& c : cols)
+            sets << c + QStringLiteral("=?");
+        params.push_back(m_rows[m_pos].rowid);
+        m_db.exec(QStringLiteral("UPDATE [") + m_table + QStringLiteral("] SET ") + sets.join(QLatin1Char(','))
+                      + QStringLiteral(" WHERE rowid=?"),
+                  params);
+        m_rows[m_pos].values = vals;
+        m_pending.reset();
+    }
+    if (onRowWritten)
+        onRowWritten(m_pos);
+}
+
+void RowSet::deleteCurrent()
+{
+    if (m_newRow) {
+        discardPending();
+        return;
+    }
+    if (m_pos < 0 || m_pos >= count())
+        return;
+    m_pending.reset();
+    m_db.exec(QStringLiteral("DELETE FROM [") + m_table + QStringLiteral("] WHERE rowid=?"), {m_rows[m_pos].rowid});
+    m_rows.erase(m_rows.begin() + m_pos);
+    if (m_pos >= count())
+        m_pos = count() - 1;
+    setPosition(m_pos);
+}
