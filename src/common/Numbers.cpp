@@ -333,5 +333,7 @@ std::optional<int16_t> toInt16(double value)
 
 double roundViaMask(double value, const QString& mask)
 {
-    return readLeadingNumber(formatMask(value, mask));
+    // The rendered text may carry thousands separators ("#,##0.00"), which the
+    // lenient reading would stop at; the locale reading takes the whole text.
+    return readLocaleNumber(formatMask(value, mask)).value_or(0.0);
 }
