@@ -46,8 +46,20 @@ const char* kUsage =
 
 }  // namespace
 
+namespace {
+// The offscreen platform's start-up notes are not for the user of a command.
+void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& msg)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg || msg.startsWith(QLatin1String("QStandardPaths:")))
+        return;
+    std::fputs(msg.toUtf8().constData(), stderr);
+    std::fputc('\n', stderr);
+}
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    qInstallMessageHandler(quietHandler);
     // Reports need fonts and a paint device but never a window.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,0 +1,225 @@
+// compute, show, recalc, factor, delete.
+
+#include "app/AppState.h"
+#include "app/Prompter.h"
+#include "cli/Cli.h"
+#include "common/DateText.h"
+#include "payperiods/RecordRoads.h"
+#include "store/Database.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+namespace cli {
+
+namespace {
+
+// The SSN as the masked entry field yields it: nine digits with two hyphens.
+// Nine bare digits are taken as typed into the mask.
+QString normaliseSsn(const QString& text)
+{
+    static const QRegularExpression nine(QStringLiteral("^\\d{9}$"));
+    QString t = text.trimmed();
+    if (nine.match(t).hasMatch())
+        return t.left(3) + QLatin1Char('-') + t.mid(3, 2) + QLatin1Char('-') + t.mid(5);
+    return t;
+}
+
+QString needSsn(const QString& text)
+{
+    static const QRegularExpression masked(QStringLiteral("^\\d{3}-\\d{2}-\\d{4}$"));
+    QString s = normaliseSsn(text);
+    if (!masked.match(s).hasMatch())
+        throw UsageError(QStringLiteral("not an SSN (123-45-6789 or nine digits): ") + text);
+    return s;
+}
+
+QString needCode(const QString& text)
+{
+    if (text.size() != 1 || !text[0].isLetter())
+        throw UsageError(QStringLiteral("not a one-letter code: ") + text);
+    return text.toUpper();
+}
+
+AppState stateFor(const Context& c)
+{
+    AppState s;
+    s.FirstEffectiveDate = QDate(1987, 12, 22);
+    s.AppDirectory = c.appDir + QLatin1Char('/');
+    s.DatabasePath = c.dbPath;
+    LoadRateTableInto(s);
+    return s;
+}
+
+QString text(const QJsonObject& o, const char* key, bool required = true)
+{
+    QJsonValue v = o.value(QLatin1String(key));
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return QString::number(v.toDouble(), 'g', 15);
+    if (v.isUndefined() || v.isNull()) {
+        if (required)
+            throw UsageError(QStringLiteral("case file: missing \"%1\"").arg(QLatin1String(key)));
+        return QString();
+    }
+    throw UsageError(QStringLiteral("case file: \"%1\" must be a text").arg(QLatin1String(key)));
+}
+
+void printRecord(const Context& c, const QString& ssn, const QString& code, const std::vector<Message>& msgs)
+{
+    QJsonDocument doc(RecordJson(c.dbPath, ssn, code, msgs));
+    printOut(QString::fromUtf8(doc.toJson(QJsonDocument::Indented)).trimmed());
+}
+
+int refused(const RoadRefused& r)
+{
+    for (const Message& m : r.messages)
+        printErr((m.title.isEmpty() ? QStringLiteral("Quillmark") : m.title) + QStringLiteral(": ") + m.text);
+    if (r.messages.empty())
+        printErr(QStringLiteral("the action was refused"));
+    return BadInput;
+}
+
+void needRecord(const Context& c, const QString& ssn, const QString& code)
+{
+    if (!RecordExists(c.dbPath, ssn, code))
+        throw UsageError(QStringLiteral("no record for SSN %1 code %2").arg(ssn, code));
+}
+
+}  // namespace
+
+NewRecordCase parseCase(const QByteArray& json, const QString& name)
+{
+    QJsonParseError err;
+    QJsonDocument doc = QJsonDocument::fromJson(json, &err);
+    if (doc.isNull() || !doc.isObject())
+        throw UsageError(QStringLiteral("%1: not a JSON object (%2)").arg(name, err.errorString()));
+    QJsonObject o = doc.object();
+    NewRecordCase k;
+    k.id.ssn = normaliseSsn(text(o, "ssn"));
+    k.id.first = text(o, "first");
+    k.id.middle = text(o, "middle", false);
+    k.id.last = text(o, "last");
+    k.id.agency = text(o, "agency", false);
+    k.id.notes = text(o, "notes", false);
+    k.general.daysInPayPeriod = text(o, "daysPerPayPeriod");
+    k.general.daysBetween = text(o, "payDateLag");
+    k.general.firstPeriodStart = text(o, "firstPeriodStart");
+    k.general.lastPeriodStart = text(o, "lastPeriodStart");
+    k.general.interestStopDate = text(o, "interestStopDate");
+    QJsonValue oe = o.value(QStringLiteral("outsideEarnings"));
+    if (oe.isObject()) {
+        k.hasOutsideEarnings = true;
+        k.totalGrossBackPayOwed = text(oe.toObject(), "totalGrossBackPayOwed");
+        k.totalOutsideEarnings = text(oe.toObject(), "totalOutsideEarnings");
+    } else if (!oe.isUndefined() && !oe.isNull()) {
+        throw UsageError(QStringLiteral("case file: \"outsideEarnings\" must be an object"));
+    }
+    QJsonValue periods = o.value(QStringLiteral("periods"));
+    if (!periods.isArray() || periods.toArray().isEmpty())
+        throw UsageError(QStringLiteral("case file: \"periods\" must be a non-empty array"));
+    for (const QJsonValue& pv : periods.toArray()) {
+        if (!pv.isObject())
+            throw UsageError(QStringLiteral("case file: each period must be an object with \"A\" and \"B\""));
+        k.periods.emplace_back(text(pv.toObject(), "A"), text(pv.toObject(), "B"));
+    }
+    return k;
+}
+
+int cmdCompute(Context& c)
+{
+    if (c.args.size() != 1)
+        throw UsageError(QStringLiteral("usage: compute CASE.json"));
+    QFile f(c.args[0]);
+    if (!f.open(QIODevice::ReadOnly))
+        throw UsageError(QStringLiteral("cannot read %1: %2").arg(c.args[0], f.errorString()));
+    NewRecordCase k = parseCase(f.readAll(), c.args[0]);
+    AppState s = stateFor(c);
+    ScriptedPrompter p;
+    try {
+        QString ssn = k.id.ssn;
+        QString code = RunNewRecord(s, p, k);
+        printRecord(c, ssn, code, p.messages);
+    } catch (const RoadRefused& r) {
+        return refused(r);
+    }
+    return Ok;
+}
+
+int cmdShow(Context& c)
+{
+    if (c.args.size() != 2)
+        throw UsageError(QStringLiteral("usage: show SSN CODE"));
+    QString ssn = needSsn(c.args[0]), code = needCode(c.args[1]);
+    needRecord(c, ssn, code);
+    printRecord(c, ssn, code, {});
+    return Ok;
+}
+
+int cmdRecalc(Context& c)
+{
+    QStringList a = c.args;
+    std::optional<QDate> stop;
+    int si = a.indexOf(QStringLiteral("--stop-date"));
+    if (si >= 0) {
+        if (si + 1 >= a.size())
+            throw UsageError(QStringLiteral("--stop-date needs a date"));
+        auto d = readDate(a[si + 1]);
+        if (!d)
+            throw UsageError(QStringLiteral("not a date (MM/DD/YYYY): ") + a[si + 1]);
+        stop = *d;
+        a.remove(si, 2);
+    }
+    if (a.size() != 2)
+        throw UsageError(QStringLiteral("usage: recalc SSN CODE [--stop-date MM/DD/YYYY]"));
+    QString ssn = needSsn(a[0]), code = needCode(a[1]);
+    needRecord(c, ssn, code);
+    AppState s = stateFor(c);
+    ScriptedPrompter p;
+    try {
+        RunRecalc(s, p, ssn, code, stop);
+    } catch (const RoadRefused& r) {
+        return refused(r);
+    }
+    printRecord(c, ssn, code, p.messages);
+    return Ok;
+}
+
+int cmdFactor(Context& c)
+{
+    if (c.args.size() != 4)
+        throw UsageError(QStringLiteral("usage: factor SSN CODE GROSS OUTSIDE"));
+    QString ssn = needSsn(c.args[0]), code = needCode(c.args[1]);
+    needRecord(c, ssn, code);
+    AppState s = stateFor(c);
+    ScriptedPrompter p;
+    try {
+        RunFactor(s, p, ssn, code, c.args[2], c.args[3]);
+    } catch (const RoadRefused& r) {
+        return refused(r);
+    }
+    printRecord(c, ssn, code, p.messages);
+    return Ok;
+}
+
+int cmdDelete(Context& c)
+{
+    if (c.args.size() != 2)
+        throw UsageError(QStringLiteral("usage: delete SSN CODE"));
+    QString ssn = needSsn(c.args[0]), code = needCode(c.args[1]);
+    needRecord(c, ssn, code);
+    AppState s = stateFor(c);
+    ScriptedPrompter p;
+    try {
+        RunDelete(s, p, ssn, code);
+    } catch (const RoadRefused& r) {
+        return refused(r);
+    }
+    return Ok;
+}
+
+}  // namespace cli

@@ -1,0 +1,54 @@
+#pragma once
+// Whole roads through the record screens, driven without screens: the same
+// calls, in the same order, that a clerk's clicks make. Used by the
+// command-line companion and the group settlement import. Each road runs in
+// one transaction: when it is refused or fails, nothing of it is stored.
+
+#include "app/AppState.h"
+#include "app/Prompter.h"
+#include "setup/RecordSetup.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+// The road was refused by one of its checks; the messages say why.
+struct RoadRefused {
+    std::vector<Message> messages;
+};
+
+struct NewRecordCase {
+    IdentificationInput id;
+    GeneralInput general;
+    bool hasOutsideEarnings = false;
+    QString totalGrossBackPayOwed, totalOutsideEarnings;
+    std::vector<std::pair<QString, QString>> periods;  // typed A and B
+};
+
+// identification Forward, general input (Yes with the outside earnings
+// entries, or No), the pay period screen's first activation, A and B typed and
+// left for each period, Add New Pay Period for each but the last, This is
+// Final Pay Period on the last, Save & Return. Returns the new record's code.
+// A missing interest rate throws MissingRateAbort (nothing stored).
+QString RunNewRecord(AppState& s, Prompter& p, const NewRecordCase& c);
+
+// Opens the record as the search does; Accrual Date with `stopDate` when
+// given; Recalculate Interest; Save & Return.
+void RunRecalc(AppState& s, Prompter& p, const QString& ssn, const QString& code, std::optional<QDate> stopDate);
+// Opens the record; "<< Back" on the first row; the two totals typed on the
+// outside earnings screen; Forward; Save & Return.
+void RunFactor(AppState& s, Prompter& p, const QString& ssn, const QString& code, const QString& gross,
+               const QString& outside);
+// Opens the record and deletes it (Delete Record, Yes).
+void RunDelete(AppState& s, Prompter& p, const QString& ssn, const QString& code);
+
+// True when [Back Pay] has rows for the record.
+bool RecordExists(const QString& databasePath, const QString& ssn, const QString& code);
+
+// The record as one JSON object: ssn, code, backPay rows (Pay Period order,
+// keyed by column name), report rows (in the order written), messages.
+QJsonObject RecordJson(const QString& databasePath, const QString& ssn, const QString& code,
+                       const std::vector<Message>& messages);

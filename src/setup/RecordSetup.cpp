@@ -1,0 +1,178 @@
+#include "setup/RecordSetup.h"
+
+#include "app/Clock.h"
+#include "common/DateText.h"
+#include "common/Numbers.h"
+#include "common/QuoteSql.h"
+#include "payperiods/BackPayCalc.h"
+#include "store/Database.h"
+
+#include <QSqlQuery>
+
+QString NextSSNId(Database& db, const QString& ssn)
+{
+    QChar candidate = QLatin1Char('A');
+    db.forEach(QStringLiteral("SELECT [SSN],[SSNId] FROM [Back Pay] WHERE [SSN]=? ORDER BY [SSN],[SSNId]"), {ssn},
+               [&](const QSqlQuery& q) {
+                   if (q.value(0).toString() == ssn && q.value(1).toString() == QString(candidate))
+                       candidate = QChar(candidate.unicode() + 1);
+               });
+    return QString(candidate);
+}
+
+bool IdentificationForward(AppState& s, Prompter& p, const IdentificationInput& in)
+{
+    s.CurrentName = in.last + QStringLiteral(", ") + in.first;
+    bool ok = true;
+    auto check = [&](bool failed, const QString& text) {
+        if (!failed)
+            return true;
+        ok = false;
+        return p.message(text, QStringLiteral("Incomplete Entry"), MsgIcon::Warning, MsgButtons::OkCancel)
+            != MsgAnswer::Cancel;
+    };
+    if (!check(in.ssn.contains(QLatin1Char('_')) || in.ssn.trimmed().isEmpty(),
+               QStringLiteral("You must enter a Social Security Number before proceeding.")))
+        return false;
+    if (!check(in.first.trimmed().isEmpty(), QStringLiteral("You must enter a first name before proceeding.")))
+        return false;
+    if (!check(in.last.trimmed().isEmpty(), QStringLiteral("You must enter a last name before proceeding.")))
+        return false;
+    if (!ok)
+        return false;
+    Database db(s.DatabasePath);
+    const QString code = NextSSNId(db, in.ssn);
+    if (code > QLatin1String("Z")) {
+        // One letter per record: "A" to "Z" are all in use.
+        p.message(QStringLiteral("There are already 26 records (codes A to Z) for this Social Security Number.  "
+                                 "No further record can be created for it."),
+                  QStringLiteral("Invalid Entry"), MsgIcon::Warning, MsgButtons::Ok);
+        return false;
+    }
+    s.CurrentMiddleName = in.middle;
+    s.CurrentAgency = in.agency;
+    s.CurrentSSN = in.ssn;
+    s.CurrentSSNId = code;
+    s.CurrentNotes = QuoteSql(in.notes);
+    return true;
+}
+
+namespace {
+
+// A whole number typed into a box: the leading number, rounded half to even.
+// Out of the 16-bit range counts as no entry.
+int16_t readCount(const QString& text)
+{
+    return toInt16(readLeadingNumber(text)).value_or(0);
+}
+
+}  // namespace
+
+bool ValidateGeneralInput(AppState& s, Prompter& p, const GeneralInput& in)
+{
+    bool result = true;
+    s.DaysPerPayPeriod = readCount(in.daysInPayPeriod);
+    s.PayDateLag = readCount(in.daysBetween);
+    auto check = [&](bool failed, const QString& text) {
+        if (!failed)
+            return true;
+        result = false;
+        return p.message(text, QStringLiteral("Incomplete Entry"), MsgIcon::Warning, MsgButtons::OkCancel)
+            != MsgAnswer::Cancel;
+    };
+    if (!check(s.PayDateLag <= 0,
+               QStringLiteral("You must enter the number of days between end of pay period and date paychecks are "
+                              "normally issued before proceeding.")))
+        return false;
+    if (!check(s.DaysPerPayPeriod <= 0,
+               QStringLiteral("You must enter the number of days in a pay period before proceeding.")))
+        return false;
+    auto first = readDate(in.firstPeriodStart);
+    if (!check(!first, QStringLiteral("You must enter the first day of the first pay period before proceeding.")))
+        return false;
+    if (first)
+        s.FirstPeriodStart = *first;
+    auto last = readDate(in.lastPeriodStart);
+    if (!check(!last, QStringLiteral("You must enter the first day of the last pay period before proceeding.")))
+        return false;
+    if (last)
+        s.LastPeriodStart = *last;
+    if (!check(s.FirstPeriodStart > s.LastPeriodStart,
+               QStringLiteral("The first day of the first pay period must come before the first day of the last pay "
+                              "period before proceeding.")))
+        return false;
+    auto stop = readDate(in.interestStopDate);
+    if (!stop) {
+        p.message(QStringLiteral("You must enter the selected date on which back pay interest stops accruing before "
+                                 "proceeding."),
+                  QStringLiteral("Incomplete Entry"), MsgIcon::Warning, MsgButtons::OkCancel);
+        return false;
+    }
+    s.InterestStopDate = *stop;
+    if (!result)
+        return false;
+    const qint64 d = s.FirstPeriodStart.daysTo(s.LastPeriodStart);
+    const double exact = d == 0 ? 1.0 : double(d) / s.DaysPerPayPeriod + 1.0;
+    s.ExpectedPeriodCount = toInt16(exact).value_or(32767);
+    if (exact != double(s.ExpectedPeriodCount)) {
+        p.message(QStringLiteral("The date you entered is not an even multiple of ") + QString::number(s.DaysPerPayPeriod)
+                      + QStringLiteral(" days after the first effective date."),
+                  QStringLiteral("Invalid Entry"), MsgIcon::Warning, MsgButtons::Ok);
+        result = false;
+    }
+    s.DailyRate = LookUpDailyRate(s.RateTable, s.InterestStopDate, s.RateLeapYear);
+    if (s.DailyRate == 0) {
+        p.message(QStringLiteral("There is no Interest rate in the table covering dates")
+                      + QStringLiteral(" specified!  Update Interest Rates before continuing."),
+                  QStringLiteral("Incomplete Interest Rate Table"), MsgIcon::Warning, MsgButtons::Ok);
+        return false;
+    }
+    return result;
+}
+
+QString PickPeriodDate(AppState& s, Prompter& p, const QString& text)
+{
+    QString box = text;
+    for (;;) {
+        auto d = readDate(box);
+        s.CalendarDate = d ? *d : Clock::today();
+        s.CalendarDate = p.pickDate(s.CalendarDate);
+        box = dateMasked(s.CalendarDate);
+        if (s.CalendarDate >= s.FirstEffectiveDate)
+            return box;
+        p.message(QStringLiteral("The Begin Date must be later than ") + datePlain(s.FirstEffectiveDate)
+                      + QStringLiteral("!"),
+                  QStringLiteral("Invalid Selection"), MsgIcon::None, MsgButtons::Ok);
+    }
+}
+
+QString PickStopDate(AppState& s, Prompter& p, const QString& text)
+{
+    auto d = readDate(text);
+    s.CalendarDate = d ? *d : Clock::today();
+    s.CalendarDate = p.pickDate(s.CalendarDate);
+    QString box = dateMasked(s.CalendarDate);
+    p.message(QStringLiteral("The interest accrual ending date may not be more than ")
+                  + QStringLiteral("30 days before the date of the back pay interest payment."),
+              QStringLiteral("Important Reminder"), MsgIcon::Information, MsgButtons::Ok);
+    return box;
+}
+
+QString OutsideEarningsFactorText(const QString& totalGrossBackPayOwed, const QString& totalOutsideEarnings)
+{
+    const QString zero = QStringLiteral("0.000000000");
+    if (readLeadingNumber(totalGrossBackPayOwed) == 0 || readLeadingNumber(totalOutsideEarnings) == 0)
+        return zero;
+    auto gross = readLocaleNumber(totalGrossBackPayOwed);
+    auto outside = readLocaleNumber(totalOutsideEarnings);
+    // An entry that begins with a number but is not one as a whole gives no
+    // factor.
+    if (!gross || !outside || *gross == 0)
+        return zero;
+    return formatMask(*outside / *gross, zero);
+}
+
+void TakeOutsideEarningsFactor(AppState& s, const QString& factorBox)
+{
+    s.OutsideEarningsFactor = readLeadingNumber(factorBox);
+}

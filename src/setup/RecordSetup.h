@@ -1,0 +1,49 @@
+#pragma once
+// The logic of the three screens that begin a new record: identification,
+// general input data and the outside earnings factor.
+
+#include "app/AppState.h"
+#include "app/Prompter.h"
+
+#include <QString>
+
+class Database;
+
+// The next free one-letter code for an SSN: the first of "A", "B", "C", ...
+// missing from the codes stored for it. Past "Z" the result is "[" and
+// beyond; IdentificationForward refuses those.
+QString NextSSNId(Database& db, const QString& ssn);
+
+// What the identification screen holds. `ssn` is the masked field's whole
+// text, with "_" in unfilled places.
+struct IdentificationInput {
+    QString ssn, first, middle, last, agency, notes;
+};
+
+// Forward of the identification screen: checks, then the six AppState members.
+// True when the general input data screen is to be shown.
+bool IdentificationForward(AppState& s, Prompter& p, const IdentificationInput& in);
+
+struct GeneralInput {
+    QString daysInPayPeriod = QStringLiteral("14");
+    QString daysBetween;
+    QString firstPeriodStart;  // txtCalendar1
+    QString lastPeriodStart;   // txtCalendar2
+    QString interestStopDate;  // txtCalendar3
+};
+
+// Checks every entry of the general input data screen and sets DaysPerPayPeriod,
+// PayDateLag, FirstPeriodStart, LastPeriodStart, InterestStopDate,
+// ExpectedPeriodCount and DailyRate.
+bool ValidateGeneralInput(AppState& s, Prompter& p, const GeneralInput& in);
+
+// The date pickers of the general input data screen. `text` is the date box;
+// returns its new text. The first two refuse dates before FirstEffectiveDate
+// and open again; the stop date picker shows the 30-day reminder.
+QString PickPeriodDate(AppState& s, Prompter& p, const QString& text);
+QString PickStopDate(AppState& s, Prompter& p, const QString& text);
+
+// The factor box of the outside earnings screen for the two entries.
+QString OutsideEarningsFactorText(const QString& totalGrossBackPayOwed, const QString& totalOutsideEarnings);
+// Forward's step 2: OutsideEarningsFactor from the factor box.
+void TakeOutsideEarningsFactor(AppState& s, const QString& factorBox);
