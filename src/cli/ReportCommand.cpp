@@ -1,0 +1,43 @@
+// report SSN CODE --pdf DIR: the record's three reports as PDF files, through
+// the same engine, templates and road as the desktop program's preview.
+#include "cli/Cli.h"
+#include "search/ReportEngine.h"
+#include "search/ReportRoad.h"
+#include "store/Database.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace cli {
+
+int cmdReport(Context& c)
+{
+    QStringList a = c.args;
+    int pi = a.indexOf(QStringLiteral("--pdf"));
+    if (pi < 0 || pi + 1 >= a.size() || a.size() != 4)
+        throw UsageError(QStringLiteral("usage: report SSN CODE --pdf DIR"));
+    QString dir = a[pi + 1];
+    a.remove(pi, 2);
+    const QString ssn = a[0];
+    const QString code = a[1];
+
+    {
+        Database db(c.dbPath);
+        auto found = db.rows(QStringLiteral("SELECT 1 FROM [Back Pay] WHERE [SSN] = ? AND [SSNId] = ? LIMIT 1"),
+                             {ssn, code});
+        if (found.empty())
+            throw UsageError(QStringLiteral("no record with SSN %1 and code %2").arg(ssn, code));
+    }
+    if (!QDir().mkpath(dir))
+        throw UsageError(QStringLiteral("cannot create the folder ") + dir);
+
+    ReportEngine engine(c.dbPath);
+    RunRecordReports(engine, c.appDir, ssn, code, [&](ReportEngine& e) {
+        QString pdf = QDir(dir).filePath(QFileInfo(e.templateFile()).completeBaseName() + QStringLiteral(".pdf"));
+        e.renderToPdf(pdf);
+        printOut(pdf);
+    });
+    return Ok;
+}
+
+}  // namespace cli

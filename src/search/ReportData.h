@@ -1,0 +1,48 @@
+#pragma once
+// The rows of a report, read and formatted: everything a run prints, as text,
+// before any layout. Tests check this table; the renderer only draws it.
+
+#include "search/ReportFormula.h"
+#include "search/ReportTemplate.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+class Database;
+
+struct ReportDocument {
+    QStringList titleLines;
+    bool landscape = false;
+    std::vector<ReportValueLine> header;  // values filled in
+    QString running;
+    std::vector<ReportColumn> columns;
+    std::vector<QStringList> rows;        // one text per column
+    bool hasTotals = false;
+    QString totalsLabel;
+    QStringList totals;                   // one text per column, "" where none
+    std::vector<ReportValueLine> summary;
+    QStringList closing;
+    QString emptyText;
+    QDate printDate;
+
+    // The report's own title: the last title line.
+    QString title() const { return titleLines.isEmpty() ? QString() : titleLines.last(); }
+};
+
+// The real name and the columns of a table of the database, matched without
+// regard to case. Throws ReportError when the database has no such table.
+QString tableName(Database& db, const QString& table);
+QStringList tableColumns(Database& db, const QString& table);
+
+// Reads the rows that the formula selects from the template's table, in the
+// template's order, and formats them. The print date is Clock::today().
+// Throws ReportError for a formula or template that names another table or a
+// field the table lacks; DbError when the database cannot be read.
+ReportDocument buildReportDocument(Database& db, const ReportTemplate& t, const SelectionFormula& formula);
+
+// A stored value as a report shows it under a format ("date", "unquote", a
+// number mask, or "" for the value as stored).
+QString formatReportValue(const QVariant& v, const QString& format);

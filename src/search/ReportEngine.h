@@ -1,0 +1,62 @@
+#pragma once
+// The report engine: set the template file, replace the selection formula,
+// run. A run reads the rows itself from the database file the engine was
+// given, lays them out and hands the engine to a destination: the preview
+// window in the desktop program (UiReportPreview), a PDF file in the
+// command-line companion. The engine uses no widgets.
+
+#include "search/ReportData.h"
+#include "search/ReportFormula.h"
+#include "search/ReportTemplate.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QPagedPaintDevice;
+
+class ReportEngine {
+public:
+    explicit ReportEngine(QString databasePath);
+
+    // Reads the template file. Throws ReportError when it is missing or
+    // malformed; the engine then has no template.
+    void setTemplateFile(const QString& path);
+    const QString& templateFile() const { return m_templateFile; }
+    const ReportTemplate& reportTemplate() const;
+
+    // Replaces the record selection formula. Throws ReportError for a formula
+    // outside the grammar (see ReportFormula.h); the old formula is dropped.
+    void setSelectionFormula(const QString& formula);
+    const QString& selectionFormula() const { return m_formulaText; }
+
+    const QString& databasePath() const { return m_dbPath; }
+
+    // Reads the database and formats the rows for the current template and
+    // formula. Throws ReportError (no template, no formula, a formula on
+    // another table or an unknown field) or DbError.
+    const ReportDocument& prepare();
+    // The document of the last prepare().
+    const ReportDocument& document() const;
+
+    // Runs the report: prepare(), then `destination` with this engine.
+    void run(const std::function<void(ReportEngine&)>& destination);
+
+    // Page size, orientation and margins of the template, for a device that
+    // is about to be painted (the preview's printer, a PDF writer).
+    void setupDevice(QPagedPaintDevice& device);
+    // Paints the prepared document (preparing it first if needed) in the
+    // device's page layout; returns the number of pages.
+    int render(QPagedPaintDevice& device);
+    // Writes the report as a PDF file. Throws ReportError when the file
+    // cannot be written.
+    void renderToPdf(const QString& path);
+
+private:
+    QString m_dbPath;
+    QString m_templateFile;
+    std::optional<ReportTemplate> m_template;
+    QString m_formulaText;
+    std::optional<SelectionFormula> m_formula;
+    std::optional<ReportDocument> m_doc;
+};

@@ -1,0 +1,29 @@
+#include "search/UiReportPreview.h"
+
+#include "search/ReportEngine.h"
+#include "search/ReportError.h"
+
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+void RunReportWithPreview(ReportEngine& engine, QWidget* parent)
+{
+    engine.prepare();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(engine.document().title());
+    printer.setCreator(QStringLiteral("Quillmark"));
+    engine.setupDevice(printer);
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("Quillmark"));
+    dialog.setObjectName(QStringLiteral("reportPreview"));
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&engine](QPrinter* p) {
+        // The rows were read before the window opened; only the painter can
+        // fail here, and an exception must not cross the event loop.
+        try {
+            engine.render(*p);
+        } catch (const ReportError& e) {
+            qWarning("%s", qPrintable(e.msg));
+        }
+    });
+    dialog.exec();
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The preview window of a report run: a print preview titled "Quillmark",
+// from which the user prints, or saves a PDF through the print dialog.
+
+class QWidget;
+class ReportEngine;
+
+// Shows the engine's prepared report (preparing it when needed) in a modal
+// preview and returns when the window has been closed. Errors of the run
+// (ReportError, DbError) are thrown before the window opens.
+void RunReportWithPreview(ReportEngine& engine, QWidget* parent);
