@@ -1,0 +1,336 @@
+// The database file: opening, creating, parameters, transactions and the
+// write hook.
+
+#include "store/Database.h"
+#include "support/TestDb.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Reads a count through a connection of its own, so that what it sees is what
+// the file holds, not what the program's connection has pending.
+int countInFile(const QString& path, const QString& table)
+{
+    const QString name = QStringLiteral("probe-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    int n = -1;
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        c.setDatabaseName(path);
+        if (c.open()) {
+            QSqlQuery q(c);
+            if (q.exec(QStringLiteral("SELECT count(*) FROM [") + table + QLatin1Char(']')) && q.next())
+                n = q.value(0).toInt();
+        }
+        c.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return n;
+}
+
+void insertRate(Database& db, const QString& iso, double rate)
+{
+    db.exec(QStringLiteral("INSERT INTO [Interest Rate] ([Effective Date],[Leap Year],[Interest Rate]) VALUES (?,?,?)"),
+            {iso, 0, rate});
+}
+
+// Installs a write hook for the length of a test and removes it afterwards.
+struct HookGuard {
+    explicit HookGuard(std::function<void(const QString&)> f) { Database::writeHook() = std::move(f); }
+    ~HookGuard() { Database::writeHook() = nullptr; }
+};
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST(DatabaseOpen, OpensAnExistingFile)
+{
+    TestDb t(ratesEightSeven());
+    Database db(t.path());
+    auto r = db.rows(QStringLiteral("SELECT [Effective Date],[Interest Rate] FROM [Interest Rate] ORDER BY 1"));
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0][0].toString(), QStringLiteral("1998-01-01"));
+    EXPECT_EQ(r[1][1].toDouble(), 7.0);
+}
+
+TEST(DatabaseOpen, MissingFileIsAnErrorAndIsNotCreated)
+{
+    QTemporaryDir dir;
+    const QString paths[] = {dir.filePath(QStringLiteral("kest.mdb")),
+                             dir.filePath(QStringLiteral("no-such-folder/kest.mdb"))};
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        try {
+            Database db(path);
+            ADD_FAILURE() << "opened a missing file";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.msg.contains(QStringLiteral("unable to open database file"))) << e.msg.toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(path));
+    }
+}
+
+TEST(DatabaseOpen, NonDatabaseFileIsAnErrorAndIsLeftAlone)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kest.mdb"));
+    const QByteArray text = QByteArray("Standard Jet DB? No, just a text file that is long enough.\n").repeated(40);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    try {
+        Database db(path);
+        ADD_FAILURE() << "opened a file that is not a database";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.msg.contains(QStringLiteral("file is not a database"))) << e.msg.toStdString();
+    }
+    EXPECT_EQ(readAll(path), text);
+    // A failed open leaves nothing behind that would stop a later good open.
+    QFile::remove(path);
+    Database::createFile(path, Database::shippedSchema(), ratesEightSeven());
+    Database db(path);
+    EXPECT_EQ(db.rows(QStringLiteral("SELECT count(*) FROM [Interest Rate]"))[0][0].toInt(), 2);
+}
+
+TEST(DatabaseCreate, RefusesAnExistingFile)
+{
+    TestDb t(ratesEightSeven());
+    const QByteArray before = readAll(t.path());
+    EXPECT_THROW(Database::createFile(t.path(), Database::shippedSchema(), QString()), DbError);
+    EXPECT_EQ(readAll(t.path()), before);
+}
+
+TEST(DatabaseCreate, BadInputLeavesNoFile)
+{
+    const struct {
+        const char* why;
+        QString schema;
+        QString rates;
+    } cases[] = {
+        {"date not month/day/year", Database::shippedSchema(), QStringLiteral("1998-01-01,0,8\n")},
+        {"no such day", Database::shippedSchema(), QStringLiteral("02/30/1998,0,8\n")},
+        {"rate not a number", Database::shippedSchema(), QStringLiteral("01/01/1998,0,eight\n")},
+        {"leap flag not 0 or 1", Database::shippedSchema(), QStringLiteral("01/01/1998,2,8\n")},
+        {"too few fields", Database::shippedSchema(), QStringLiteral("01/01/1998,8\n")},
+        {"bad line after good ones", Database::shippedSchema(), ratesEightSeven() + QStringLiteral("junk\n")},
+        {"schema rejected", QStringLiteral("CREATE TABLE ("), ratesEightSeven()},
+        {"schema without the rate table", QStringLiteral("CREATE TABLE x (a);"), ratesEightSeven()},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kest.mdb"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_THROW(Database::createFile(path, c.schema, c.rates), DbError);
+        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_FALSE(QFile::exists(path + QStringLiteral(".part")));
+    }
+}
+
+TEST(DatabaseCreate, LoadsTheRatesWithOrWithoutHeader)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kest.mdb"));
+    Database::createFile(path, Database::shippedSchema(),
+                         QStringLiteral("Effective Date,Leap Year,Interest Rate\r\n04/01/1998,0,7\r\n1/1/1988,1,10\r\n\r\n"));
+    Database db(path);
+    auto r = db.rows(QStringLiteral("SELECT [Effective Date],[Leap Year],[Interest Rate] FROM [Interest Rate] "
+                                    "ORDER BY [Effective Date]"));
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0][0].toString(), QStringLiteral("1988-01-01"));
+    EXPECT_EQ(r[0][1].toInt(), 1);
+    EXPECT_EQ(r[0][2].toDouble(), 10.0);
+    EXPECT_EQ(r[1][0].toString(), QStringLiteral("1998-04-01"));
+    // The shipped database carries the shipped rates.
+    auto shipped = db.rows(QStringLiteral("SELECT count(*) FROM [Back Pay]"));
+    EXPECT_EQ(shipped[0][0].toInt(), 0);
+}
+
+// Every text column of the three tables carries an apostrophe through a
+// statement and back, both as a stored value and as a selection value.
+TEST(DatabaseParameters, ApostrophesInEveryTextColumn)
+{
+    TestDb t;
+    Database& db = t.db();
+    const QString tables[] = {QStringLiteral("Back Pay"), QStringLiteral("Interest Rate"), QStringLiteral("Report")};
+    const QString value = QStringLiteral("O'Brien, Mary ''Kate'' ; DROP TABLE [Report]; --'");
+    int columnsChecked = 0;
+    for (const QString& table : tables) {
+        SCOPED_TRACE(table.toStdString());
+        QStringList textCols;
+        for (const auto& col : db.rows(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table}))
+            if (col[1].toString().compare(QStringLiteral("TEXT"), Qt::CaseInsensitive) == 0)
+                textCols << col[0].toString();
+        ASSERT_FALSE(textCols.isEmpty());
+        QStringList names, marks;
+        QVariantList params;
+        for (const QString& c : textCols) {
+            names << QLatin1Char('[') + c + QLatin1Char(']');
+            marks << QStringLiteral("?");
+            params << value;
+        }
+        EXPECT_EQ(db.exec(QStringLiteral("INSERT INTO [") + table + QStringLiteral("] (") + names.join(QLatin1Char(','))
+                              + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                          params),
+                  1);
+        for (const QString& c : textCols) {
+            SCOPED_TRACE(c.toStdString());
+            auto r = db.rows(QStringLiteral("SELECT [") + c + QStringLiteral("] FROM [") + table + QStringLiteral("] WHERE [")
+                                 + c + QStringLiteral("] = ?"),
+                             {value});
+            ASSERT_EQ(r.size(), 1u);
+            EXPECT_EQ(r[0][0].toString(), value);
+            ++columnsChecked;
+        }
+        EXPECT_EQ(db.exec(QStringLiteral("UPDATE [") + table + QStringLiteral("] SET [") + textCols[0]
+                              + QStringLiteral("] = ? WHERE [") + textCols[0] + QStringLiteral("] = ?"),
+                          {QStringLiteral("O'Neil"), value}),
+                  1);
+        EXPECT_EQ(db.exec(QStringLiteral("DELETE FROM [") + table + QStringLiteral("] WHERE [") + textCols[0] + QStringLiteral("] = ?"),
+                          {QStringLiteral("O'Neil")}),
+                  1);
+    }
+    // SSN, LastFirstName, Starts, Ends, Pay Date, Day Back Pay Stops, MName,
+    // Agency, Note, SSNId; Effective Date; the ten of Report.
+    EXPECT_EQ(columnsChecked, 10 + 1 + 10);
+    EXPECT_EQ(t.count(QStringLiteral("Report")), 0);
+}
+
+TEST(DatabaseTransaction, ExceptionMidwayLeavesNoTrace)
+{
+    TestDb t;
+    Database& db = t.db();
+    try {
+        Transaction tr(db);
+        insertRate(db, QStringLiteral("1998-01-01"), 8);
+        insertRate(db, QStringLiteral("1998-04-01"), 7);
+        db.exec(QStringLiteral("UPDATE [Interest Rate] SET [Interest Rate] = 9"));
+        db.exec(QStringLiteral("DELETE FROM [Interest Rate] WHERE [Interest Rate] = 9 AND [Effective Date] = ?"),
+                {QStringLiteral("1998-04-01")});
+        EXPECT_EQ(t.count(QStringLiteral("Interest Rate")), 1);  // visible inside the action
+        EXPECT_EQ(countInFile(t.path(), QStringLiteral("Interest Rate")), 0);  // not yet in the file
+        throw std::runtime_error("fails in the middle");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(t.count(QStringLiteral("Interest Rate")), 0);
+    EXPECT_EQ(countInFile(t.path(), QStringLiteral("Interest Rate")), 0);
+
+    // The connection goes on working, and a committed action reaches the file.
+    {
+        Transaction tr(db);
+        insertRate(db, QStringLiteral("1998-01-01"), 8);
+        tr.commit();
+    }
+    EXPECT_EQ(countInFile(t.path(), QStringLiteral("Interest Rate")), 1);
+}
+
+TEST(DatabaseTransaction, WritesOutsideATransactionAreKept)
+{
+    TestDb t;
+    insertRate(t.db(), QStringLiteral("1998-01-01"), 8);
+    EXPECT_EQ(countInFile(t.path(), QStringLiteral("Interest Rate")), 1);
+}
+
+TEST(DatabaseTransaction, NestedActionsCommitOrRollBackAsOne)
+{
+    enum Inner { InnerCommits, InnerRollsBack };
+    enum Outer { OuterCommits, OuterRollsBack };
+    const struct {
+        Inner inner;
+        Outer outer;
+        bool commitThrows;
+        int rowsAfter;
+    } cases[] = {
+        {InnerCommits, OuterCommits, false, 2},
+        {InnerCommits, OuterRollsBack, false, 0},
+        {InnerRollsBack, OuterCommits, true, 0},
+        {InnerRollsBack, OuterRollsBack, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "inner " << (c.inner == InnerCommits ? "commits" : "rolls back")
+                                          << ", outer " << (c.outer == OuterCommits ? "commits" : "rolls back"));
+        TestDb t;
+        // The inner action works through a second handle on the same file, as a
+        // routine that opens the database itself would.
+        Database& outerDb = t.db();
+        {
+            Transaction outer(outerDb);
+            insertRate(outerDb, QStringLiteral("1998-01-01"), 8);
+            {
+                Database innerDb(t.path());
+                Transaction inner(innerDb);
+                EXPECT_TRUE(innerDb.inTransaction());
+                insertRate(innerDb, QStringLiteral("1998-04-01"), 7);
+                if (c.inner == InnerCommits)
+                    inner.commit();
+            }
+            EXPECT_TRUE(outerDb.inTransaction());
+            EXPECT_EQ(countInFile(t.path(), QStringLiteral("Interest Rate")), 0);
+            if (c.outer == OuterCommits) {
+                if (c.commitThrows)
+                    EXPECT_THROW(outer.commit(), DbError);
+                else
+                    EXPECT_NO_THROW(outer.commit());
+            }
+        }
+        EXPECT_FALSE(outerDb.inTransaction());
+        EXPECT_EQ(countInFile(t.path(), QStringLiteral("Interest Rate")), c.rowsAfter);
+        EXPECT_EQ(t.count(QStringLiteral("Interest Rate")), c.rowsAfter);
+    }
+}
+
+TEST(DatabaseWriteHook, InjectedFailureRollsTheActionBack)
+{
+    TestDb t;
+    Database& db = t.db();
+    int writes = 0;
+    QStringList seen;
+    HookGuard hook([&](const QString& sql) {
+        seen << sql;
+        if (++writes == 3)
+            throw DbError(QStringLiteral("disk I/O error"));
+    });
+    try {
+        Transaction tr(db);
+        insertRate(db, QStringLiteral("1998-01-01"), 8);
+        EXPECT_EQ(db.rows(QStringLiteral("SELECT count(*) FROM [Interest Rate]"))[0][0].toInt(), 1);
+        insertRate(db, QStringLiteral("1998-04-01"), 7);
+        insertRate(db, QStringLiteral("1998-07-01"), 7);
+        ADD_FAILURE() << "the third write was not stopped";
+        tr.commit();
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.msg, QStringLiteral("disk I/O error"));
+    }
+    EXPECT_EQ(writes, 3);  // reads do not reach the hook
+    EXPECT_EQ(seen.size(), 3);
+    EXPECT_TRUE(seen.front().startsWith(QStringLiteral("INSERT")));
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(t.count(QStringLiteral("Interest Rate")), 0);
+    EXPECT_EQ(countInFile(t.path(), QStringLiteral("Interest Rate")), 0);
+}
+
+TEST(DatabaseErrors, RejectedStatementCarriesSQLiteText)
+{
+    TestDb t;
+    try {
+        t.db().exec(QStringLiteral("INSERT INTO [No Such Table] (a) VALUES (?)"), {1});
+        ADD_FAILURE() << "statement accepted";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.msg.contains(QStringLiteral("no such table"))) << e.msg.toStdString();
+    }
+    // The connection is still usable.
+    insertRate(t.db(), QStringLiteral("1998-01-01"), 8);
+    EXPECT_EQ(t.count(QStringLiteral("Interest Rate")), 1);
+}
