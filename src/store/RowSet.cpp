@@ -5,6 +5,8 @@
 
 #include <QSqlQuery>
 
+#include <cmath>
+
 RowSet::RowSet(Database& db, QString table, std::vector<ColumnSpec> columns)
     : m_db(db), m_table(std::move(table)), m_columns(std::move(columns))
 {
@@ -42,19 +44,52 @@ QVariant RowSet::toDb(int col, const QVariant& v) const
 {
     if (v.isNull() || !v.isValid())
         return QVariant();
-    switch (m_columns[col].type) {
+    const ColumnSpec& c = m_columns[col];
+    // An empty text in a number, date or flag column stands for no value.
+    if (c.type != ColType::Text && v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty())
+        return QVariant();
+    bool ok = true;
+    QVariant out;
+    switch (c.type) {
     case ColType::Text:
         return v.toString();
-    case ColType::Integer:
-        return v.toLongLong();
-    case ColType::Real:
-        return v.toDouble();
-    case ColType::Date:
-        return dateIso(v.toDate());
-    case ColType::Flag:
-        return v.toBool() ? 1 : 0;
+    case ColType::Integer: {
+        qlonglong n = v.toLongLong(&ok);
+        if (!ok) {
+            double d = v.toDouble(&ok);
+            ok = ok && std::isfinite(d) && std::fabs(d) < 9.0e18;
+            n = ok ? qlonglong(std::nearbyint(d)) : 0;
+        }
+        out = n;
+        break;
     }
-    return v;
+    case ColType::Real: {
+        double d = v.toDouble(&ok);
+        ok = ok && std::isfinite(d);
+        out = d;
+        break;
+    }
+    case ColType::Date: {
+        QDate d = v.toDate();
+        ok = d.isValid();
+        out = dateIso(d);
+        break;
+    }
+    case ColType::Flag: {
+        if (v.typeId() == QMetaType::Bool) {
+            out = v.toBool() ? 1 : 0;
+        } else {
+            double d = v.toDouble(&ok);
+            out = d != 0 ? 1 : 0;
+        }
+        break;
+    }
+    }
+    // A value the column cannot hold is an error, never stored as 0 or null.
+    if (!ok)
+        throw DbError(QStringLiteral("Data type conversion error: \"%1\" cannot be stored in [%2]")
+                          .arg(v.toString(), c.name));
+    return out;
 }
 
 void RowSet::requery(Requery how)

@@ -70,7 +70,10 @@ public:
 
     // Writes the current row: a begun row is inserted (and becomes a stored
     // row at the end), another row is updated. Nothing happens when nothing
-    // is pending on a stored row.
+    // is pending on a stored row. A value its column cannot hold (a text that
+    // is no number in a number column, no date in a date column) throws
+    // DbError and leaves the row and its pending edits as they were; an empty
+    // text in such a column is stored as null.
     void write();
     // Deletes the current row; the next row (or the previous) becomes current.
     void deleteCurrent();

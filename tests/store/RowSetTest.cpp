@@ -304,3 +304,49 @@ TEST_F(RowSetTest, FailedWriteKeepsTheRowAndItsEdits)
     rs.moveNext();
     EXPECT_EQ(storedPaid(1), 42.0);
 }
+
+TEST_F(RowSetTest, ValueTheColumnCannotHoldIsAnError)
+{
+    const struct {
+        int col;
+        QVariant value;
+    } bad[] = {
+        {Paid, QStringLiteral("abc")},
+        {Paid, QStringLiteral("12abc")},
+        {Period, QStringLiteral("four")},
+        {PayDate, QStringLiteral("02/30/1998")},
+        {PayDate, QStringLiteral("junk")},
+        {PayDate, QDate()},
+        {LeapYr, QStringLiteral("maybe")},
+    };
+    rs.requery();
+    for (const auto& c : bad) {
+        SCOPED_TRACE(::testing::Message() << rs.column(c.col).name.toStdString() << " := "
+                                          << c.value.toString().toStdString());
+        rs.setValue(c.col, c.value);
+        try {
+            rs.write();
+            ADD_FAILURE() << "stored";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.msg.contains(rs.column(c.col).name)) << e.msg.toStdString();
+        }
+        EXPECT_TRUE(rs.hasPending());
+        EXPECT_EQ(stored(1), "1998-01-09|text|100.25|0|NULL");
+        EXPECT_EQ(rs.stored(0, Paid).toDouble(), 100.25);
+        rs.discardPending();
+    }
+
+    // Texts that do name a value are converted; empty texts are null.
+    rs.setValue(Paid, QStringLiteral("150.5"));
+    rs.setValue(Period, QStringLiteral("1"));
+    rs.setValue(PayDate, QStringLiteral("1998-01-16"));
+    rs.setValue(LeapYr, QStringLiteral("1"));
+    rs.write();
+    EXPECT_EQ(stored(1), "1998-01-16|text|150.5|1|NULL");
+    EXPECT_EQ(rs.value(PayDate).toDate(), QDate(1998, 1, 16));
+    rs.setValue(Paid, QString());
+    rs.setValue(PayDate, QStringLiteral(" "));
+    rs.write();
+    EXPECT_EQ(stored(1), "NULL|null|NULL|1|NULL");
+    EXPECT_FALSE(rs.value(Paid).isValid());
+}
