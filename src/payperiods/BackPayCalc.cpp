@@ -221,9 +221,9 @@ struct BackPayCalc::Snapshot {
 
     void restore(BackPayCalc& c)
     {
-        RateTable rates = std::move(c.s.RateTable);
         c.s = state;
-        c.s.RateTable = std::move(rates);
+        // Rates entered on the rate screen during the action went back with it.
+        LoadRateTableInto(c.s);
         c.s.ResetInProgress = true;
         if (c.m_rows) {
             c.m_rows->requery(RowSet::Requery::Reload);

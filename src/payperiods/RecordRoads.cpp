@@ -29,12 +29,12 @@ size_t messageCount(Prompter& p)
     throw RoadRefused{since(dynamic_cast<ScriptedPrompter*>(&p), from)};
 }
 
-// A missing rate that the road went on without (the message of a pay period
-// left without results) leaves the record incomplete: the road is abandoned.
+// A missing rate that the road went on without (a pay period left without
+// results) leaves the record incomplete: the road is abandoned.
 void failOnMissingRate(Prompter& p, size_t from)
 {
     for (const Message& m : since(dynamic_cast<ScriptedPrompter*>(&p), from))
-        if (m.title == Msg::IncompleteRateTitle)
+        if (m.title == Msg::IncompleteRateTitle && m.text == Msg::M1)
             throw MissingRateAbort{m.text};
 }
 
@@ -47,6 +47,7 @@ void leave(AppState& s, BackPayCalc& calc, Prompter& p, size_t from)
 
 void openForEdit(AppState& s, Prompter& p, BackPayCalc& calc, const QString& ssn, const QString& code, size_t from)
 {
+    ResetAppState(s);
     s.PrintMode = false;
     s.NewRecordMode = false;
     s.CurrentName.clear();
@@ -65,6 +66,9 @@ QString RunNewRecord(AppState& s, Prompter& p, const NewRecordCase& c)
     const size_t from = messageCount(p);
     Database db(s.DatabasePath);
     Transaction t(db);
+    // A piece of work starts from the main menu, after the last one was reset.
+    ResetAppState(s);
+    s.CurrentPayPeriod = 0;
     s.NewRecordMode = true;
     s.PayScreenInitialised = false;
     if (!IdentificationForward(s, p, c.id))
