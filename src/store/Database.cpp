@@ -164,8 +164,15 @@ void Database::forEach(const QString& sql, const QVariantList& params,
 {
     QSqlQuery& q = prepared(sql);
     run(q, params);
-    while (q.next())
-        f(q);
+    try {
+        while (q.next())
+            f(q);
+    } catch (...) {
+        // A statement left running would hold its read lock and stop VACUUM,
+        // COMMIT of other connections and the compaction.
+        q.finish();
+        throw;
+    }
     q.finish();
 }
 

@@ -334,3 +334,16 @@ TEST(DatabaseErrors, RejectedStatementCarriesSQLiteText)
     insertRate(t.db(), QStringLiteral("1998-01-01"), 8);
     EXPECT_EQ(t.count(QStringLiteral("Interest Rate")), 1);
 }
+
+TEST(DatabaseErrors, ReaderThatThrowsLeavesNoStatementRunning)
+{
+    TestDb t(ratesEightSeven());
+    Database& db = t.db();
+    EXPECT_THROW(db.forEach(QStringLiteral("SELECT [Effective Date] FROM [Interest Rate]"), {},
+                            [](const QSqlQuery&) { throw DbError(QStringLiteral("stop")); }),
+                 DbError);
+    // A statement left running would block this and any writer of another
+    // connection.
+    EXPECT_NO_THROW(db.exec(QStringLiteral("VACUUM")));
+    EXPECT_EQ(db.rows(QStringLiteral("SELECT count(*) FROM [Interest Rate]"))[0][0].toInt(), 2);
+}
