@@ -94,10 +94,9 @@ QVariant RowSet::toDb(int col, const QVariant& v) const
 
 void RowSet::requery(Requery how)
 {
-    m_pending.reset();
-    m_newRow = false;
     if (how == Requery::Reload) {
-        m_rows.clear();
+        // Read into a list of its own: a failed read leaves the row set as it was.
+        std::vector<Row> rows;
         QStringList cols;
         for (const auto& c : m_columns)
             cols << QLatin1Char('[') + c.name + QLatin1Char(']');
@@ -113,9 +112,12 @@ void RowSet::requery(Requery how)
             r.values.reserve(n);
             for (int i = 0; i < n; ++i)
                 r.values.push_back(fromDb(i, q.value(i + 1)));
-            m_rows.push_back(std::move(r));
+            rows.push_back(std::move(r));
         });
+        m_rows = std::move(rows);
     }
+    m_pending.reset();
+    m_newRow = false;
     setPosition(m_rows.empty() ? -1 : 0);
 }
 

@@ -149,6 +149,26 @@ TEST_F(CliTest, BadInputExitsWithTwo)
     EXPECT_TRUE(r.err.contains(QStringLiteral("frobnicate"))) << r.err.toStdString();
 }
 
+TEST_F(CliTest, InitWithABadRateFileLeavesNoDatabase)
+{
+    QFile rates(dir.filePath(QStringLiteral("rates.csv")));
+    ASSERT_TRUE(rates.open(QIODevice::WriteOnly));
+    rates.write("Effective Date,Leap Year,Interest Rate\n01/01/1998,0,8\n04/31/1998,0,7\n");
+    rates.close();
+    CliRun r = db({QStringLiteral("init"), QStringLiteral("--rates"), QStringLiteral("rates.csv")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("04/31/1998"))) << r.err.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("rates.csv")});
+
+    // The same file with the bad line mended makes a database of those rates.
+    ASSERT_TRUE(rates.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    rates.write("01/01/1998,0,8\n04/01/1998,0,7\n");
+    rates.close();
+    r = db({QStringLiteral("init"), QStringLiteral("--rates"), QStringLiteral("rates.csv")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(rateLines(), (QStringList{QStringLiteral("01/01/1998,0,8"), QStringLiteral("04/01/1998,0,7")}));
+}
+
 TEST_F(CliTest, MissingDatabaseExitsWithOneAndIsNotCreated)
 {
     const QStringList commands[] = {

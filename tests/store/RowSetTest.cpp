@@ -350,3 +350,14 @@ TEST_F(RowSetTest, ValueTheColumnCannotHoldIsAnError)
     EXPECT_EQ(stored(1), "NULL|null|NULL|1|NULL");
     EXPECT_FALSE(rs.value(Paid).isValid());
 }
+
+TEST_F(RowSetTest, FailedReloadLeavesTheRowsAsTheyWere)
+{
+    rs.requery();
+    rs.moveLast();
+    rs.setSource(QStringLiteral("[No Such Column] = ?"), {1}, QString());
+    EXPECT_THROW(rs.requery(RowSet::Requery::Reload), DbError);
+    EXPECT_EQ(rs.count(), 3);
+    EXPECT_EQ(rs.position(), 2);
+    EXPECT_EQ(rs.value(Period).toLongLong(), 3);
+}
