@@ -33,13 +33,14 @@
 class QIODevice;
 
 // A fault of the file; `line` is the line of the file (1 is the header) where
-// the faulty record begins.
+// the faulty record begins, 0 when the fault is not on a line (the file
+// cannot be read).
 class SettlementFileError : public std::runtime_error {
 public:
     SettlementFileError(int line, const QString& message);
     int line;
     QString message;
-    // "line N: message"
+    // "line N: message" (the message alone for line 0)
     QString text() const;
 };
 

@@ -17,6 +17,11 @@ struct Database::Shared {
     QString connectionName;
     int depth = 0;
     bool failed = false;
+    struct Mark {
+        int depth;
+        bool failed;
+    };
+    std::vector<Mark> savepoints;  // open savepoints, innermost last
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> statements;
     ~Shared()
     {
@@ -203,6 +208,7 @@ void Database::commit()
         return;
     if (--m_shared->depth > 0)
         return;
+    m_shared->savepoints.clear();
     QSqlQuery q(m_shared->db());
     if (m_shared->failed) {
         q.exec(QStringLiteral("ROLLBACK"));
@@ -224,6 +230,7 @@ void Database::rollback()
         m_shared->failed = true;
         return;
     }
+    m_shared->savepoints.clear();
     for (auto& s : m_shared->statements)
         s.second->finish();
     QSqlQuery q(m_shared->db());
@@ -233,6 +240,67 @@ void Database::rollback()
 bool Database::inTransaction() const
 {
     return m_shared->depth > 0;
+}
+
+namespace {
+QString savepointName(size_t n)
+{
+    return QStringLiteral("qm_part_") + QString::number(n);
+}
+}  // namespace
+
+void Database::savepoint()
+{
+    Shared& sh = *m_shared;
+    if (sh.depth <= 0)
+        throw DbError(QStringLiteral("a savepoint needs an open transaction"));
+    QSqlQuery q(sh.db());
+    if (!q.exec(QStringLiteral("SAVEPOINT ") + savepointName(sh.savepoints.size() + 1)))
+        throw DbError(errorText(q.lastError()));
+    sh.savepoints.push_back({sh.depth, sh.failed});
+    ++sh.depth;
+    sh.failed = false;
+}
+
+void Database::releaseSavepoint()
+{
+    Shared& sh = *m_shared;
+    if (sh.savepoints.empty())
+        return;
+    if (sh.failed) {
+        rollbackToSavepoint();
+        throw DbError(QStringLiteral("the action was rolled back"));
+    }
+    const Shared::Mark mark = sh.savepoints.back();
+    QSqlQuery q(sh.db());
+    if (!q.exec(QStringLiteral("RELEASE ") + savepointName(sh.savepoints.size()))) {
+        const QString msg = errorText(q.lastError());
+        rollbackToSavepoint();
+        throw DbError(msg);
+    }
+    sh.savepoints.pop_back();
+    sh.depth = mark.depth;
+    sh.failed = mark.failed;
+}
+
+void Database::rollbackToSavepoint()
+{
+    Shared& sh = *m_shared;
+    if (sh.savepoints.empty())
+        return;
+    const Shared::Mark mark = sh.savepoints.back();
+    const QString name = savepointName(sh.savepoints.size());
+    sh.savepoints.pop_back();
+    sh.depth = mark.depth;
+    sh.failed = mark.failed;
+    for (auto& st : sh.statements)
+        st.second->finish();
+    QSqlQuery q(sh.db());
+    if (!q.exec(QStringLiteral("ROLLBACK TO ") + name) || !q.exec(QStringLiteral("RELEASE ") + name)) {
+        // The part cannot be undone alone: the whole transaction is condemned.
+        sh.failed = true;
+        throw DbError(errorText(q.lastError()));
+    }
 }
 
 QString Database::shippedSchema()

@@ -59,6 +59,14 @@ public:
     void rollback();
     bool inTransaction() const;
 
+    // Savepoints inside an open transaction: a part of it that can be undone
+    // on its own. Transactions begun inside a savepoint nest in it, and one of
+    // them rolling back condemns only the part: rollbackToSavepoint() undoes
+    // the part and the outer transaction goes on. Savepoints nest.
+    void savepoint();            // throws DbError outside a transaction
+    void releaseSavepoint();     // keeps the part (throws when it was condemned)
+    void rollbackToSavepoint();  // undoes the part
+
     // Hook for tests: called before each write statement runs; may throw.
     static std::function<void(const QString& sql)>& writeHook();
 
@@ -67,6 +75,33 @@ public:
 private:
     QString m_path;
     std::shared_ptr<Shared> m_shared;
+};
+
+// RAII guard around a part of a transaction: a savepoint in the constructor,
+// rolled back to in the destructor unless release() was called.
+class Savepoint {
+public:
+    explicit Savepoint(Database& db) : m_db(db) { m_db.savepoint(); }
+    ~Savepoint()
+    {
+        if (!m_done) {
+            try {
+                m_db.rollbackToSavepoint();
+            } catch (...) {
+            }
+        }
+    }
+    void release()
+    {
+        m_done = true;
+        m_db.releaseSavepoint();
+    }
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+
+private:
+    Database& m_db;
+    bool m_done = false;
 };
 
 // RAII guard around an action that writes: begins in the constructor, rolls

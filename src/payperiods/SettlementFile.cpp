@@ -1,0 +1,345 @@
+#include "payperiods/SettlementFile.h"
+
+#include "common/DateText.h"
+#include "common/Numbers.h"
+
+#include <QIODevice>
+#include <cmath>
+
+namespace {
+QString faultText(int line, const QString& message)
+{
+    return line > 0 ? QStringLiteral("line %1: %2").arg(line).arg(message) : message;
+}
+}  // namespace
+
+SettlementFileError::SettlementFileError(int l, const QString& m)
+    : std::runtime_error(faultText(l, m).toStdString()), line(l), message(m)
+{
+}
+
+QString SettlementFileError::text() const
+{
+    return faultText(line, message);
+}
+
+// ---------------------------------------------------------------------------
+// CsvReader
+
+namespace {
+constexpr qint64 kChunk = 1 << 16;
+}
+
+CsvReader::CsvReader(QIODevice& in) : m_in(in) {}
+
+bool CsvReader::fill()
+{
+    if (m_eof)
+        return false;
+    m_buf = m_in.read(kChunk);
+    m_at = 0;
+    if (m_buf.isEmpty()) {
+        m_eof = true;
+        return false;
+    }
+    return true;
+}
+
+bool CsvReader::next(QStringList& fields)
+{
+    auto more = [&] { return m_at < m_buf.size() || fill(); };
+    for (;;) {
+        fields.clear();
+        if (!more())
+            return false;
+        if (!m_started) {
+            m_started = true;
+            if (m_buf.startsWith("\xEF\xBB\xBF"))
+                m_at += 3;
+            if (!more())
+                return false;
+        }
+        m_recordLine = m_line;
+        bool quotedSeen = false;
+        QByteArray field;
+        for (;;) {
+            // One field, then its separator.
+            field.clear();
+            if (more() && m_buf[m_at] == '"') {
+                quotedSeen = true;
+                ++m_at;
+                const int opened = m_line;
+                for (;;) {
+                    if (!more())
+                        throw SettlementFileError(
+                            m_recordLine,
+                            QStringLiteral("the quoted field opened on line %1 is never closed").arg(opened));
+                    const char c = m_buf[m_at++];
+                    if (c == '"') {
+                        if (more() && m_buf[m_at] == '"') {
+                            ++m_at;
+                            field.append('"');
+                            continue;
+                        }
+                        break;
+                    }
+                    if (c == '\n' || (c == '\r' && !(more() && m_buf[m_at] == '\n')))
+                        ++m_line;
+                    field.append(c);
+                }
+                if (more()) {
+                    const char c = m_buf[m_at];
+                    if (c != ',' && c != '\n' && c != '\r')
+                        throw SettlementFileError(m_recordLine,
+                                                  QStringLiteral("a closing quote must end its field (a quote "
+                                                                 "inside a quoted field is written twice)"));
+                }
+            } else {
+                // Unquoted: take whole spans of the buffer at once.
+                for (;;) {
+                    if (!more())
+                        break;
+                    const char* p = m_buf.constData() + m_at;
+                    const char* end = m_buf.constData() + m_buf.size();
+                    const char* q = p;
+                    while (q < end && *q != ',' && *q != '\n' && *q != '\r' && *q != '"')
+                        ++q;
+                    field.append(p, q - p);
+                    m_at += q - p;
+                    if (q == end)
+                        continue;
+                    if (*q == '"')
+                        throw SettlementFileError(m_recordLine,
+                                                  QStringLiteral("a quote inside a field that does not begin with "
+                                                                 "one (enclose the field in quotes and write the "
+                                                                 "quote twice)"));
+                    break;
+                }
+            }
+            fields.append(QString::fromUtf8(field));
+            if (!more())
+                break;
+            const char sep = m_buf[m_at++];
+            if (sep == ',')
+                continue;
+            if (sep == '\r' && more() && m_buf[m_at] == '\n')
+                ++m_at;
+            ++m_line;
+            break;
+        }
+        if (fields.size() == 1 && fields[0].isEmpty() && !quotedSeen)
+            continue;  // an empty line
+        return true;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// SettlementReader
+
+QString SettlementSsn(const QString& text)
+{
+    const QString t = text.trimmed();
+    auto digits = [&](qsizetype from, qsizetype n) {
+        for (qsizetype i = from; i < from + n; ++i)
+            if (!t[i].isDigit() || t[i].unicode() > 127)
+                return false;
+        return true;
+    };
+    if (t.size() == 9 && digits(0, 9))
+        return t.left(3) + QLatin1Char('-') + t.mid(3, 2) + QLatin1Char('-') + t.mid(5);
+    if (t.size() == 11 && digits(0, 3) && t[3] == QLatin1Char('-') && digits(4, 2) && t[6] == QLatin1Char('-')
+        && digits(7, 4))
+        return t;
+    return QString();
+}
+
+const std::array<QString, SettlementReader::ColumnCount>& SettlementReader::columnNames()
+{
+    static const std::array<QString, ColumnCount> names{
+        QStringLiteral("SSN"),
+        QStringLiteral("First"),
+        QStringLiteral("Middle"),
+        QStringLiteral("Last"),
+        QStringLiteral("Agency"),
+        QStringLiteral("Notes"),
+        QStringLiteral("DaysPerPayPeriod"),
+        QStringLiteral("PayDateLag"),
+        QStringLiteral("FirstPeriodStart"),
+        QStringLiteral("LastPeriodStart"),
+        QStringLiteral("InterestStopDate"),
+        QStringLiteral("TotalGrossBackPayOwed"),
+        QStringLiteral("TotalOutsideEarnings"),
+        QStringLiteral("PayPeriod"),
+        QStringLiteral("A"),
+        QStringLiteral("B"),
+    };
+    return names;
+}
+
+SettlementReader::SettlementReader(QIODevice& in) : m_csv(in)
+{
+    QStringList header;
+    if (!m_csv.next(header))
+        throw SettlementFileError(1, QStringLiteral("the file is empty; the first line must be the header %1")
+                                         .arg(QStringList(columnNames().begin(), columnNames().end()).join(',')));
+    const int headerLine = m_csv.recordLine();
+    m_index.fill(-1);
+    for (int i = 0; i < header.size(); ++i) {
+        const QString name = header[i].trimmed();
+        int c = 0;
+        while (c < ColumnCount && columnNames()[c].compare(name, Qt::CaseInsensitive) != 0)
+            ++c;
+        if (c == ColumnCount)
+            throw SettlementFileError(headerLine, QStringLiteral("unknown column \"%1\" in the header").arg(name));
+        if (m_index[c] >= 0)
+            throw SettlementFileError(headerLine, QStringLiteral("column %1 appears twice in the header").arg(columnNames()[c]));
+        m_index[c] = i;
+    }
+    for (int c = 0; c < ColumnCount; ++c)
+        if (m_index[c] < 0)
+            throw SettlementFileError(headerLine, QStringLiteral("the header has no column %1").arg(columnNames()[c]));
+    m_fieldCount = int(header.size());
+}
+
+bool SettlementReader::readLine()
+{
+    // A spreadsheet's empty rows come out as lines of empty fields: skipped.
+    bool blank = true;
+    while (blank) {
+        if (!m_csv.next(m_raw))
+            return false;
+        for (const QString& f : m_raw)
+            blank = blank && f.trimmed().isEmpty();
+    }
+    m_lineNo = m_csv.recordLine();
+    if (m_raw.size() != m_fieldCount)
+        throw SettlementFileError(m_lineNo, QStringLiteral("%1 columns where the header has %2")
+                                                .arg(m_raw.size())
+                                                .arg(m_fieldCount));
+    for (int c = 0; c < ColumnCount; ++c)
+        m_line[c] = m_raw[m_index[c]].trimmed();
+    return true;
+}
+
+void SettlementReader::checkEmployeeColumns()
+{
+    const auto& names = columnNames();
+    if (SettlementSsn(m_line[SSN]).isEmpty())
+        throw SettlementFileError(
+            m_lineNo, QStringLiteral("SSN \"%1\" is not written 123-45-6789 or as nine digits").arg(m_line[SSN]));
+    for (int c : {DaysPerPayPeriod, PayDateLag})
+        if (!readLocaleNumber(m_line[c]))
+            throw SettlementFileError(m_lineNo,
+                                      QStringLiteral("%1 \"%2\" is not a number").arg(names[c], m_line[c]));
+    for (int c : {FirstPeriodStart, LastPeriodStart, InterestStopDate})
+        if (!readDate(m_line[c]))
+            throw SettlementFileError(
+                m_lineNo, QStringLiteral("%1 \"%2\" is not a date (MM/DD/YYYY)").arg(names[c], m_line[c]));
+    const bool gross = !m_line[TotalGrossBackPayOwed].isEmpty();
+    const bool outside = !m_line[TotalOutsideEarnings].isEmpty();
+    if (gross != outside)
+        throw SettlementFileError(m_lineNo, QStringLiteral("TotalGrossBackPayOwed and TotalOutsideEarnings must "
+                                                           "both be given, or both be empty when there are no "
+                                                           "outside earnings"));
+    for (int c : {TotalGrossBackPayOwed, TotalOutsideEarnings})
+        if (gross && !readLocaleNumber(m_line[c]))
+            throw SettlementFileError(m_lineNo,
+                                      QStringLiteral("%1 \"%2\" is not an amount").arg(names[c], m_line[c]));
+}
+
+void SettlementReader::checkPeriodLine(int expected)
+{
+    const auto& names = columnNames();
+    const QString ssn = SettlementSsn(m_line[SSN]);
+    auto p = readLocaleNumber(m_line[PayPeriod]);
+    if (!p || *p != std::floor(*p) || std::fabs(*p) > 1e9)
+        throw SettlementFileError(m_lineNo,
+                                  QStringLiteral("PayPeriod \"%1\" is not a whole number").arg(m_line[PayPeriod]));
+    const qint64 period = qint64(*p);
+    if (period != expected) {
+        QString why;
+        if (expected == 1)
+            why = QStringLiteral("the first line of SSN %1 has PayPeriod %2; its periods must run 1, 2, 3, ... in "
+                                 "order")
+                      .arg(ssn)
+                      .arg(period);
+        else if (period == expected - 1)
+            why = QStringLiteral("PayPeriod %1 of SSN %2 appears twice").arg(period).arg(ssn);
+        else if (period > expected)
+            why = QStringLiteral("PayPeriod %1 of SSN %2 follows PayPeriod %3: %4 is missing")
+                      .arg(period)
+                      .arg(ssn)
+                      .arg(expected - 1)
+                      .arg(period == expected + 1 ? QString::number(expected)
+                                                  : QStringLiteral("%1 to %2").arg(expected).arg(period - 1));
+        else
+            why = QStringLiteral("PayPeriod %1 of SSN %2 follows PayPeriod %3; its periods must run 1, 2, 3, ... "
+                                 "in order")
+                      .arg(period)
+                      .arg(ssn)
+                      .arg(expected - 1);
+        throw SettlementFileError(m_lineNo, why);
+    }
+    for (int c : {A, B}) {
+        if (m_line[c].isEmpty())
+            throw SettlementFileError(m_lineNo, QStringLiteral("%1 is empty (write 0 for no pay)").arg(names[c]));
+        if (!readLocaleNumber(m_line[c]))
+            throw SettlementFileError(m_lineNo,
+                                      QStringLiteral("%1 \"%2\" is not an amount").arg(names[c], m_line[c]));
+    }
+}
+
+bool SettlementReader::next(SettlementEmployee& e)
+{
+    if (!m_pending && !readLine())
+        return false;
+    m_pending = false;
+    checkEmployeeColumns();
+    const QString ssn = SettlementSsn(m_line[SSN]);
+    if (m_seen.contains(ssn))
+        throw SettlementFileError(m_lineNo, QStringLiteral("SSN %1 appears again after other employees; the lines "
+                                                           "of one employee must follow each other")
+                                                .arg(ssn));
+    const std::array<QString, ColumnCount> first = m_line;
+    e = SettlementEmployee();
+    e.firstLine = m_lineNo;
+    NewRecordCase& k = e.record;
+    k.id.ssn = ssn;
+    k.id.first = m_line[First];
+    k.id.middle = m_line[Middle];
+    k.id.last = m_line[Last];
+    k.id.agency = m_line[Agency];
+    k.id.notes = m_line[Notes];
+    k.general.daysInPayPeriod = m_line[DaysPerPayPeriod];
+    k.general.daysBetween = m_line[PayDateLag];
+    k.general.firstPeriodStart = m_line[FirstPeriodStart];
+    k.general.lastPeriodStart = m_line[LastPeriodStart];
+    k.general.interestStopDate = m_line[InterestStopDate];
+    k.hasOutsideEarnings = !m_line[TotalGrossBackPayOwed].isEmpty();
+    if (k.hasOutsideEarnings) {
+        k.totalGrossBackPayOwed = m_line[TotalGrossBackPayOwed];
+        k.totalOutsideEarnings = m_line[TotalOutsideEarnings];
+    }
+    int expected = 1;
+    for (;;) {
+        checkPeriodLine(expected);
+        k.periods.emplace_back(m_line[A], m_line[B]);
+        e.lastLine = m_lineNo;
+        if (!readLine())
+            break;
+        if (SettlementSsn(m_line[SSN]) != ssn) {
+            m_pending = true;
+            break;
+        }
+        for (int c = First; c <= TotalOutsideEarnings; ++c)
+            if (m_line[c] != first[c])
+                throw SettlementFileError(m_lineNo, QStringLiteral("%1 \"%2\" differs from \"%3\" on line %4, the "
+                                                                   "first line of SSN %5")
+                                                        .arg(columnNames()[c], m_line[c], first[c])
+                                                        .arg(e.firstLine)
+                                                        .arg(ssn));
+        ++expected;
+    }
+    m_seen.insert(ssn);
+    return true;
+}

@@ -1,0 +1,265 @@
+#include "payperiods/SettlementImport.h"
+
+#include "common/DateText.h"
+#include "common/Numbers.h"
+#include "payperiods/BackPayCalc.h"
+#include "store/Database.h"
+
+#include <QFile>
+#include <QIODevice>
+#include <QSqlQuery>
+#include <cmath>
+
+namespace SettlementMsg {
+const QString Title = QStringLiteral("Group Settlement");
+
+QString fileFault(const SettlementFileError& e)
+{
+    return QStringLiteral("The settlement file cannot be imported; nothing was stored.\n\n") + e.text();
+}
+
+QString cancelled()
+{
+    return QStringLiteral("The import was cancelled; nothing was stored.");
+}
+
+QString counts(const SettlementSummary& s)
+{
+    return QStringLiteral("%1 employees: %2 computed, %3 refused.")
+        .arg(s.employees.size())
+        .arg(s.computedCount())
+        .arg(s.refusedCount());
+}
+}  // namespace SettlementMsg
+
+QString SettlementOutcome::statusText() const
+{
+    if (computed())
+        return QStringLiteral("ok");
+    QStringList parts;
+    for (const Message& m : messages)
+        parts << (m.title.isEmpty() ? QStringLiteral("Quillmark") : m.title) + QStringLiteral(": ") + m.text;
+    if (parts.isEmpty())
+        parts << QStringLiteral("refused");
+    return parts.join(QStringLiteral(" | "));
+}
+
+int SettlementSummary::computedCount() const
+{
+    int n = 0;
+    for (const SettlementOutcome& o : employees)
+        n += o.computed() ? 1 : 0;
+    return n;
+}
+
+int SettlementSummary::refusedCount() const
+{
+    return int(employees.size()) - computedCount();
+}
+
+namespace {
+
+void openFile(QFile& f)
+{
+    if (!f.open(QIODevice::ReadOnly))
+        throw SettlementFileError(0, QStringLiteral("cannot read %1: %2").arg(f.fileName(), f.errorString()));
+}
+
+QString displayName(const IdentificationInput& id)
+{
+    QString n = id.last + QStringLiteral(", ") + id.first;
+    if (!id.middle.isEmpty())
+        n += QLatin1Char(' ') + id.middle;
+    return n;
+}
+
+// The figures of the stored record.
+void readFigures(Database& db, SettlementOutcome& o)
+{
+    const QVariantList key{o.ssn, o.code};
+    auto sums = db.rows(QStringLiteral("SELECT count(*), total([Gross Back Pay Owed]) FROM [Back Pay] "
+                                       "WHERE [SSN]=? AND [SSNId]=?"),
+                        key);
+    if (!sums.empty())
+        o.grossBackPay = sums[0][1].toDouble();
+    auto last = db.rows(QStringLiteral("SELECT [Cum Adj Gross], [Cum Int Owed], [Total Owed], [Day Back Pay Stops] "
+                                       "FROM [Back Pay] WHERE [SSN]=? AND [SSNId]=? "
+                                       "ORDER BY [Pay Period] DESC, rowid DESC LIMIT 1"),
+                        key);
+    if (!last.empty()) {
+        o.adjustedBackPay = last[0][0].toDouble();
+        o.interest = last[0][1].toDouble();
+        o.totalOwed = last[0][2].toDouble();
+        o.interestStopDate = fromIso(last[0][3].toString());
+    }
+}
+
+}  // namespace
+
+int CheckSettlementFile(const QString& path)
+{
+    QFile f(path);
+    openFile(f);
+    SettlementReader reader(f);
+    SettlementEmployee e;
+    int n = 0;
+    while (reader.next(e))
+        ++n;
+    if (n == 0)
+        throw SettlementFileError(2, QStringLiteral("the file has a header but no pay period lines"));
+    return n;
+}
+
+SettlementSummary ImportSettlement(const AppState& base, const QString& path, int total,
+                                   const SettlementProgress& progress)
+{
+    SettlementSummary summary;
+    QFile f(path);
+    openFile(f);
+    SettlementReader reader(f);
+    Database db(base.DatabasePath);  // held for the whole run: one connection, its statements kept
+    Transaction whole(db);
+    if (progress && !progress(0, total)) {
+        summary.cancelled = true;
+        return summary;
+    }
+    SettlementEmployee e;
+    while (reader.next(e)) {
+        SettlementOutcome o;
+        o.line = e.firstLine;
+        o.ssn = e.record.id.ssn;
+        o.name = displayName(e.record.id);
+        o.periods = int(e.record.periods.size());
+        o.interestStopDate = readDate(e.record.general.interestStopDate).value_or(QDate());
+        AppState s = base;
+        ScriptedPrompter p;
+        try {
+            Savepoint part(db);
+            o.code = RunNewRecord(s, p, e.record);
+            readFigures(db, o);
+            part.release();
+        } catch (const RoadRefused& r) {
+            o.status = SettlementOutcome::Status::Refused;
+            o.code.clear();
+            o.messages = r.messages;
+        } catch (const MissingRateAbort& m) {
+            o.status = SettlementOutcome::Status::MissingRate;
+            o.code.clear();
+            o.messages = {Message{m.text, Msg::IncompleteRateTitle, MsgIcon::Warning, MsgButtons::Ok}};
+        }
+        summary.employees.push_back(std::move(o));
+        if (progress && !progress(int(summary.employees.size()), total)) {
+            summary.employees.clear();
+            summary.cancelled = true;
+            return summary;  // `whole` rolls back
+        }
+    }
+    whole.commit();
+    return summary;
+}
+
+// ---------------------------------------------------------------------------
+// The summary table
+
+namespace {
+
+// Amounts to the cent, half away from zero, as the mask "0.00" rounds.
+qint64 cents(double v)
+{
+    return qint64(std::llround(readLeadingNumber(formatMask(v, QStringLiteral("0.00"))) * 100.0));
+}
+
+QString centsText(qint64 c)
+{
+    const qint64 a = c < 0 ? -c : c;
+    return (c < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 100) + QLatin1Char('.')
+        + QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+QStringList SettlementSummaryHeader()
+{
+    return {QStringLiteral("SSN"),
+            QStringLiteral("Code"),
+            QStringLiteral("Name"),
+            QStringLiteral("Periods"),
+            QStringLiteral("GrossBackPay"),
+            QStringLiteral("AdjustedBackPay"),
+            QStringLiteral("Interest"),
+            QStringLiteral("TotalOwed"),
+            QStringLiteral("InterestStopDate"),
+            QStringLiteral("Status")};
+}
+
+std::vector<QStringList> SettlementSummaryRows(const SettlementSummary& summary)
+{
+    std::vector<QStringList> rows;
+    rows.reserve(summary.employees.size() + 1);
+    qint64 sum[4] = {0, 0, 0, 0};
+    qint64 periods = 0;
+    for (const SettlementOutcome& o : summary.employees) {
+        QStringList r{o.ssn, o.code, o.name, QString::number(o.periods)};
+        if (o.computed()) {
+            const double v[4] = {o.grossBackPay, o.adjustedBackPay, o.interest, o.totalOwed};
+            for (int i = 0; i < 4; ++i) {
+                const qint64 c = cents(v[i]);
+                sum[i] += c;
+                r << centsText(c);
+            }
+            periods += o.periods;
+        } else {
+            r << QString() << QString() << QString() << QString();
+        }
+        r << (o.interestStopDate.isValid() ? dateMasked(o.interestStopDate) : QString()) << o.statusText();
+        rows.push_back(r);
+    }
+    QStringList t{QStringLiteral("Total"), QString(),
+                  QStringLiteral("%1 computed, %2 refused").arg(summary.computedCount()).arg(summary.refusedCount()),
+                  QString::number(periods)};
+    for (qint64 c : sum)
+        t << centsText(c);
+    t << QString() << QString();
+    rows.push_back(t);
+    return rows;
+}
+
+QString CsvLine(const QStringList& fields)
+{
+    QStringList out;
+    out.reserve(fields.size());
+    for (const QString& f : fields) {
+        const bool quote = f.contains(QLatin1Char(',')) || f.contains(QLatin1Char('"')) || f.contains(QLatin1Char('\n'))
+            || f.contains(QLatin1Char('\r')) || f.startsWith(QLatin1Char(' ')) || f.endsWith(QLatin1Char(' '));
+        if (quote) {
+            QString q = f;
+            q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            out << QLatin1Char('"') + q + QLatin1Char('"');
+        } else {
+            out << f;
+        }
+    }
+    return out.join(QLatin1Char(','));
+}
+
+void WriteSettlementSummaryCsv(QIODevice& out, const SettlementSummary& summary)
+{
+    auto put = [&](const QStringList& fields) {
+        const QByteArray line = CsvLine(fields).toUtf8() + "\r\n";
+        if (out.write(line) != line.size())
+            throw SettlementFileError(0, QStringLiteral("cannot write the summary: ") + out.errorString());
+    };
+    put(SettlementSummaryHeader());
+    for (const QStringList& r : SettlementSummaryRows(summary))
+        put(r);
+}
+
+QStringList SettlementSummaryLines(const SettlementSummary& summary)
+{
+    QStringList lines;
+    for (const SettlementOutcome& o : summary.employees)
+        if (!o.computed())
+            lines << QStringLiteral("line %1, SSN %2: %3").arg(o.line).arg(o.ssn, o.statusText());
+    lines << SettlementMsg::counts(summary);
+    return lines;
+}

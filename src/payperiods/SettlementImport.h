@@ -1,0 +1,91 @@
+#pragma once
+// Group settlement import: every employee of a settlement file (see
+// SettlementFile.h) becomes one new record through RunNewRecord, the same
+// road as a clerk's new record, with the same checks, messages, stored rows
+// and its own code letter.
+//
+// Storing rules:
+// - The file is checked from end to end first (CheckSettlementFile); a fault
+//   stops the import before anything is stored.
+// - The import runs in one transaction; each employee is a savepoint inside
+//   it. An employee whose road is refused (its checks, or a missing interest
+//   rate) is undone alone and reported; the others go on.
+// - Anything else (a database error, a file that changed in between, a
+//   cancel) rolls back the whole import: the file is stored completely or not
+//   at all, and running it again after a failure creates no second records.
+
+#include "app/AppState.h"
+#include "app/Prompter.h"
+#include "payperiods/SettlementFile.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class QIODevice;
+
+struct SettlementOutcome {
+    enum class Status { Computed, Refused, MissingRate };
+    Status status = Status::Computed;
+    int line = 0;            // first line of the employee in the file
+    QString ssn;             // 123-45-6789
+    QString code;            // the record's code letter; empty when not computed
+    QString name;            // "Last, First Middle"
+    int periods = 0;         // pay periods in the file
+    // From the stored record (computed employees): the sum of Gross Back Pay
+    // Owed, and the last row's Cum Adj Gross, Cum Int Owed and Total Owed.
+    double grossBackPay = 0, adjustedBackPay = 0, interest = 0, totalOwed = 0;
+    QDate interestStopDate;  // stored (computed) or as the file gives it
+    std::vector<Message> messages;  // why the road was refused
+
+    bool computed() const { return status == Status::Computed; }
+    // "ok", or the refusal messages "TITLE: TEXT" joined by " | ".
+    QString statusText() const;
+};
+
+struct SettlementSummary {
+    std::vector<SettlementOutcome> employees;  // in file order
+    bool cancelled = false;                    // nothing was stored
+    int computedCount() const;
+    int refusedCount() const;
+};
+
+// Reads the whole file and checks it; returns the number of employees.
+// Throws SettlementFileError (line 0: the file cannot be read).
+int CheckSettlementFile(const QString& path);
+
+// Called after each employee (and once before the first) with the employees
+// done and the total; returning false cancels the import.
+using SettlementProgress = std::function<bool(int done, int total)>;
+
+// Imports the file into the database at base.DatabasePath. `base` is the
+// application state at rest (paths, FirstEffectiveDate, the rate table); each
+// employee starts from a copy of it. `total` is CheckSettlementFile's count
+// (only for the progress). Throws SettlementFileError or DbError with
+// everything rolled back.
+SettlementSummary ImportSettlement(const AppState& base, const QString& path, int total,
+                                   const SettlementProgress& progress = {});
+
+// The summary as a table of texts: the header, one row per employee in file
+// order, and a final totals row. Amounts are shown to the cent ("0.00"); the
+// totals are the sums of the cents shown, over the computed employees.
+QStringList SettlementSummaryHeader();
+std::vector<QStringList> SettlementSummaryRows(const SettlementSummary& summary);
+// One CSV line (RFC 4180 quoting where needed), without the line break.
+QString CsvLine(const QStringList& fields);
+// Header, rows and totals as CSV with CRLF line breaks.
+void WriteSettlementSummaryCsv(QIODevice& out, const SettlementSummary& summary);
+
+// A short account for the end of a run: one line per employee not computed
+// ("line N, SSN S: status") and the counts.
+QStringList SettlementSummaryLines(const SettlementSummary& summary);
+
+// Titles and texts shown by the screens of the import.
+namespace SettlementMsg {
+extern const QString Title;  // "Group Settlement"
+QString fileFault(const SettlementFileError& e);
+QString cancelled();
+QString counts(const SettlementSummary& s);  // "N employees: C computed, R refused."
+}  // namespace SettlementMsg
