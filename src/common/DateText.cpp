@@ -1,20 +1,57 @@
 #include "common/DateText.h"
 
+namespace {
+
+// Writes n as decimal digits, at least `width` of them.
+char* putNumber(char* p, int n, int width)
+{
+    char tmp[12];
+    int len = 0;
+    do {
+        tmp[len++] = char('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    while (len < width)
+        tmp[len++] = '0';
+    while (len > 0)
+        *p++ = tmp[--len];
+    return p;
+}
+
+QString dateText(const QDate& d, int width, char sep, bool isoOrder)
+{
+    if (!d.isValid() || d.year() < 0)
+        return QString();
+    int y, m, dd;
+    d.getDate(&y, &m, &dd);
+    char buf[24];
+    char* p = buf;
+    if (isoOrder) {
+        p = putNumber(p, y, 4);
+        *p++ = sep;
+        p = putNumber(p, m, 2);
+        *p++ = sep;
+        p = putNumber(p, dd, 2);
+    } else {
+        p = putNumber(p, m, width);
+        *p++ = sep;
+        p = putNumber(p, dd, width);
+        *p++ = sep;
+        p = putNumber(p, y, 4);
+    }
+    return QString::fromLatin1(buf, int(p - buf));
+}
+
+}  // namespace
+
 QString dateMasked(const QDate& d)
 {
-    if (!d.isValid())
-        return QString();
-    return QStringLiteral("%1/%2/%3")
-        .arg(d.month(), 2, 10, QLatin1Char('0'))
-        .arg(d.day(), 2, 10, QLatin1Char('0'))
-        .arg(d.year(), 4, 10, QLatin1Char('0'));
+    return dateText(d, 2, '/', false);
 }
 
 QString datePlain(const QDate& d)
 {
-    if (!d.isValid())
-        return QString();
-    return QStringLiteral("%1/%2/%3").arg(d.month()).arg(d.day()).arg(d.year());
+    return dateText(d, 1, '/', false);
 }
 
 std::optional<QDate> readDate(const QString& text)
@@ -46,7 +83,7 @@ std::optional<QDate> readDate(const QString& text)
 
 QString dateIso(const QDate& d)
 {
-    return d.isValid() ? d.toString(Qt::ISODate) : QString();
+    return dateText(d, 2, '-', true);
 }
 
 QDate fromIso(const QString& text)

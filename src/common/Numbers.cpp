@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <charconv>
 #include <cstring>
 #include <string>
 
@@ -21,33 +22,30 @@ Decimal roundSignificant(double v, int sig)
     v = std::fabs(v);
     if (v == 0 || !std::isfinite(v))
         return d;
-    // 40 significant digits, correctly rounded by the C library. The digits
-    // beyond `sig` decide the rounding unless they are exactly 5000... which
-    // may be a rounded tie: then print the exact expansion.
+    // 17 significant digits, correctly rounded (std::to_chars). The digits
+    // beyond `sig` decide the rounding unless they read exactly "50...",
+    // which may be a rounded tie: then the exact expansion decides.
     char buf[1100];
-    std::snprintf(buf, sizeof buf, "%.39e", v);
-    auto parse = [&](const char* s, std::string& mant, int& e) {
+    auto parse = [&](const char* s, const char* end, std::string& mant, int& e) {
         mant.clear();
         const char* p = s;
-        for (; *p && *p != 'e'; ++p)
+        for (; p < end && *p != 'e'; ++p)
             if (*p >= '0' && *p <= '9')
                 mant.push_back(*p);
-        e = std::atoi(p + 1);
+        e = std::atoi(std::string(p + 1, end).c_str());
     };
     std::string mant;
     int e;
-    parse(buf, mant, e);
-    auto tailIsTie = [&](const std::string& m) {
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 16);
+    parse(buf, r.ptr, mant, e);
+    auto ambiguous = [&](const std::string& m) {
         if (m[sig] != '5')
-            return false;
-        for (size_t i = sig + 1; i < m.size(); ++i)
-            if (m[i] != '0')
-                return false;
-        return true;
+            return m[sig] == '4' && m.find_first_not_of('9', sig + 1) == std::string::npos;
+        return m.find_first_not_of('0', sig + 1) == std::string::npos;
     };
-    if (tailIsTie(mant)) {
-        std::snprintf(buf, sizeof buf, "%.1070e", v);
-        parse(buf, mant, e);
+    if (ambiguous(mant)) {
+        int n = std::snprintf(buf, sizeof buf, "%.1070e", v);
+        parse(buf, buf + n, mant, e);
     }
     bool up = mant[sig] >= '5';
     std::string head = mant.substr(0, sig);

@@ -1132,7 +1132,6 @@ bool BackPayCalc::finalPayPeriod()
             const int n = m_rows->count();
             for (int i = 0; i < n; ++i) {
                 flush();
-                m_rows->moveLast();
                 m_rows->moveTo(i);
                 s.CurrentPayPeriod = int16_t(readLeadingNumber(f(0)));
                 s.TotalGrossPaid = float(readLeadingNumber(f(4)));

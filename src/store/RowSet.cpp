@@ -226,20 +226,21 @@ void RowSet::write()
     // Normalise to what the table will hold.
     for (int i = 0; i < columnCount(); ++i)
         vals[i] = fromDb(i, toDb(i, vals[i]));
-    QVariantList params;
-    params.reserve(columnCount() + 1);
-    for (int i = 0; i < columnCount(); ++i)
-        params.push_back(toDb(i, vals[i]));
-    QStringList cols;
-    for (const auto& c : m_columns)
-        cols << QLatin1Char('[') + c.name + QLatin1Char(']');
     if (m_newRow) {
-        QStringList marks;
+        if (m_insertSql.isEmpty()) {
+            QStringList cols, marks;
+            for (const auto& c : m_columns) {
+                cols << QLatin1Char('[') + c.name + QLatin1Char(']');
+                marks << QStringLiteral("?");
+            }
+            m_insertSql = QStringLiteral("INSERT INTO [") + m_table + QStringLiteral("] (") + cols.join(QLatin1Char(','))
+                + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        }
+        QVariantList params;
+        params.reserve(columnCount());
         for (int i = 0; i < columnCount(); ++i)
-            marks << QStringLiteral("?");
-        m_db.exec(QStringLiteral("INSERT INTO [") + m_table + QStringLiteral("] (") + cols.join(QLatin1Char(','))
-                      + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-                  params);
+            params.push_back(toDb(i, vals[i]));
+        m_db.exec(m_insertSql, params);
         Row r;
         r.rowid = m_db.lastInsertRowId();
         r.values = vals;
@@ -248,14 +249,24 @@ void RowSet::write()
         m_pending.reset();
         m_pos = count() - 1;
     } else {
-        QStringList sets;
-        for (const QString& c : cols)
-            sets << c + QStringLiteral("=?");
-        params.push_back(m_rows[m_pos].rowid);
-        m_db.exec(QStringLiteral("UPDATE [") + m_table + QStringLiteral("] SET ") + sets.join(QLatin1Char(','))
-                      + QStringLiteral(" WHERE rowid=?"),
-                  params);
-        m_rows[m_pos].values = vals;
+        // Only the columns whose value changes are written.
+        Row& row = m_rows[m_pos];
+        QString sets;
+        QVariantList params;
+        for (int i = 0; i < columnCount(); ++i) {
+            if (vals[i] == row.values[i] && vals[i].isNull() == row.values[i].isNull())
+                continue;
+            if (!sets.isEmpty())
+                sets += QLatin1Char(',');
+            sets += QLatin1Char('[') + m_columns[i].name + QStringLiteral("]=?");
+            params.push_back(toDb(i, vals[i]));
+        }
+        if (!params.isEmpty()) {
+            params.push_back(row.rowid);
+            m_db.exec(QStringLiteral("UPDATE [") + m_table + QStringLiteral("] SET ") + sets + QStringLiteral(" WHERE rowid=?"),
+                      params);
+            row.values = vals;
+        }
         m_pending.reset();
     }
     if (onRowWritten)

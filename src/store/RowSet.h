@@ -107,4 +107,5 @@ private:
     int m_pos = -1;
     bool m_newRow = false;
     std::optional<QVariantList> m_pending;
+    QString m_insertSql;
 };

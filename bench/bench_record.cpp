@@ -1,0 +1,129 @@
+// A record of 780 fourteen-day pay periods (30 years) with a rate change every
+// quarter: building it through the new-record road, recalculating it, and a
+// baseline that only inserts the same rows into SQLite in one transaction.
+
+#include "app/AppState.h"
+#include "app/Prompter.h"
+#include "common/DateText.h"
+#include "payperiods/RecordRoads.h"
+#include "store/Database.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kPeriods = 780;
+const QDate kFirst(1990, 1, 7);
+
+QString rateCsv()
+{
+    QString csv;
+    int i = 0;
+    for (QDate d(1989, 10, 1); d <= QDate(2021, 1, 1); d = d.addMonths(3), ++i)
+        csv += QStringLiteral("%1,%2,%3\n").arg(dateMasked(d)).arg(QDate::isLeapYear(d.year()) ? 1 : 0).arg(5 + i % 5);
+    return csv;
+}
+
+NewRecordCase bigCase()
+{
+    NewRecordCase c;
+    c.id = {QStringLiteral("123-45-6789"), QStringLiteral("Pat"), QString(), QStringLiteral("Long"),
+            QStringLiteral("Agency"), QString()};
+    c.general = {QStringLiteral("14"), QStringLiteral("5"), dateMasked(kFirst),
+                 dateMasked(kFirst.addDays(14 * (kPeriods - 1))), dateMasked(kFirst.addDays(14 * kPeriods + 30))};
+    for (int i = 0; i < kPeriods; ++i)
+        c.periods.emplace_back(QStringLiteral("1000"), QString::number(1500 + i % 7));
+    return c;
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    QString path;
+    AppState s;
+    Fixture()
+    {
+        path = dir.filePath(QStringLiteral("kest.mdb"));
+        Database::createFile(path, Database::shippedSchema(), rateCsv());
+        s.FirstEffectiveDate = QDate(1987, 12, 22);
+        s.DatabasePath = path;
+        LoadRateTableInto(s);
+    }
+};
+
+void BM_BuildRecord(benchmark::State& state)
+{
+    NewRecordCase c = bigCase();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Fixture f;
+        ScriptedPrompter p;
+        state.ResumeTiming();
+        RunNewRecord(f.s, p, c);
+    }
+    state.SetItemsProcessed(state.iterations() * kPeriods);
+}
+
+void BM_Recalculate(benchmark::State& state)
+{
+    Fixture f;
+    ScriptedPrompter p;
+    RunNewRecord(f.s, p, bigCase());
+    for (auto _ : state)
+        RunRecalc(f.s, p, QStringLiteral("123-45-6789"), QStringLiteral("A"), std::nullopt);
+    state.SetItemsProcessed(state.iterations() * kPeriods);
+}
+
+// The same number of [Back Pay] and [Report] rows as the record holds,
+// inserted in one transaction with prepared statements.
+void BM_BaselineInsert(benchmark::State& state)
+{
+    Fixture f;
+    int reportRows;
+    {
+        ScriptedPrompter p;
+        RunNewRecord(f.s, p, bigCase());
+        Database db(f.path);
+        reportRows = db.rows(QStringLiteral("SELECT count(*) FROM [Report]"))[0][0].toInt();
+    }
+    state.counters["report_rows"] = reportRows;
+    QVariantList bp;
+    for (int i = 0; i < 22; ++i)
+        bp << (i == 0 ? QVariant(QStringLiteral("999-99-9999")) : QVariant(double(i)));
+    QVariantList rp;
+    for (int i = 0; i < 26; ++i)
+        rp << (i == 0 ? QVariant(QStringLiteral("999-99-9999")) : QVariant(double(i)));
+    const QString bpSql = QStringLiteral("INSERT INTO [Back Pay] VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    const QString rpSql = QStringLiteral("INSERT INTO [Report] VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    for (auto _ : state) {
+        Database db(f.path);
+        Transaction t(db);
+        for (int i = 0; i < kPeriods; ++i)
+            db.exec(bpSql, bp);
+        for (int i = 0; i < reportRows; ++i)
+            db.exec(rpSql, rp);
+        t.commit();
+        state.PauseTiming();
+        db.exec(QStringLiteral("DELETE FROM [Back Pay] WHERE [SSN]='999-99-9999'"));
+        db.exec(QStringLiteral("DELETE FROM [Report] WHERE [SSN]='999-99-9999'"));
+        state.ResumeTiming();
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_BaselineInsert)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildRecord)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Recalculate)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
