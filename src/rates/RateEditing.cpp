@@ -1,0 +1,141 @@
+#include "rates/RateEditing.h"
+
+#include "common/DateText.h"
+#include "common/Numbers.h"
+#include "store/Database.h"
+#include "store/RowSet.h"
+
+#include <cmath>
+
+namespace RateScreen {
+
+std::vector<ColumnSpec> Columns()
+{
+    return {{QStringLiteral("Effective Date"), ColType::Date},
+            {QStringLiteral("Leap Year"), ColType::Flag},
+            {QStringLiteral("Interest Rate"), ColType::Real}};
+}
+
+QString RecordCaption(const RowSet& rows)
+{
+    int n = rows.hasCurrent() ? rows.position() + 1 : 0;
+    return QStringLiteral("Record: ") + QString::number(n);
+}
+
+int FirstZeroRateRow(const RowSet& rows)
+{
+    for (int i = 0; i < rows.count(); ++i) {
+        QVariant v = rows.stored(i, InterestRate);
+        if (v.isValid() && !v.isNull() && v.toDouble() == 0)
+            return i;
+    }
+    return -1;
+}
+
+QString FieldText(Field f, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    switch (f) {
+    case EffectiveDate:
+        return dateMasked(value.toDate());
+    case LeapYear:
+        return value.toBool() ? QStringLiteral("Yes") : QStringLiteral("No");
+    case InterestRate:
+        return plainNumber(value.toDouble());
+    }
+    return value.toString();
+}
+
+QString GridText(Field f, const QVariant& value)
+{
+    // A row without a flag shows it unset, as the check box does.
+    if (f == LeapYear)
+        return FieldText(f, value.isNull() ? QVariant(false) : value);
+    return FieldText(f, value);
+}
+
+const QStringList& GridCaptions()
+{
+    static const QStringList c{QStringLiteral("Effective Date"), QStringLiteral("Leap Year"),
+                               QStringLiteral("Interest Rate")};
+    return c;
+}
+
+QVariant ValueFromText(Field f, const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return QVariant();
+    auto refuse = [&](const QString& why, const QString& column) {
+        return DbError(QStringLiteral("Data type conversion error: \"%1\" %2 and cannot be stored in [%3]")
+                           .arg(text, why, column));
+    };
+    switch (f) {
+    case EffectiveDate: {
+        auto d = readDate(text);
+        if (!d)
+            throw refuse(QStringLiteral("is not a date (MM/DD/YYYY)"), QStringLiteral("Effective Date"));
+        return *d;
+    }
+    case InterestRate: {
+        auto n = readLocaleNumber(text);
+        if (!n || !std::isfinite(*n))
+            throw refuse(QStringLiteral("is not a number"), QStringLiteral("Interest Rate"));
+        return *n;
+    }
+    case LeapYear: {
+        QString t = text.trimmed().toLower();
+        if (t == QLatin1String("1") || t == QLatin1String("yes") || t == QLatin1String("true") || t == QLatin1String("-1"))
+            return true;
+        if (t == QLatin1String("0") || t == QLatin1String("no") || t == QLatin1String("false"))
+            return false;
+        throw refuse(QStringLiteral("is not yes or no"), QStringLiteral("Leap Year"));
+    }
+    }
+    return QVariant();
+}
+
+QString DataErrorText(const QString& message)
+{
+    return QStringLiteral("Data error event hit err:") + message;
+}
+
+QStringList SaveEdits(RowSet& rows, Edits& edits)
+{
+    QStringList errors;
+    if (edits.empty() || !rows.hasCurrent())
+        return errors;
+    Edits left;
+    bool any = false;
+    auto take = [&](Field f, std::optional<QString>& typed, std::optional<QString>& keep) {
+        if (!typed)
+            return;
+        try {
+            rows.setValue(f, ValueFromText(f, *typed));
+            any = true;
+        } catch (const DbError& e) {
+            errors << e.msg;
+            keep = typed;
+        }
+    };
+    take(EffectiveDate, edits.effectiveDate, left.effectiveDate);
+    if (edits.leapYear) {
+        rows.setValue(LeapYear, *edits.leapYear);
+        any = true;
+    }
+    take(InterestRate, edits.interestRate, left.interestRate);
+    if (any) {
+        try {
+            rows.write();
+        } catch (const DbError& e) {
+            // Nothing of the row was stored: every edit is still to be made.
+            rows.discardPending();
+            errors << e.msg;
+            return errors;
+        }
+    }
+    edits = left;
+    return errors;
+}
+
+}  // namespace RateScreen

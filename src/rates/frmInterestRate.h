@@ -1,0 +1,76 @@
+#pragma once
+// frmInterestRate: one row of table [Interest Rate] at a time, with a
+// navigator along the bottom. It opens on the first row whose rate is 0 (and
+// goes back there each time it is shown and after the grid closes); a
+// changed field is written when the user moves to another row, opens the
+// grid or closes the screen. A value the table cannot take is reported in the
+// "Data error event hit err:" box and loses nothing else. The rules live in
+// RateEditing.h.
+
+#include "rates/RateEditing.h"
+
+#include <QDialog>
+#include <memory>
+
+class Database;
+class Prompter;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class RateGridModel;
+class RowSet;
+struct AppState;
+
+class frmInterestRate : public QDialog {
+    Q_OBJECT
+public:
+    // Opens the rows of [Interest Rate] in the file at `databasePath` (a
+    // missing file throws DbError). Messages go through `prompter`; without
+    // one the screen shows its own message boxes.
+    explicit frmInterestRate(const QString& databasePath, Prompter* prompter = nullptr, QWidget* parent = nullptr);
+    ~frmInterestRate() override;
+
+    RowSet& rows() { return *m_rows; }
+
+    // Unload: the pending change is written first.
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    // Activate: the first row with rate 0 becomes current.
+    void activateRows();
+    // Writes the typed changes; false (after the data error box) when one
+    // could not be stored.
+    bool saveEdits();
+    void navigate(void (RowSet::*step)());
+    void showRow();
+    void showGrid();
+    void dataError(const QString& message);
+
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<RowSet> m_rows;
+    Prompter* m_prompter;
+    RateScreen::Edits m_edits;
+    bool m_centred = false;
+
+    QLabel* lblLabels0;
+    QLineEdit* txtFields0;
+    QLabel* lblLabels2;
+    QCheckBox* chkFields;
+    QLabel* lblLabels3;
+    QLineEdit* txtFields1;
+    QPushButton* cmdGrid;
+    QToolButton* cmdFirst;
+    QToolButton* cmdPrevious;
+    QToolButton* cmdNext;
+    QToolButton* cmdLast;
+    QLabel* Data1;  // the navigator's caption "Record: n"
+};
+
+// Shows the rate screen modal over `parent` and, once it has closed, loads
+// the rate table again into s.RateTable, so that the changes count at once.
+void ShowRateScreenModal(AppState& s, QWidget* parent, Prompter* prompter = nullptr);
