@@ -1,0 +1,567 @@
+#include "payperiods/frmCalculationBackPay.h"
+
+#include "app/AppState.h"
+#include "app/UiArt.h"
+#include "app/UiScreens.h"
+#include "payperiods/PayPeriodModel.h"
+#include "setup/UiEntryRules.h"
+#include "setup/frmIDINFO.h"
+#include "setup/frmOutsideEarnings.h"
+#include "store/Database.h"
+
+#include <QCloseEvent>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <optional>
+
+namespace {
+
+QLineEdit* makeBox(QWidget* parent, const QString& name, int width)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    if (width > 0)
+        e->setFixedWidth(width);
+    return e;
+}
+
+QLineEdit* makeShowBox(QWidget* parent, const QString& name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::NoFocus);
+    e->setStyleSheet(QStringLiteral("QLineEdit { background: palette(window); }"));
+    return e;
+}
+
+QLabel* wrapLabel(QWidget* parent, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setWordWrap(true);
+    return l;
+}
+
+void setIfDifferent(QLineEdit* e, const QString& text)
+{
+    if (e->text() != text)
+        e->setText(text);
+}
+
+}  // namespace
+
+frmCalculationBackPay::frmCalculationBackPay(UiContext& ctx)
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_ctx(ctx), m_calc(ctx.state, ctx.prompter)
+{
+    setObjectName(QStringLiteral("frmCalculationBackPay"));
+    setWindowTitle(QStringLiteral("Pay Period Data"));
+    setWindowIcon(UiArt::appIcon());
+
+    m_model = new PayPeriodModel(m_ctx.state.PayPeriodRows, this);
+    buildControls();
+
+    m_calc.onChanged = [this] { mirror(); };
+    m_calc.onRowsChanged = [this](int first) { m_model->refresh(first); };
+
+    // Load.
+    adjustSize();
+    m_form.Create(this, QStringLiteral("Quillmark"));
+    m_form.SetWindowPlacement();
+    m_calc.load();
+    m_model->refresh(-1);
+    mirror();
+}
+
+frmCalculationBackPay::~frmCalculationBackPay()
+{
+    // The logic outlives no widget: its callbacks end here.
+    m_calc.onChanged = nullptr;
+    m_calc.onRowsChanged = nullptr;
+}
+
+void frmCalculationBackPay::buildControls()
+{
+    auto* heading = new QLabel(QStringLiteral("Pay Period Data"), this);
+    heading->setObjectName(QStringLiteral("lblHeading"));
+    QFont hf = heading->font();
+    hf.setPointSizeF(hf.pointSizeF() * 1.5);
+    hf.setBold(true);
+    heading->setFont(hf);
+    heading->setStyleSheet(QStringLiteral("color: #1f3a5f;"));
+    heading->setAlignment(Qt::AlignCenter);
+
+    // The record's identification.
+    lblSSN = makeShowBox(this, QStringLiteral("lblSSN"));
+    lblSSNID = makeShowBox(this, QStringLiteral("lblSSNID"));
+    lblIdentifyName = makeShowBox(this, QStringLiteral("lblIdentifyName"));
+    lblMidName = makeShowBox(this, QStringLiteral("lblMidName"));
+    const QFontMetrics fm = fontMetrics();
+    lblSSN->setFixedWidth(fm.horizontalAdvance(QStringLiteral("000-00-00000")) + 16);
+    lblSSNID->setFixedWidth(fm.horizontalAdvance(QStringLiteral("WW")) + 16);
+    lblSSNID->setAlignment(Qt::AlignCenter);
+    auto* ident = new QGridLayout;
+    ident->setVerticalSpacing(2);
+    const QStringList captions{QStringLiteral("SSN"), QStringLiteral("Code"), QStringLiteral("Name"),
+                               QStringLiteral("Middle")};
+    const QList<QLineEdit*> idBoxes{lblSSN, lblSSNID, lblIdentifyName, lblMidName};
+    for (int i = 0; i < 4; ++i) {
+        ident->addWidget(new QLabel(captions[i], this), 0, i);
+        ident->addWidget(idBoxes[i], 1, i);
+    }
+    ident->setColumnStretch(2, 3);
+    ident->setColumnStretch(3, 1);
+
+    // The bound boxes: 0..7 shown, 8..17 hidden.
+    const int dateWidth = fm.horizontalAdvance(QStringLiteral("00/00/00000")) + 16;
+    const int amountWidth = fm.horizontalAdvance(QStringLiteral("0,000,000.000000")) + 16;
+    for (int i = 0; i < 18; ++i) {
+        txtBackPayCalc[size_t(i)] = makeBox(this, QStringLiteral("txtBackPayCalc_%1").arg(i), 0);
+        if (i >= 8)
+            txtBackPayCalc[size_t(i)]->setVisible(false);
+    }
+    QLineEdit** t = txtBackPayCalc.data();
+    t[0]->setFixedWidth(fm.horizontalAdvance(QStringLiteral("00000")) + 16);
+    for (int i = 1; i <= 3; ++i)
+        t[i]->setFixedWidth(dateWidth);
+    for (int i = 4; i <= 7; ++i) {
+        t[i]->setFixedWidth(amountWidth);
+        t[i]->setAlignment(Qt::AlignRight);
+    }
+    txtOutsideEarningsFactor = makeBox(this, QStringLiteral("txtOutsideEarningsFactor"), amountWidth);
+    txtOutsideEarningsFactor->setReadOnly(true);
+    txtOutsideEarningsFactor->setAlignment(Qt::AlignRight);
+
+    auto makeButton = [this](const QString& name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        return b;
+    };
+    cmdBeginDate = makeButton(QStringLiteral("cmdBeginDate"), QStringLiteral("&Begin Date"));
+    cmdEndDate = makeButton(QStringLiteral("cmdEndDate"), QStringLiteral("&End Date"));
+    cmdPayDate = makeButton(QStringLiteral("cmdPayDate"), QStringLiteral("&Pay Date"));
+
+    auto* fields = new QGridLayout;
+    fields->setHorizontalSpacing(10);
+    fields->setVerticalSpacing(8);
+    int row = 0;
+    {
+        auto* periodRow = new QHBoxLayout;
+        auto* caption = new QLabel(QStringLiteral("Pay Period #:"), this);
+        caption->setBuddy(t[0]);
+        periodRow->addWidget(caption);
+        periodRow->addWidget(t[0]);
+        periodRow->addSpacing(18);
+        periodRow->addWidget(cmdBeginDate);
+        periodRow->addWidget(t[1]);
+        periodRow->addSpacing(10);
+        periodRow->addWidget(cmdEndDate);
+        periodRow->addWidget(t[2]);
+        periodRow->addSpacing(10);
+        periodRow->addWidget(cmdPayDate);
+        periodRow->addWidget(t[3]);
+        periodRow->addStretch();
+        fields->addLayout(periodRow, row++, 0, 1, 2);
+    }
+    auto addAmount = [&](const QString& caption, QLineEdit* box) {
+        auto* l = wrapLabel(this, caption);
+        l->setBuddy(box);
+        fields->addWidget(l, row, 0);
+        fields->addWidget(box, row, 1, Qt::AlignLeft | Qt::AlignVCenter);
+        ++row;
+    };
+    addAmount(QStringLiteral("A - Total Gross Pay actually paid to employee for the pay period:"), t[4]);
+    addAmount(QStringLiteral("B - Corrected Total Gross Pay for the pay period:"), t[5]);
+    addAmount(QStringLiteral("C - Total Gross Back Pay for the pay period (B minus A):"), t[6]);
+    {
+        auto* note = wrapLabel(this, QStringLiteral("If you have already calculated the difference between the actual "
+                                                    "pay and corrected pay, you may leave A at zero and put the "
+                                                    "correction amount in B."));
+        note->setObjectName(QStringLiteral("lblNoteC"));
+        QFont nf = note->font();
+        nf.setItalic(true);
+        note->setFont(nf);
+        fields->addWidget(note, row++, 0, 1, 2);
+    }
+    addAmount(QStringLiteral("D - Adjusted Gross Back Pay : "), t[7]);
+    {
+        auto* factorRow = new QHBoxLayout;
+        factorRow->addWidget(
+            new QLabel(QStringLiteral("(Total Gross Back Pay after reduction by the outside earnings factor of"), this));
+        factorRow->addWidget(txtOutsideEarningsFactor);
+        factorRow->addWidget(new QLabel(QStringLiteral("if applicable. )"), this));
+        factorRow->addStretch();
+        fields->addLayout(factorRow, row++, 0, 1, 2);
+    }
+    {
+        lblBeginDate = new QLabel(this);
+        lblBeginDate->setObjectName(QStringLiteral("lblBeginDate"));
+        lblEndDate = new QLabel(this);
+        lblEndDate->setObjectName(QStringLiteral("lblEndDate"));
+        for (QLabel* l : {lblBeginDate, lblEndDate}) {
+            l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            l->setFixedWidth(dateWidth);
+            l->setAlignment(Qt::AlignCenter);
+            l->setMinimumHeight(t[1]->sizeHint().height());
+        }
+        cmdAccrual = makeButton(QStringLiteral("cmdAccrual"), QStringLiteral("&Accrual Date"));
+        auto* eRow = new QHBoxLayout;
+        auto* caption = new QLabel(QStringLiteral("E - Final period of interest accrual following the last pay date:"), this);
+        caption->setObjectName(QStringLiteral("lblFinalAccrual"));
+        eRow->addWidget(caption);
+        eRow->addWidget(lblBeginDate);
+        eRow->addWidget(new QLabel(QStringLiteral("to"), this));
+        eRow->addWidget(lblEndDate);
+        eRow->addWidget(cmdAccrual);
+        eRow->addStretch();
+        fields->addLayout(eRow, row++, 0, 1, 2);
+    }
+    fields->setColumnMinimumWidth(0, 470);
+    fields->setColumnStretch(0, 1);
+
+    // Buttons beside the fields.
+    cmdBack = makeButton(QStringLiteral("cmdBack"), QStringLiteral("<< Back"));
+    cmdNextPayPeriod = makeButton(QStringLiteral("cmdNextPayPeriod"), QStringLiteral("Add New Pay Period"));
+    cmdFinalPayPeriod = makeButton(QStringLiteral("cmdFinalPayPeriod"), QStringLiteral("This is Final Pay Period "));
+    cmdDelete = makeButton(QStringLiteral("cmdDelete"), QStringLiteral("Delete Record"));
+    cmdRtnMainMenu = makeButton(QStringLiteral("cmdRtnMainMenu"), QStringLiteral("Cancel && &Return to Main Menu"));
+    cmdHelp = makeButton(QStringLiteral("cmdHelp"), QStringLiteral("&Help"));
+    auto* buttons = new QVBoxLayout;
+    buttons->setSpacing(8);
+    const int buttonWidth = fm.horizontalAdvance(QStringLiteral("Cancel & Return to Main Menu")) + 40;
+    for (QPushButton* b : {cmdBack, cmdNextPayPeriod, cmdFinalPayPeriod, cmdDelete, cmdRtnMainMenu, cmdHelp}) {
+        b->setMinimumWidth(buttonWidth);
+        b->setMinimumHeight(30);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
+
+    auto* body = new QHBoxLayout;
+    body->setSpacing(22);
+    body->addLayout(fields, 1);
+    body->addLayout(buttons);
+
+    // The navigator "Review Records".
+    Data1 = new QFrame(this);
+    Data1->setObjectName(QStringLiteral("Data1"));
+    Data1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    auto* nav = new QHBoxLayout(Data1);
+    nav->setContentsMargins(2, 2, 2, 2);
+    nav->setSpacing(2);
+    auto makeNav = [this](const QString& name, const QString& caption, const QString& tip) {
+        auto* b = new QToolButton(Data1);
+        b->setObjectName(name);
+        b->setText(caption);
+        b->setToolTip(tip);
+        b->setMinimumWidth(34);
+        return b;
+    };
+    QToolButton* first = makeNav(QStringLiteral("cmdFirstRecord"), QStringLiteral("|<"), QStringLiteral("First"));
+    QToolButton* previous = makeNav(QStringLiteral("cmdPreviousRecord"), QStringLiteral("<"), QStringLiteral("Previous"));
+    QToolButton* next = makeNav(QStringLiteral("cmdNextRecord"), QStringLiteral(">"), QStringLiteral("Next"));
+    QToolButton* last = makeNav(QStringLiteral("cmdLastRecord"), QStringLiteral(">|"), QStringLiteral("Last"));
+    auto* navCaption = new QLabel(QStringLiteral("Review Records"), Data1);
+    navCaption->setObjectName(QStringLiteral("lblData1Caption"));
+    navCaption->setAlignment(Qt::AlignCenter);
+    navCaption->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("Review Records")) + 60);
+    nav->addWidget(first);
+    nav->addWidget(previous);
+    nav->addWidget(navCaption, 1);
+    nav->addWidget(next);
+    nav->addWidget(last);
+
+    // The grid.
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setModel(m_model);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setSelectionMode(QAbstractItemView::NoSelection);
+    DBGrid1->setFocusPolicy(Qt::NoFocus);
+    DBGrid1->verticalHeader()->setVisible(false);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(fm.height() + 8);
+    DBGrid1->horizontalHeader()->setHighlightSections(false);
+    DBGrid1->setAlternatingRowColors(true);
+    DBGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    DBGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Column widths; "Int Rate" (8) is hidden.
+    const int moneyWidth = fm.horizontalAdvance(QStringLiteral("000,000.000000")) + 12;
+    DBGrid1->setColumnWidth(0, fm.horizontalAdvance(QStringLiteral("0000")) + 16);
+    for (int c = 1; c <= 3; ++c)
+        DBGrid1->setColumnWidth(c, dateWidth);
+    for (int c = 4; c <= 11; ++c)
+        DBGrid1->setColumnWidth(c, qMax(moneyWidth, fm.horizontalAdvance(PayPeriodCaptions()[c]) + 16));
+    DBGrid1->setColumnHidden(8, true);
+    int gridWidth = DBGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * DBGrid1->frameWidth() + 2;
+    for (int c = 0; c < 12; ++c)
+        if (!DBGrid1->isColumnHidden(c))
+            gridWidth += DBGrid1->columnWidth(c);
+    DBGrid1->setMinimumWidth(gridWidth);
+    DBGrid1->setFixedHeight(DBGrid1->horizontalHeader()->sizeHint().height() + 8 * (fm.height() + 8) + 4);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(18, 12, 18, 14);
+    layout->setSpacing(10);
+    layout->addWidget(heading);
+    layout->addLayout(ident);
+    layout->addLayout(body);
+    layout->addWidget(Data1, 0, Qt::AlignHCenter);
+    layout->addWidget(DBGrid1);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Entry rules of the boxes.
+    for (int i = 0; i < 8; ++i) {
+        UiEntry::selectAllOnFocus(t[i]);
+        UiEntry::onKeyTyped(t[i], [this] { m_calc.keyTyped(); });
+    }
+    UiEntry::onKeyTyped(txtOutsideEarningsFactor, [this] { m_calc.keyTyped(); });
+    for (int i = 0; i < 4; ++i) {
+        t[i]->setFocusPolicy(Qt::ClickFocus);
+        UiEntry::redirectFocus(t[i], t[4]);
+    }
+    txtOutsideEarningsFactor->setFocusPolicy(Qt::ClickFocus);
+    UiEntry::redirectFocus(txtOutsideEarningsFactor, t[4]);
+    t[4]->installEventFilter(this);
+    t[5]->installEventFilter(this);
+    for (int i = 0; i < 18; ++i)
+        connect(t[i], &QLineEdit::textEdited, this, [this, i](const QString& text) { m_calc.setField(i, text); });
+    connect(txtOutsideEarningsFactor, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_calc.setFactorBox(text); });
+
+    setTabOrder(t[4], t[5]);
+    setTabOrder(t[5], t[6]);
+    setTabOrder(t[6], t[7]);
+    setTabOrder(t[7], cmdBack);
+    setTabOrder(cmdBack, cmdNextPayPeriod);
+    setTabOrder(cmdNextPayPeriod, cmdFinalPayPeriod);
+    setTabOrder(cmdFinalPayPeriod, cmdDelete);
+    setTabOrder(cmdDelete, cmdRtnMainMenu);
+    setTabOrder(cmdRtnMainMenu, cmdHelp);
+    setTabOrder(cmdHelp, cmdAccrual);
+
+    // Handlers.
+    connect(cmdNextPayPeriod, &QPushButton::clicked, this, &frmCalculationBackPay::cmdNextPayPeriod_Click);
+    connect(cmdFinalPayPeriod, &QPushButton::clicked, this, &frmCalculationBackPay::cmdFinalPayPeriod_Click);
+    connect(cmdAccrual, &QPushButton::clicked, this, &frmCalculationBackPay::cmdAccrual_Click);
+    connect(cmdRtnMainMenu, &QPushButton::clicked, this, &frmCalculationBackPay::cmdRtnMainMenu_Click);
+    connect(cmdDelete, &QPushButton::clicked, this, &frmCalculationBackPay::cmdDelete_Click);
+    connect(cmdBack, &QPushButton::clicked, this, &frmCalculationBackPay::cmdBack_Click);
+    connect(cmdHelp, &QPushButton::clicked, this, &frmCalculationBackPay::cmdHelp_Click);
+    connect(first, &QToolButton::clicked, this, &frmCalculationBackPay::moveFirst);
+    connect(previous, &QToolButton::clicked, this, &frmCalculationBackPay::movePrevious);
+    connect(next, &QToolButton::clicked, this, &frmCalculationBackPay::moveNext);
+    connect(last, &QToolButton::clicked, this, &frmCalculationBackPay::moveLast);
+    // The date buttons only caption their boxes.
+}
+
+void frmCalculationBackPay::mirror()
+{
+    const BackPayCalc& c = m_calc;
+    for (size_t i = 0; i < 18; ++i)
+        setIfDifferent(txtBackPayCalc[i], c.txtBackPayCalc[i]);
+    setIfDifferent(txtOutsideEarningsFactor, c.txtOutsideEarningsFactor);
+    setIfDifferent(lblSSN, c.lblSSN);
+    setIfDifferent(lblSSNID, c.lblSSNID);
+    setIfDifferent(lblIdentifyName, c.lblIdentifyName);
+    setIfDifferent(lblMidName, c.lblMidName);
+    lblBeginDate->setText(c.lblBeginDate);
+    lblEndDate->setText(c.lblEndDate);
+    cmdAccrual->setEnabled(c.cmdAccrualEnabled);
+    cmdBack->setEnabled(c.cmdBackEnabled);
+    cmdNextPayPeriod->setEnabled(c.cmdNextPayPeriodEnabled);
+    cmdBeginDate->setEnabled(c.dateButtonsEnabled);
+    cmdEndDate->setEnabled(c.dateButtonsEnabled);
+    cmdPayDate->setEnabled(c.dateButtonsEnabled);
+    Data1->setVisible(c.navigatorVisible);
+    if (!c.cmdFinalPayPeriodCaption.isEmpty())
+        cmdFinalPayPeriod->setText(c.cmdFinalPayPeriodCaption);
+    if (!c.cmdRtnMainMenuCaption.isEmpty())
+        cmdRtnMainMenu->setText(c.cmdRtnMainMenuCaption);
+    if (auto* id = qobject_cast<frmIDINFO*>(m_ctx.screens.widget(ScreenName::IdInfo)))
+        id->setSaveEnabled(c.identificationSaveEnabled);
+}
+
+template <class F>
+void frmCalculationBackPay::runAction(F&& f, bool busy)
+{
+    if (m_inAction || m_unloaded)
+        return;
+    m_inAction = true;
+    {
+        std::optional<UiEntry::BusyScreen> guard;
+        if (busy)
+            guard.emplace(this, m_ctx.prompter);
+        try {
+            f();
+        } catch (const DbError& e) {
+            // The logic has rolled the action back; the screen stays.
+            UiEntry::showDbError(m_ctx.prompter, e);
+        }
+    }
+    m_inAction = false;
+    if (!m_unloaded)
+        mirror();
+}
+
+void frmCalculationBackPay::formActivate()
+{
+    if (m_inAction || m_unloaded || !isVisible() || !m_calc.isLoaded())
+        return;
+    m_inAction = true;
+    try {
+        m_calc.activate();
+    } catch (const DbError& e) {
+        UiEntry::showDbError(m_ctx.prompter, e);
+    }
+    m_inAction = false;
+    mirror();
+}
+
+void frmCalculationBackPay::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    formActivate();
+    if (txtBackPayCalc[4]->isEnabled() && !focusWidget())
+        txtBackPayCalc[4]->setFocus(Qt::OtherFocusReason);
+}
+
+void frmCalculationBackPay::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        formActivate();
+}
+
+bool frmCalculationBackPay::eventFilter(QObject* watched, QEvent* e)
+{
+    // LostFocus of A and B; leaving the window for another one is not
+    // leaving the box.
+    if (e->type() == QEvent::FocusOut && !m_inAction && !m_unloaded) {
+        const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
+        if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason) {
+            if (watched == txtBackPayCalc[4])
+                m_calc.leaveAmount(4);
+            else if (watched == txtBackPayCalc[5])
+                m_calc.leaveAmount(5);
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void frmCalculationBackPay::cmdNextPayPeriod_Click()
+{
+    runAction([this] { m_calc.addNewPayPeriod(); });
+}
+
+void frmCalculationBackPay::cmdFinalPayPeriod_Click()
+{
+    runAction([this] { m_calc.finalPayPeriod(); });
+}
+
+void frmCalculationBackPay::cmdAccrual_Click()
+{
+    runAction([this] { m_calc.accrualDate(); });
+}
+
+void frmCalculationBackPay::cmdRtnMainMenu_Click()
+{
+    runAction([this] {
+        if (m_calc.returnToMainMenu() == BackPayCalc::Exit::Left)
+            leaveToMainMenu();
+    });
+}
+
+void frmCalculationBackPay::cmdDelete_Click()
+{
+    runAction([this] {
+        if (m_calc.deleteRecord() == BackPayCalc::Exit::Left)
+            leaveToMainMenu();
+    });
+}
+
+void frmCalculationBackPay::cmdBack_Click()
+{
+    m_ctx.screens.show(ScreenName::OutsideEarnings);
+    if (auto* oe = qobject_cast<frmOutsideEarnings*>(m_ctx.screens.widget(ScreenName::OutsideEarnings)))
+        oe->shownByPayPeriodScreen();
+}
+
+void frmCalculationBackPay::cmdHelp_Click()
+{
+    m_ctx.state.HelpCaller = 1;
+    m_ctx.screens.show(ScreenName::Help);
+}
+
+void frmCalculationBackPay::moveFirst()
+{
+    runAction([this] { m_calc.moveFirst(); }, false);
+}
+
+void frmCalculationBackPay::movePrevious()
+{
+    runAction([this] { m_calc.movePrevious(); }, false);
+}
+
+void frmCalculationBackPay::moveNext()
+{
+    runAction([this] { m_calc.moveNext(); }, false);
+}
+
+void frmCalculationBackPay::moveLast()
+{
+    runAction([this] { m_calc.moveLast(); }, false);
+}
+
+void frmCalculationBackPay::outsideEarningsForward()
+{
+    runAction([this] { m_calc.applyOutsideEarningsFactor(); });
+}
+
+void frmCalculationBackPay::leaveToMainMenu()
+{
+    // The reset unloads this screen too; its unload writes what is pending
+    // (nothing after a delete).
+    ResetAppState(m_ctx);
+    m_ctx.screens.show(ScreenName::MainPage);
+    m_ctx.state.ResetInProgress = false;
+}
+
+void frmCalculationBackPay::unloadNow()
+{
+    m_unloaded = true;
+    try {
+        m_calc.unload();
+    } catch (const DbError& e) {
+        UiEntry::showDbError(m_ctx.prompter, e);
+    }
+    if (!isMinimized())
+        m_form.SaveWindowPlacement();
+}
+
+void frmCalculationBackPay::closeEvent(QCloseEvent* e)
+{
+    if (m_unloaded) {
+        e->accept();
+        return;
+    }
+    if (m_ctx.state.ResetInProgress) {
+        // Unloaded by the end of the work: the return handling stands aside.
+        unloadNow();
+        e->accept();
+        return;
+    }
+    // The close box acts as the return button; the screen closes only when
+    // that ends the work (ResetAppState then unloads it).
+    e->ignore();
+    QMetaObject::invokeMethod(this, &frmCalculationBackPay::cmdRtnMainMenu_Click, Qt::QueuedConnection);
+}

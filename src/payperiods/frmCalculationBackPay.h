@@ -1,0 +1,97 @@
+#pragma once
+// The pay period screen: data entry of a new record's pay periods, and the
+// edit screen of a completed or found record. Every rule lives in its logic
+// object (BackPayCalc); the screen mirrors the texts and states the logic
+// holds and forwards the user's events to it.
+//
+// Other screens reach it through the registry: the search loads it, calls
+// logic().openRecord() and shows it; the outside earnings screen's Forward
+// calls outsideEarningsForward(); the identification screen's Save calls
+// logic().saveFromIdentification().
+
+#include "app/UiCForm.h"
+#include "payperiods/BackPayCalc.h"
+
+#include <QWidget>
+#include <array>
+
+struct UiContext;
+class PayPeriodModel;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QToolButton;
+
+class frmCalculationBackPay : public QWidget {
+    Q_OBJECT
+public:
+    // Load: opens the database (DbError when it cannot) in the mode that
+    // NewRecordMode gives.
+    explicit frmCalculationBackPay(UiContext& ctx);
+    ~frmCalculationBackPay() override;
+
+    BackPayCalc& logic() { return m_calc; }
+
+    // Buttons and navigator.
+    void cmdNextPayPeriod_Click();
+    void cmdFinalPayPeriod_Click();
+    void cmdAccrual_Click();
+    void cmdRtnMainMenu_Click();
+    void cmdDelete_Click();
+    void cmdBack_Click();
+    void cmdHelp_Click();
+    void moveFirst();
+    void movePrevious();
+    void moveNext();
+    void moveLast();
+
+    // The outside earnings screen's Forward, after it has shown this screen:
+    // the new factor into the factor box and, in edit mode, into every row.
+    void outsideEarningsForward();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void buildControls();
+    void formActivate();
+    void mirror();
+    // Runs an action of the logic with the screen disabled and the busy
+    // pointer; a database failure is reported and the screen stays.
+    template <class F> void runAction(F&& f, bool busy = true);
+    void leaveToMainMenu();
+    void unloadNow();
+
+    UiContext& m_ctx;
+    BackPayCalc m_calc;
+    CForm m_form;
+    PayPeriodModel* m_model = nullptr;
+    bool m_inAction = false;
+    bool m_unloaded = false;
+
+    std::array<QLineEdit*, 18> txtBackPayCalc{};
+    QLineEdit* txtOutsideEarningsFactor = nullptr;
+    QLineEdit* lblSSN = nullptr;
+    QLineEdit* lblSSNID = nullptr;
+    QLineEdit* lblIdentifyName = nullptr;
+    QLineEdit* lblMidName = nullptr;
+    QLabel* lblBeginDate = nullptr;
+    QLabel* lblEndDate = nullptr;
+    QPushButton* cmdAccrual = nullptr;
+    QPushButton* cmdBeginDate = nullptr;
+    QPushButton* cmdEndDate = nullptr;
+    QPushButton* cmdPayDate = nullptr;
+    QPushButton* cmdBack = nullptr;
+    QPushButton* cmdNextPayPeriod = nullptr;
+    QPushButton* cmdDelete = nullptr;
+    QPushButton* cmdFinalPayPeriod = nullptr;
+    QPushButton* cmdRtnMainMenu = nullptr;
+    QPushButton* cmdHelp = nullptr;
+    QFrame* Data1 = nullptr;
+    QTableView* DBGrid1 = nullptr;
+};

@@ -1,0 +1,51 @@
+#pragma once
+// Small behaviours shared by the record screens' entry fields, as event
+// filters, and the handling of a database failure at a screen's handler.
+
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class DbError;
+class Prompter;
+class QLineEdit;
+class QWidget;
+
+namespace UiEntry {
+
+// A typed character of code 32 or more that is not a digit "0" to "9" is
+// refused with a beep; control characters (Backspace, ...) pass.
+void digitsOnly(QWidget* field, Prompter& p);
+
+// The whole text is selected when the field gets the focus, whatever brought
+// the focus (Tab, a click, setFocus).
+void selectAllOnFocus(QLineEdit* field);
+
+// Whenever `from` gets the focus, the focus moves on to `to`.
+void redirectFocus(QWidget* from, QWidget* to);
+
+// A typed character (any key that carries text, Backspace included) calls `f`
+// before the field sees it.
+void onKeyTyped(QWidget* field, std::function<void()> f);
+
+// The box that reports a database failure: its own text, titled
+// "Database Error", critical icon, OK.
+void showDbError(Prompter& p, const DbError& e);
+
+// For the length of an action: the screen disabled and the busy pointer. The
+// focus comes back where it was.
+class BusyScreen {
+public:
+    BusyScreen(QWidget* screen, Prompter& p);
+    ~BusyScreen();
+    BusyScreen(const BusyScreen&) = delete;
+    BusyScreen& operator=(const BusyScreen&) = delete;
+
+private:
+    QPointer<QWidget> m_screen;
+    QPointer<QWidget> m_focus;
+    Prompter& m_prompter;
+    bool m_wasEnabled = true;
+};
+
+}  // namespace UiEntry

@@ -1,0 +1,171 @@
+#include "RecordScreensFixture.h"
+
+#include "app/ScreenHost.h"
+#include "payperiods/frmCalculationBackPay.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+
+QStringList ProbePrompter::texts() const
+{
+    QStringList out;
+    for (const Message& m : messages)
+        out << m.text;
+    return out;
+}
+
+QStringList ProbePrompter::titles() const
+{
+    QStringList out;
+    for (const Message& m : messages)
+        out << m.title;
+    return out;
+}
+
+RecordScreensTest::RecordScreensTest() : db(ratesEightSeven()) {}
+
+void RecordScreensTest::SetUp()
+{
+    ASSERT_TRUE(settingsDir.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+    state.FirstEffectiveDate = QDate(1987, 12, 22);
+    state.AppDirectory = db.dir() + QLatin1Char('/');
+    state.DatabasePath = db.path();
+    LoadRateTableInto(state);
+    RegisterScreens(ctx);
+    screens.show(ScreenName::MainPage);
+    activate(screen(ScreenName::MainPage));
+}
+
+void RecordScreensTest::TearDown()
+{
+    settle();
+}
+
+frmCalculationBackPay* RecordScreensTest::payScreen() const
+{
+    return qobject_cast<frmCalculationBackPay*>(screens.widget(ScreenName::CalculationBackPay));
+}
+
+bool RecordScreensTest::visible(const QString& name) const
+{
+    QWidget* w = screens.widget(name);
+    return w && w->isVisible();
+}
+
+QLineEdit* RecordScreensTest::box(int i)
+{
+    return field(payScreen(), QStringLiteral("txtBackPayCalc_%1").arg(i));
+}
+
+void RecordScreensTest::settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+void RecordScreensTest::activate(QWidget* w)
+{
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w)) << w->objectName().toStdString();
+    settle();
+}
+
+void RecordScreensTest::click(QWidget* w, const QString& buttonName)
+{
+    QPushButton* b = button(w, buttonName);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->isVisible()) << buttonName.toStdString();
+    ASSERT_TRUE(b->isEnabled()) << buttonName.toStdString();
+    QTest::mouseClick(b, Qt::LeftButton);
+    settle();
+}
+
+void RecordScreensTest::typeInto(QLineEdit* e, const QString& text)
+{
+    ASSERT_NE(e, nullptr);
+    QTest::mouseClick(e, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(3, e->height() / 2));
+    settle();
+    ASSERT_TRUE(e->hasFocus()) << e->objectName().toStdString();
+    QTest::keyClicks(e, text);
+}
+
+void RecordScreensTest::fillIdentification(const NewRecordEntries& r)
+{
+    click(screen(ScreenName::MainPage), QStringLiteral("cmdAddRecord"));
+    QWidget* id = screen(ScreenName::IdInfo);
+    activate(id);
+    typeInto(field(id, QStringLiteral("txtSSN")), r.ssnDigits);
+    typeInto(field(id, QStringLiteral("txtFName")), r.first);
+    typeInto(field(id, QStringLiteral("txtMName")), r.middle);
+    typeInto(field(id, QStringLiteral("txtLName")), r.last);
+    typeInto(field(id, QStringLiteral("txtAgency")), r.agency);
+    QWidget* notes = child<QWidget>(id, QStringLiteral("txtSpecialNotes"));
+    QTest::mouseClick(notes->focusProxy() ? notes->focusProxy() : notes, Qt::LeftButton);
+    QTest::keyClicks(notes, r.notes);
+}
+
+void RecordScreensTest::fillGeneralInput(const NewRecordEntries& r)
+{
+    QWidget* g = screen(ScreenName::GeneralInputData);
+    activate(g);
+    typeInto(field(g, QStringLiteral("txtDaysBetween")), r.daysBetween);
+    typeInto(field(g, QStringLiteral("txtCalendar1")), r.firstStart);
+    typeInto(field(g, QStringLiteral("txtCalendar2")), r.lastStart);
+    typeInto(field(g, QStringLiteral("txtCalendar3")), r.stop);
+}
+
+frmCalculationBackPay* RecordScreensTest::openNewRecord(const NewRecordEntries& r)
+{
+    fillIdentification(r);
+    click(screen(ScreenName::IdInfo), QStringLiteral("cmdForward1"));
+    fillGeneralInput(r);
+    if (r.outsideEarnings) {
+        click(screen(ScreenName::GeneralInputData), QStringLiteral("cmdYes"));
+        QWidget* oe = screen(ScreenName::OutsideEarnings);
+        activate(oe);
+        typeInto(field(oe, QStringLiteral("txtTotalGrossBackPayOwed")), r.gross);
+        typeInto(field(oe, QStringLiteral("txtTotalOutsideEarnings")), r.outside);
+        click(oe, QStringLiteral("cmdForward"));
+    } else {
+        click(screen(ScreenName::GeneralInputData), QStringLiteral("cmdNo"));
+    }
+    frmCalculationBackPay* pay = payScreen();
+    if (pay)
+        activate(pay);
+    return pay;
+}
+
+void RecordScreensTest::enterAmounts(const QString& a, const QString& b)
+{
+    typeInto(box(4), a);
+    QTest::keyClick(box(4), Qt::Key_Tab);
+    ASSERT_TRUE(box(5)->hasFocus());
+    QTest::keyClicks(box(5), b);
+    QTest::keyClick(box(5), Qt::Key_Tab);
+    settle();
+}
+
+void RecordScreensTest::snapshot(QWidget* w, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("QM_SCREENSHOT_DIR");
+    if (dir.isEmpty() || !w)
+        return;
+    QDir().mkpath(dir);
+    w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+int RecordScreensTest::backPayRows(const QString& code)
+{
+    return db.count(QStringLiteral("Back Pay"), QStringLiteral("[SSN]=? AND [SSNId]=?"),
+                    {QStringLiteral("123-45-6789"), code});
+}
+
+int RecordScreensTest::reportRows(const QString& code)
+{
+    return db.count(QStringLiteral("Report"), QStringLiteral("[SSN]=? AND [SSNId]=?"),
+                    {QStringLiteral("123-45-6789"), code});
+}
