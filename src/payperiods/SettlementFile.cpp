@@ -216,8 +216,13 @@ bool SettlementReader::readLine()
         throw SettlementFileError(m_lineNo, QStringLiteral("%1 columns where the header has %2")
                                                 .arg(m_raw.size())
                                                 .arg(m_fieldCount));
-    for (int c = 0; c < ColumnCount; ++c)
+    // An empty cell is an empty text, as typed into an empty box (never a
+    // null text, which would be stored as a missing value).
+    for (int c = 0; c < ColumnCount; ++c) {
         m_line[c] = m_raw[m_index[c]].trimmed();
+        if (m_line[c].isNull())
+            m_line[c] = QStringLiteral("");
+    }
     return true;
 }
 

@@ -1,0 +1,365 @@
+// The group settlement import against the same employees computed one by one
+// through the new-record road, and its all-or-nothing rules.
+
+#include "app/AppState.h"
+#include "app/Prompter.h"
+#include "payperiods/RecordRoads.h"
+#include "payperiods/SettlementImport.h"
+#include "support/TestDb.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Quarterly rates: a zero rate in the first quarter of 1997 (a period paid
+// then has no rate), a change every few quarters after.
+QString settlementRates()
+{
+    return QStringLiteral("01/01/1997,0,0\n04/01/1997,0,9\n07/01/1997,0,9\n10/01/1997,0,9\n"
+                          "01/01/1998,0,8\n04/01/1998,0,7\n07/01/1998,0,7\n10/01/1998,0,8\n"
+                          "01/01/1999,0,8\n04/01/1999,0,7\n07/01/1999,0,8\n10/01/1999,0,8\n");
+}
+
+struct Employee {
+    const char* ssnInFile;
+    const char* ssn;
+    const char* first;
+    const char* middle;
+    const char* last;
+    const char* notes;
+    const char* lag;
+    const char* firstStart;
+    const char* lastStart;
+    const char* stop;
+    const char* gross;    // outside earnings: both empty for none
+    const char* outside;
+    std::vector<std::pair<const char*, const char*>> periods;
+};
+
+// 1: periods across the rate change of 04/01/1998; 2: outside earnings;
+// 3: refused in its third period (A above B); 4: paid in the zero-rate
+// quarter; 5: an SSN that has a record already (code B); 6: nine digits.
+const std::vector<Employee>& employees()
+{
+    static const std::vector<Employee> e{
+        {"111-11-1111", "111-11-1111", "John", "Q", "O'Brien", "grievance 12, \"class\" member", "5", "01/04/1998",
+         "03/15/1998", "06/30/1999", "", "",
+         {{"1000", "1500"}, {"1000", "1500.55"}, {"1,200.00", "1800"}, {"0", "2000"}, {"1000", "1000"}, {"900.10", "1900.20"}}},
+        {"222-22-2222", "222-22-2222", "Ann", "", "Lee, Jr.", "", "4", "02/15/1998", "03/29/1998", "12/15/1998", "10000",
+         "2500", {{"500", "2500"}, {"500", "2500"}, {"0", "1234.56"}, {"100", "300"}}},
+        {"333-33-3333", "333-33-3333", "Refused", "", "Middle", "", "5", "01/04/1998", "03/01/1998", "06/30/1999", "",
+         "", {{"1000", "1500"}, {"1000", "1500"}, {"2000", "1500"}, {"1000", "1500"}, {"1000", "1500"}}},
+        {"444-44-4444", "444-44-4444", "No", "", "Rate", "", "5", "01/05/1997", "01/19/1997", "06/30/1998", "", "",
+         {{"1000", "1500"}, {"1000", "1500"}}},
+        {"555-55-5555", "555-55-5555", "Second", "", "Record", "", "5", "07/05/1998", "08/02/1998", "03/31/1999", "",
+         "", {{"100", "600"}, {"100", "600"}, {"100", "700"}}},
+        {"666666666", "666-66-6666", "Nine", "D", "Digits", "", "7", "09/06/1998", "09/20/1998", "12/31/1999", "", "",
+         {{"10", "20"}, {"20", "40.5"}}},
+    };
+    return e;
+}
+
+NewRecordCase caseOf(const Employee& e)
+{
+    NewRecordCase k;
+    k.id = {QString::fromUtf8(e.ssn), QString::fromUtf8(e.first), QString::fromUtf8(e.middle),
+            QString::fromUtf8(e.last), QStringLiteral("Corvane"), QString::fromUtf8(e.notes)};
+    k.general.daysInPayPeriod = QStringLiteral("14");
+    k.general.daysBetween = QString::fromUtf8(e.lag);
+    k.general.firstPeriodStart = QString::fromUtf8(e.firstStart);
+    k.general.lastPeriodStart = QString::fromUtf8(e.lastStart);
+    k.general.interestStopDate = QString::fromUtf8(e.stop);
+    k.hasOutsideEarnings = *e.gross != 0;
+    k.totalGrossBackPayOwed = QString::fromUtf8(e.gross);
+    k.totalOutsideEarnings = QString::fromUtf8(e.outside);
+    for (const auto& p : e.periods)
+        k.periods.emplace_back(QString::fromUtf8(p.first), QString::fromUtf8(p.second));
+    return k;
+}
+
+QByteArray settlementCsv(const std::vector<Employee>& list)
+{
+    QByteArray out = CsvLine(QStringList(SettlementReader::columnNames().begin(), SettlementReader::columnNames().end()))
+                         .toUtf8()
+        + "\r\n";
+    for (const Employee& e : list) {
+        int n = 0;
+        for (const auto& p : e.periods) {
+            QStringList f{e.ssnInFile, e.first,     e.middle,  e.last,    "Corvane", e.notes,
+                          "14",        e.lag,       e.firstStart, e.lastStart, e.stop, e.gross,
+                          e.outside,   QString::number(++n), p.first, p.second};
+            out += CsvLine(f).toUtf8() + "\r\n";
+        }
+    }
+    return out;
+}
+
+AppState stateFor(const QString& dbPath)
+{
+    AppState s;
+    s.FirstEffectiveDate = QDate(1987, 12, 22);
+    s.DatabasePath = dbPath;
+    LoadRateTableInto(s);
+    return s;
+}
+
+// Runs the new-record road as `compute` does; the code, or empty when refused
+// (with the messages in `why`).
+QString computeOne(const QString& dbPath, const NewRecordCase& k, QString* why = nullptr)
+{
+    AppState s = stateFor(dbPath);
+    ScriptedPrompter p;
+    try {
+        return RunNewRecord(s, p, k);
+    } catch (const RoadRefused& r) {
+        SettlementOutcome o;
+        o.status = SettlementOutcome::Status::Refused;
+        o.messages = r.messages;
+        if (why)
+            *why = o.statusText();
+    } catch (const MissingRateAbort&) {
+        if (why)
+            *why = QStringLiteral("missing rate");
+    }
+    return QString();
+}
+
+QString writeFile(const QTemporaryDir& dir, const char* name, const QByteArray& bytes)
+{
+    QString path = dir.filePath(QString::fromUtf8(name));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
+
+// Where two arrays of rows first differ: "row i, [field]: a | b".
+std::string firstDifference(const QJsonValue& av, const QJsonValue& bv)
+{
+    const QJsonArray a = av.toArray(), b = bv.toArray();
+    for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i) {
+        const QJsonObject ra = a[i].toObject(), rb = b[i].toObject();
+        for (auto it = ra.begin(); it != ra.end(); ++it)
+            if (rb.value(it.key()) != it.value())
+                return QStringLiteral("row %1, [%2]: %3 | %4")
+                    .arg(i)
+                    .arg(it.key(), it.value().toVariant().toString(), rb.value(it.key()).toVariant().toString())
+                    .toStdString();
+    }
+    return QStringLiteral("%1 rows | %2 rows").arg(a.size()).arg(b.size()).toStdString();
+}
+
+class SettlementImportTest : public ::testing::Test {
+protected:
+    SettlementImportTest() : imported(settlementRates()), oneByOne(settlementRates())
+    {
+        // Both databases hold a record for 555-55-5555 before the import.
+        const NewRecordCase earlier = caseOf(employees()[4]);
+        EXPECT_EQ(computeOne(imported.path(), earlier), "A");
+        EXPECT_EQ(computeOne(oneByOne.path(), earlier), "A");
+        file = writeFile(dir, "settlement.csv", settlementCsv(employees()));
+    }
+
+    QTemporaryDir dir;
+    TestDb imported;
+    TestDb oneByOne;
+    QString file;
+};
+
+}  // namespace
+
+TEST_F(SettlementImportTest, StoresWhatTheRoadStoresOneByOne)
+{
+    ASSERT_EQ(CheckSettlementFile(file), 6);
+    std::vector<std::pair<int, int>> progress;
+    SettlementSummary sum = ImportSettlement(stateFor(imported.path()), file, 6, [&](int done, int total) {
+        progress.emplace_back(done, total);
+        return true;
+    });
+    ASSERT_FALSE(sum.cancelled);
+    ASSERT_EQ(sum.employees.size(), 6u);
+    EXPECT_EQ(progress.front(), std::make_pair(0, 6));
+    EXPECT_EQ(progress.back(), std::make_pair(6, 6));
+
+    const char* expectedCode[] = {"A", "A", "", "", "B", "A"};
+    for (size_t i = 0; i < employees().size(); ++i) {
+        const Employee& e = employees()[i];
+        const SettlementOutcome& o = sum.employees[i];
+        SCOPED_TRACE(e.ssn);
+        QString why;
+        const QString code = computeOne(oneByOne.path(), caseOf(e), &why);
+        EXPECT_EQ(o.ssn, QString::fromUtf8(e.ssn));
+        EXPECT_EQ(o.code, code);
+        EXPECT_EQ(o.code, QString::fromUtf8(expectedCode[i]));
+        EXPECT_EQ(o.periods, int(e.periods.size()));
+        if (code.isEmpty()) {
+            EXPECT_FALSE(o.computed());
+            if (o.status == SettlementOutcome::Status::Refused)
+                EXPECT_EQ(o.statusText(), why);
+            EXPECT_EQ(imported.count("Back Pay", "[SSN]=?", {o.ssn}), 0);
+            EXPECT_EQ(imported.count("Report", "[SSN]=?", {o.ssn}), 0);
+            continue;
+        }
+        const QJsonObject a = RecordJson(imported.path(), o.ssn, o.code, {});
+        const QJsonObject b = RecordJson(oneByOne.path(), o.ssn, o.code, {});
+        ASSERT_EQ(a.value("backPay").toArray().size(), int(e.periods.size()));
+        EXPECT_EQ(a.value("backPay"), b.value("backPay")) << firstDifference(a.value("backPay"), b.value("backPay"));
+        EXPECT_EQ(a.value("report"), b.value("report")) << firstDifference(a.value("report"), b.value("report"));
+
+        // The summary's figures are the stored record's.
+        const QJsonArray rows = a.value("backPay").toArray();
+        const QJsonObject last = rows.last().toObject();
+        double gross = 0;
+        for (const QJsonValue& r : rows)
+            gross += r.toObject().value("Gross Back Pay Owed").toDouble();
+        EXPECT_DOUBLE_EQ(o.grossBackPay, gross);
+        EXPECT_EQ(o.adjustedBackPay, last.value("Cum Adj Gross").toDouble());
+        EXPECT_EQ(o.interest, last.value("Cum Int Owed").toDouble());
+        EXPECT_EQ(o.totalOwed, last.value("Total Owed").toDouble());
+        EXPECT_EQ(o.interestStopDate, QDate::fromString(last.value("Day Back Pay Stops").toString(), "MM/dd/yyyy"));
+        EXPECT_EQ(o.statusText(), "ok");
+    }
+    EXPECT_EQ(sum.employees[2].status, SettlementOutcome::Status::Refused);
+    EXPECT_TRUE(sum.employees[2].statusText().contains("Adjusted Gross Pay can not be less than 0"))
+        << sum.employees[2].statusText().toStdString();
+    EXPECT_EQ(sum.employees[3].status, SettlementOutcome::Status::MissingRate);
+    EXPECT_TRUE(sum.employees[3].statusText().startsWith("Incomplete Interest Rate Table: "))
+        << sum.employees[3].statusText().toStdString();
+    // Nothing else was stored: the records of both databases are the same.
+    EXPECT_EQ(imported.count("Back Pay"), oneByOne.count("Back Pay"));
+    EXPECT_EQ(imported.count("Report"), oneByOne.count("Report"));
+}
+
+TEST_F(SettlementImportTest, SummaryRowsAndTotals)
+{
+    SettlementSummary sum = ImportSettlement(stateFor(imported.path()), file, 6);
+    auto rows = SettlementSummaryRows(sum);
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(SettlementSummaryHeader().join(','),
+              "SSN,Code,Name,Periods,GrossBackPay,AdjustedBackPay,Interest,TotalOwed,InterestStopDate,Status");
+    EXPECT_EQ(rows[0].mid(0, 4), (QStringList{"111-11-1111", "A", "O'Brien, John Q", "6"}));
+    EXPECT_EQ(rows[0][8], "06/30/1999");
+    EXPECT_EQ(rows[0][9], "ok");
+    // Employee 1's gross back pay: 500 + 500.55 + 600 + 2000 + 0 + 1000.10.
+    EXPECT_EQ(rows[0][4], "4600.65");
+    // Employee 2: 2000 + 2000 + 1234.56 + 200, of which the factor 0.25
+    // leaves three quarters.
+    EXPECT_EQ(rows[1][4], "5434.56");
+    EXPECT_EQ(rows[1][5], "4075.92");
+    EXPECT_EQ(rows[2].mid(1, 7), (QStringList{"", "Middle, Refused", "5", "", "", "", ""}));
+    EXPECT_EQ(rows[2][8], "06/30/1999");
+    const QStringList& total = rows.back();
+    EXPECT_EQ(total[0], "Total");
+    EXPECT_EQ(total[2], "4 computed, 2 refused");
+    EXPECT_EQ(total[3], "15");
+    for (int c = 4; c < 8; ++c) {
+        qint64 cents = 0;
+        for (size_t r = 0; r + 1 < rows.size(); ++r)
+            cents += qRound64(rows[r][c].toDouble() * 100);
+        EXPECT_EQ(qRound64(total[c].toDouble() * 100), cents) << "column " << c;
+    }
+
+    QBuffer csv;
+    csv.open(QIODevice::WriteOnly);
+    WriteSettlementSummaryCsv(csv, sum);
+    const QList<QByteArray> lines = csv.data().split('\n');
+    ASSERT_EQ(lines.size(), 9);  // header, six employees, totals, and the end after the last CRLF
+    EXPECT_TRUE(lines[2].startsWith("222-22-2222,A,\"Lee, Jr., Ann\",4,")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[7].startsWith("Total,,\"4 computed, 2 refused\",15,")) << lines[7].toStdString();
+}
+
+TEST_F(SettlementImportTest, AFailureOrCancelStoresNothing)
+{
+    const int backPay = imported.count("Back Pay");
+    const int report = imported.count("Report");
+    auto unchanged = [&] {
+        EXPECT_EQ(imported.count("Back Pay"), backPay);
+        EXPECT_EQ(imported.count("Report"), report);
+    };
+
+    {
+        SCOPED_TRACE("cancelled after the second employee");
+        SettlementSummary sum =
+            ImportSettlement(stateFor(imported.path()), file, 6, [](int done, int) { return done < 2; });
+        EXPECT_TRUE(sum.cancelled);
+        EXPECT_TRUE(sum.employees.empty());
+        unchanged();
+    }
+    {
+        SCOPED_TRACE("a database error in the fifth employee");
+        int writes = 0;
+        Database::writeHook() = [&](const QString& sql) {
+            if (sql.contains("Back Pay") && sql.startsWith("INSERT") && ++writes == 6 + 4 + 3 + 2 + 2)
+                throw DbError("disk I/O error");
+        };
+        EXPECT_THROW(ImportSettlement(stateFor(imported.path()), file, 6), DbError);
+        Database::writeHook() = nullptr;
+        unchanged();
+    }
+    {
+        SCOPED_TRACE("a fault at the end of the file");
+        QByteArray bytes = settlementCsv(employees());
+        bytes += "777-77-7777,Late,,Fault,,,14,5,01/04/1998,01/04/1998,06/30/1999,,,1,1000,15OO\r\n";
+        const QString bad = writeFile(dir, "bad.csv", bytes);
+        try {
+            ImportSettlement(stateFor(imported.path()), bad, 7);
+            ADD_FAILURE() << "no fault";
+        } catch (const SettlementFileError& e) {
+            EXPECT_EQ(e.line, 24);
+        }
+        unchanged();
+        EXPECT_THROW(CheckSettlementFile(bad), SettlementFileError);
+    }
+    // The database is usable afterwards and the import then stores everything.
+    SettlementSummary sum = ImportSettlement(stateFor(imported.path()), file, 6);
+    EXPECT_EQ(sum.computedCount(), 4);
+    EXPECT_EQ(imported.count("Back Pay"), backPay + 6 + 4 + 3 + 2);
+}
+
+TEST_F(SettlementImportTest, CommandLine)
+{
+    auto run = [&](const QStringList& args, QString* out = nullptr, QString* err = nullptr) {
+        QProcess p;
+        p.setProgram(QStringLiteral(QM_CLI_PATH));
+        p.setArguments(QStringList{"--db", imported.path()} + args);
+        p.start();
+        EXPECT_TRUE(p.waitForFinished(120000));
+        if (out)
+            *out = QString::fromUtf8(p.readAllStandardOutput());
+        if (err)
+            *err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitCode();
+    };
+    const int before = imported.count("Back Pay");
+
+    // A malformed file: status 2, the line named, nothing stored.
+    QString out, err;
+    const QString bad = writeFile(dir, "bad.csv", settlementCsv(employees()).replace(",1500.55\r\n", ",1500..55\r\n"));
+    EXPECT_EQ(run({"batch", bad, "--summary", dir.filePath("none.csv")}, &out, &err), 2);
+    EXPECT_TRUE(err.contains("line 3: B \"1500..55\" is not an amount")) << err.toStdString();
+    EXPECT_EQ(imported.count("Back Pay"), before);
+    EXPECT_FALSE(QFile::exists(dir.filePath("none.csv")));
+
+    // The good file: a missing rate among the refusals gives status 3.
+    const QString pdf = dir.filePath("pdf");
+    const QString summary = dir.filePath("summary.csv");
+    EXPECT_EQ(run({"batch", file, "--pdf", pdf, "--summary", summary}, &out, &err), 3) << err.toStdString();
+    EXPECT_TRUE(out.contains("line 12, SSN 333-33-3333: Invalid Entry: Adjusted Gross Pay")) << out.toStdString();
+    EXPECT_TRUE(out.contains("line 17, SSN 444-44-4444: Incomplete Interest Rate Table: ")) << out.toStdString();
+    EXPECT_TRUE(out.contains("6 employees: 4 computed, 2 refused.")) << out.toStdString();
+    EXPECT_TRUE(err.contains("6/6 employees done")) << err.toStdString();
+    QFile s(summary);
+    ASSERT_TRUE(s.open(QIODevice::ReadOnly));
+    EXPECT_EQ(s.readAll().count("\r\n"), 8);
+    for (const char* rec : {"111-11-1111-A", "222-22-2222-A", "555-55-5555-B", "666-66-6666-A"})
+        for (const char* name : {"Kest.pdf", "Detailed.pdf", "Summary.pdf"})
+            EXPECT_TRUE(QFile::exists(QDir(pdf).filePath(QString::fromUtf8(rec) + "/" + name))) << rec << "/" << name;
+    EXPECT_EQ(QDir(pdf).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 4);
+}
