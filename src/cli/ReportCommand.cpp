@@ -8,7 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace cli {
+namespace cli
+{
 
 int cmdReport(Context& c)
 {
@@ -23,8 +24,8 @@ int cmdReport(Context& c)
 
     {
         Database db(c.dbPath);
-        auto found = db.rows(QStringLiteral("SELECT 1 FROM [Back Pay] WHERE [SSN] = ? AND [SSNId] = ? LIMIT 1"),
-                             {ssn, code});
+        auto found = db.rows(
+            QStringLiteral("SELECT 1 FROM [Back Pay] WHERE [SSN] = ? AND [SSNId] = ? LIMIT 1"), { ssn, code });
         if (found.empty())
             throw UsageError(QStringLiteral("no record with SSN %1 and code %2").arg(ssn, code));
     }
@@ -40,4 +41,4 @@ int cmdReport(Context& c)
     return Ok;
 }
 
-}  // namespace cli
+} // namespace cli

@@ -7,13 +7,13 @@
 
 #include <cmath>
 
-namespace RateScreen {
+namespace RateScreen
+{
 
 std::vector<ColumnSpec> Columns()
 {
-    return {{QStringLiteral("Effective Date"), ColType::Date},
-            {QStringLiteral("Leap Year"), ColType::Flag},
-            {QStringLiteral("Interest Rate"), ColType::Real}};
+    return { { QStringLiteral("Effective Date"), ColType::Date }, { QStringLiteral("Leap Year"), ColType::Flag },
+        { QStringLiteral("Interest Rate"), ColType::Real } };
 }
 
 QString RecordCaption(const RowSet& rows)
@@ -57,8 +57,8 @@ QString GridText(Field f, const QVariant& value)
 
 const QStringList& GridCaptions()
 {
-    static const QStringList c{QStringLiteral("Effective Date"), QStringLiteral("Leap Year"),
-                               QStringLiteral("Interest Rate")};
+    static const QStringList c { QStringLiteral("Effective Date"), QStringLiteral("Leap Year"),
+        QStringLiteral("Interest Rate") };
     return c;
 }
 
@@ -85,7 +85,8 @@ QVariant ValueFromText(Field f, const QString& text)
     }
     case LeapYear: {
         QString t = text.trimmed().toLower();
-        if (t == QLatin1String("1") || t == QLatin1String("yes") || t == QLatin1String("true") || t == QLatin1String("-1"))
+        if (t == QLatin1String("1") || t == QLatin1String("yes") || t == QLatin1String("true")
+            || t == QLatin1String("-1"))
             return true;
         if (t == QLatin1String("0") || t == QLatin1String("no") || t == QLatin1String("false"))
             return false;
@@ -138,4 +139,4 @@ QStringList SaveEdits(RowSet& rows, Edits& edits)
     return errors;
 }
 
-}  // namespace RateScreen
+} // namespace RateScreen

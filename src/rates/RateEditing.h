@@ -13,7 +13,8 @@
 class RowSet;
 struct ColumnSpec;
 
-namespace RateScreen {
+namespace RateScreen
+{
 
 // Columns of the rate screen's row set, in this order.
 enum Field { EffectiveDate = 0, LeapYear = 1, InterestRate = 2 };
@@ -66,4 +67,4 @@ struct Edits {
 // the database refuses stores nothing of the row and reports its message.
 QStringList SaveEdits(RowSet& rows, Edits& edits);
 
-}  // namespace RateScreen
+} // namespace RateScreen

@@ -3,7 +3,11 @@
 #include "rates/RateEditing.h"
 #include "store/RowSet.h"
 
-RateGridModel::RateGridModel(RowSet& rows, QObject* parent) : QAbstractTableModel(parent), m_rows(rows) {}
+RateGridModel::RateGridModel(RowSet& rows, QObject* parent)
+    : QAbstractTableModel(parent)
+    , m_rows(rows)
+{
+}
 
 int RateGridModel::rowCount(const QModelIndex& parent) const
 {

@@ -7,7 +7,8 @@
 
 class RowSet;
 
-class RateGridModel : public QAbstractTableModel {
+class RateGridModel : public QAbstractTableModel
+{
     Q_OBJECT
 public:
     explicit RateGridModel(RowSet& rows, QObject* parent = nullptr);

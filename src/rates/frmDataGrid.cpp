@@ -7,11 +7,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-frmDataGrid::frmDataGrid(QAbstractItemModel* rows, QWidget* parent) : QDialog(parent)
+frmDataGrid::frmDataGrid(QAbstractItemModel* rows, QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmDataGrid"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
-                   | Qt::WindowCloseButtonHint);
+        | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
 
     picButtons = new QFrame(this);

@@ -10,7 +10,8 @@ class QFrame;
 class QPushButton;
 class QTableView;
 
-class frmDataGrid : public QDialog {
+class frmDataGrid : public QDialog
+{
     Q_OBJECT
 public:
     // `rows`: the rate screen's rows (owned by the caller).

@@ -21,11 +21,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 // The busy pointer while the data source works; back to normal when it has
 // repositioned (or failed).
-class BusyPointer {
+class BusyPointer
+{
 public:
     BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~BusyPointer() { QApplication::restoreOverrideCursor(); }
@@ -43,16 +45,17 @@ QToolButton* navButton(const QString& name, const QString& text, const QString& 
     return b;
 }
 
-}  // namespace
+} // namespace
 
 frmInterestRate::frmInterestRate(const QString& databasePath, Prompter* prompter, QWidget* parent)
-    : QDialog(parent), m_prompter(prompter)
+    : QDialog(parent)
+    , m_prompter(prompter)
 {
     setObjectName(QStringLiteral("frmInterestRate"));
     setWindowTitle(RateScreen::Caption);
     // Fixed border, no minimise or maximise box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
+        | Qt::WindowCloseButtonHint);
 
     lblLabels0 = new QLabel(QStringLiteral("Effective Date:"), this);
     lblLabels0->setObjectName(QStringLiteral("lblLabels0"));
@@ -167,8 +170,8 @@ void frmInterestRate::showRow()
     txtFields0->setText(RateScreen::FieldText(RateScreen::EffectiveDate, r.value(RateScreen::EffectiveDate)));
     chkFields->setChecked(r.value(RateScreen::LeapYear).toBool());
     txtFields1->setText(RateScreen::FieldText(RateScreen::InterestRate, r.value(RateScreen::InterestRate)));
-    for (QWidget* w : {static_cast<QWidget*>(txtFields0), static_cast<QWidget*>(chkFields),
-                       static_cast<QWidget*>(txtFields1)})
+    for (QWidget* w :
+        { static_cast<QWidget*>(txtFields0), static_cast<QWidget*>(chkFields), static_cast<QWidget*>(txtFields1) })
         w->setEnabled(has);
     m_edits = {};
     Data1->setText(RateScreen::RecordCaption(r));

@@ -23,7 +23,8 @@ class RateGridModel;
 class RowSet;
 struct AppState;
 
-class frmInterestRate : public QDialog {
+class frmInterestRate : public QDialog
+{
     Q_OBJECT
 public:
     // Opens the rows of [Interest Rate] in the file at `databasePath` (a
@@ -68,7 +69,7 @@ private:
     QToolButton* cmdPrevious;
     QToolButton* cmdNext;
     QToolButton* cmdLast;
-    QLabel* Data1;  // the navigator's caption "Record: n"
+    QLabel* Data1; // the navigator's caption "Record: n"
 };
 
 // Shows the rate screen modal over `parent` and, once it has closed, loads

@@ -11,7 +11,8 @@
 #include <QHash>
 #include <QSqlRecord>
 
-namespace {
+namespace
+{
 
 bool isNumber(const QVariant& v)
 {
@@ -43,7 +44,7 @@ QString bracket(const QString& name)
 // The selected rows with a case-blind index of their columns.
 struct RowTable {
     QStringList columns;
-    QHash<QString, int> index;  // lower-case name -> position
+    QHash<QString, int> index; // lower-case name -> position
     std::vector<QVariantList> rows;
 
     int col(const QString& field) const { return index.value(field.toLower(), -1); }
@@ -100,7 +101,7 @@ struct RowTable {
     }
 };
 
-}  // namespace
+} // namespace
 
 QString formatReportValue(const QVariant& v, const QString& format)
 {
@@ -130,8 +131,8 @@ QString formatReportValue(const QVariant& v, const QString& format)
 
 QString tableName(Database& db, const QString& table)
 {
-    auto r = db.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
-                     {table});
+    auto r = db.rows(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"), { table });
     if (r.empty())
         throw ReportError(QStringLiteral("The database has no table \"%1\"").arg(table));
     return r[0][0].toString();
@@ -140,8 +141,8 @@ QString tableName(Database& db, const QString& table)
 QStringList tableColumns(Database& db, const QString& table)
 {
     QStringList cols;
-    for (const QVariantList& r : db.rows(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"),
-                                         {tableName(db, table)}))
+    for (const QVariantList& r :
+        db.rows(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), { tableName(db, table) }))
         cols << r[0].toString();
     return cols;
 }

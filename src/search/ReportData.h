@@ -16,13 +16,13 @@ class Database;
 struct ReportDocument {
     QStringList titleLines;
     bool landscape = false;
-    std::vector<ReportValueLine> header;  // values filled in
+    std::vector<ReportValueLine> header; // values filled in
     QString running;
     std::vector<ReportColumn> columns;
-    std::vector<QStringList> rows;        // one text per column
+    std::vector<QStringList> rows; // one text per column
     bool hasTotals = false;
     QString totalsLabel;
-    QStringList totals;                   // one text per column, "" where none
+    QStringList totals; // one text per column, "" where none
     std::vector<ReportValueLine> summary;
     QStringList closing;
     QString emptyText;

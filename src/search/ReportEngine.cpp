@@ -8,7 +8,10 @@
 #include <QFileInfo>
 #include <QPdfWriter>
 
-ReportEngine::ReportEngine(QString databasePath) : m_dbPath(std::move(databasePath)) {}
+ReportEngine::ReportEngine(QString databasePath)
+    : m_dbPath(std::move(databasePath))
+{
+}
 
 void ReportEngine::setTemplateFile(const QString& path)
 {

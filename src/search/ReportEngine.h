@@ -15,7 +15,8 @@
 
 class QPagedPaintDevice;
 
-class ReportEngine {
+class ReportEngine
+{
 public:
     explicit ReportEngine(QString databasePath);
 
@@ -36,8 +37,10 @@ public:
     // formula. Throws ReportError (no template, no formula, a formula on
     // another table or an unknown field) or DbError.
     const ReportDocument& prepare();
-    // The document of the last prepare().
+    // The document of the last prepare(); hasDocument() is false until one
+    // was prepared for the current template and formula.
     const ReportDocument& document() const;
+    bool hasDocument() const { return m_doc.has_value(); }
 
     // Runs the report: prepare(), then `destination` with this engine.
     void run(const std::function<void(ReportEngine&)>& destination);

@@ -5,9 +5,13 @@
 #include <QString>
 #include <stdexcept>
 
-class ReportError : public std::runtime_error {
+class ReportError : public std::runtime_error
+{
 public:
     explicit ReportError(const QString& message)
-        : std::runtime_error(message.toStdString()), msg(message) {}
+        : std::runtime_error(message.toStdString())
+        , msg(message)
+    {
+    }
     QString msg;
 };

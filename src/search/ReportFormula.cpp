@@ -2,11 +2,16 @@
 
 #include "search/ReportError.h"
 
-namespace {
+namespace
+{
 
-class Parser {
+class Parser
+{
 public:
-    explicit Parser(const QString& text) : m_text(text) {}
+    explicit Parser(const QString& text)
+        : m_text(text)
+    {
+    }
 
     SelectionFormula parse()
     {
@@ -123,7 +128,7 @@ private:
     int m_pos = 0;
 };
 
-}  // namespace
+} // namespace
 
 SelectionFormula parseSelectionFormula(const QString& text)
 {
@@ -136,8 +141,9 @@ SelectionFilter buildFilter(const SelectionFormula& f, const QString& table, con
     QStringList parts;
     for (const FormulaTerm& t : f.terms) {
         if (t.table.compare(table, Qt::CaseInsensitive) != 0)
-            throw ReportError(QStringLiteral("The selection formula names table \"%1\", but the report reads table \"%2\"")
-                                  .arg(t.table, table));
+            throw ReportError(
+                QStringLiteral("The selection formula names table \"%1\", but the report reads table \"%2\"")
+                    .arg(t.table, table));
         int i = -1;
         for (int k = 0; k < columns.size(); ++k)
             if (columns[k].compare(t.field, Qt::CaseInsensitive) == 0) {
@@ -145,8 +151,9 @@ SelectionFilter buildFilter(const SelectionFormula& f, const QString& table, con
                 break;
             }
         if (i < 0)
-            throw ReportError(QStringLiteral("The selection formula names field \"%1\", which table \"%2\" does not have")
-                                  .arg(t.field, table));
+            throw ReportError(
+                QStringLiteral("The selection formula names field \"%1\", which table \"%2\" does not have")
+                    .arg(t.field, table));
         parts << QLatin1Char('[') + columns[i] + QStringLiteral("] = ?");
         out.params << t.value;
     }

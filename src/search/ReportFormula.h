@@ -37,8 +37,8 @@ struct SelectionFormula {
 SelectionFormula parseSelectionFormula(const QString& text);
 
 struct SelectionFilter {
-    QString where;        // e.g. "[SSN] = ? AND [SSNId] = ?"
-    QVariantList params;  // the literals, in order
+    QString where; // e.g. "[SSN] = ? AND [SSNId] = ?"
+    QVariantList params; // the literals, in order
 };
 
 // Checks every term against the report's table (`table`, matched without

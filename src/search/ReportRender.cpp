@@ -11,13 +11,14 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 QFont reportFont(double points, bool bold = false, bool italic = false)
 {
     QFont f;
-    f.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                   QStringLiteral("Helvetica")});
+    f.setFamilies({ QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+        QStringLiteral("Helvetica") });
     f.setStyleHint(QFont::SansSerif);
     f.setPointSizeF(points);
     f.setBold(bold);
@@ -42,9 +43,12 @@ Qt::Alignment toQt(ReportAlign a)
     return Qt::AlignLeft;
 }
 
-class Renderer {
+class Renderer
+{
 public:
-    Renderer(const ReportDocument& doc, QPaintDevice& dev) : m_doc(doc), m_dev(dev)
+    Renderer(const ReportDocument& doc, QPaintDevice& dev)
+        : m_doc(doc)
+        , m_dev(dev)
     {
         m_dpi = dev.logicalDpiY();
         m_width = dev.width();
@@ -220,11 +224,10 @@ private:
         double y = m_height - h;
         rule(y - pt(4), 0.5);
         QRectF r(0, y, m_width, h);
-        text(r, m_footer, Qt::AlignLeft | Qt::AlignVCenter,
-             QStringLiteral("Printed ") + dateMasked(m_doc.printDate));
+        text(r, m_footer, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Printed ") + dateMasked(m_doc.printDate));
         text(r, m_footer, Qt::AlignHCenter | Qt::AlignVCenter, m_doc.title());
         text(r, m_footer, Qt::AlignRight | Qt::AlignVCenter,
-             QStringLiteral("Page %1 of %2").arg(m_page).arg(m_pageCount));
+            QStringLiteral("Page %1 of %2").arg(m_page).arg(m_pageCount));
     }
 
     // ---- header fields -----------------------------------------------------
@@ -236,8 +239,8 @@ private:
         // line of its own. Each half has its own label width.
         const double gap = pt(18);
         const double half = (m_width - gap) / 2;
-        double labelW[2] = {0, 0};
-        double valueW[2] = {0, 0};
+        double labelW[2] = { 0, 0 };
+        double valueW[2] = { 0, 0 };
         double wideLabelW = 0;
         {
             int k = 0;
@@ -260,8 +263,8 @@ private:
         const double leftNeed = labelW[0] + valueW[0] + pt(2);
         const double rightNeed = labelW[1] + valueW[1] + pt(2);
         const double rightX = std::clamp(m_width - rightNeed, std::min(leftNeed + gap, half + gap), half + gap);
-        const double colX[2] = {0, rightX};
-        const double colW[2] = {rightX - gap, m_width - rightX};
+        const double colX[2] = { 0, rightX };
+        const double colW[2] = { rightX - gap, m_width - rightX };
         const double lh = lineHeight(m_label);
         size_t i = 0;
         while (i < m_doc.header.size()) {
@@ -373,7 +376,7 @@ private:
             double ly = y + h - pt(4) - lines.size() * lh;
             for (const QString& line : lines) {
                 text(QRectF(m_colX[c] + m_pad, ly, m_colW[c] - 2 * m_pad, lh), m_caption,
-                     toQt(m_doc.columns[c].align) | Qt::AlignVCenter, line);
+                    toQt(m_doc.columns[c].align) | Qt::AlignVCenter, line);
                 ly += lh;
             }
         }
@@ -390,7 +393,7 @@ private:
             m_p->setPen(Qt::black);
         for (size_t c = 0; c < m_doc.columns.size(); ++c)
             text(QRectF(m_colX[c] + m_pad, y, m_colW[c] - 2 * m_pad, h), m_cell,
-                 toQt(m_doc.columns[c].align) | Qt::AlignVCenter, cells.value(int(c)));
+                toQt(m_doc.columns[c].align) | Qt::AlignVCenter, cells.value(int(c)));
     }
 
     void totalsRow(double y)
@@ -406,7 +409,7 @@ private:
         }
         for (size_t c = m_labelSpan; c < m_doc.columns.size(); ++c)
             text(QRectF(m_colX[c] + m_pad, y, m_colW[c] - 2 * m_pad, h), m_total,
-                 toQt(m_doc.columns[c].align) | Qt::AlignVCenter, m_doc.totals.value(int(c)));
+                toQt(m_doc.columns[c].align) | Qt::AlignVCenter, m_doc.totals.value(int(c)));
         // A double rule under the totals, the way ledgers close a column.
         for (size_t c = m_labelSpan; c < m_doc.columns.size(); ++c) {
             if (m_doc.totals.value(int(c)).isEmpty())
@@ -450,10 +453,10 @@ private:
             double vh = h - pt(8);
             if (vh <= lh * 1.01)
                 text(QRectF(x0 + labelW + pad, y, valueW - 2 * pad, h), m_summaryValue,
-                     Qt::AlignRight | Qt::AlignVCenter, l.value);
+                    Qt::AlignRight | Qt::AlignVCenter, l.value);
             else
                 wrapped(QRectF(x0 + labelW + pad, y + pt(4), valueW - 2 * pad, vh), m_summaryValue, l.value,
-                        Qt::AlignRight);
+                    Qt::AlignRight);
             y += h;
             rule(y, i + 1 == m_doc.summary.size() ? 1.0 : 0.4, x0, x0 + tableW);
         }
@@ -478,13 +481,12 @@ private:
     int m_labelSpan = 0;
 };
 
-}  // namespace
+} // namespace
 
 void setupReportPage(const ReportDocument& doc, QPagedPaintDevice& device)
 {
-    QPageLayout layout(QPageSize(QPageSize::Letter),
-                       doc.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF(12.7, 12.7, 12.7, 12.7), QPageLayout::Millimeter);
+    QPageLayout layout(QPageSize(QPageSize::Letter), doc.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+        QMarginsF(12.7, 12.7, 12.7, 12.7), QPageLayout::Millimeter);
     device.setPageLayout(layout);
 }
 

@@ -12,14 +12,14 @@ std::vector<ReportRun> RecordReportRuns(const QString& ssn, const QString& code)
             + table + QStringLiteral(".SSNId} = '") + QuoteSql(code) + QStringLiteral("'");
     };
     return {
-        {QStringLiteral("Kest.rpt"), formula(QStringLiteral("Back Pay"))},
-        {QStringLiteral("Detailed.rpt"), formula(QStringLiteral("Report"))},
-        {QStringLiteral("Summary.rpt"), formula(QStringLiteral("Report"))},
+        { QStringLiteral("Kest.rpt"), formula(QStringLiteral("Back Pay")) },
+        { QStringLiteral("Detailed.rpt"), formula(QStringLiteral("Report")) },
+        { QStringLiteral("Summary.rpt"), formula(QStringLiteral("Report")) },
     };
 }
 
 void RunRecordReports(ReportEngine& engine, const QString& appDirectory, const QString& ssn, const QString& code,
-                      const std::function<void(ReportEngine&)>& destination)
+    const std::function<void(ReportEngine&)>& destination)
 {
     for (const ReportRun& r : RecordReportRuns(ssn, code)) {
         engine.setTemplateFile(QDir(appDirectory).filePath(r.templateName));

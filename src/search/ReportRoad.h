@@ -19,11 +19,11 @@
 class ReportEngine;
 
 struct ReportRun {
-    QString templateName;  // "Kest.rpt", ...
+    QString templateName; // "Kest.rpt", ...
     QString formula;
 };
 
 std::vector<ReportRun> RecordReportRuns(const QString& ssn, const QString& code);
 
 void RunRecordReports(ReportEngine& engine, const QString& appDirectory, const QString& ssn, const QString& code,
-                      const std::function<void(ReportEngine&)>& destination);
+    const std::function<void(ReportEngine&)>& destination);

@@ -8,12 +8,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-namespace {
+namespace
+{
 
 const QStringList& aggregates()
 {
-    static const QStringList a{QStringLiteral("first"), QStringLiteral("last"), QStringLiteral("sum"),
-                               QStringLiteral("min"),   QStringLiteral("max"),  QStringLiteral("count")};
+    static const QStringList a { QStringLiteral("first"), QStringLiteral("last"), QStringLiteral("sum"),
+        QStringLiteral("min"), QStringLiteral("max"), QStringLiteral("count") };
     return a;
 }
 
@@ -62,7 +63,7 @@ std::vector<ReportValueLine> valueLines(const QJsonValue& v, const QString& path
     return out;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<ReportValuePart> parseValueExpression(const QString& expr)
 {
@@ -71,11 +72,11 @@ std::vector<ReportValuePart> parseValueExpression(const QString& expr)
     while (i < expr.size()) {
         int open = expr.indexOf(QLatin1Char('{'), i);
         if (open < 0) {
-            parts.push_back({false, expr.mid(i), {}, {}});
+            parts.push_back({ false, expr.mid(i), {}, {} });
             break;
         }
         if (open > i)
-            parts.push_back({false, expr.mid(i, open - i), {}, {}});
+            parts.push_back({ false, expr.mid(i, open - i), {}, {} });
         int close = expr.indexOf(QLatin1Char('}'), open);
         if (close < 0)
             throw ReportError(QStringLiteral("unclosed \"{\" in \"%1\"").arg(expr));

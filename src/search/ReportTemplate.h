@@ -35,7 +35,7 @@ enum class ReportAlign { Left, Center, Right };
 
 struct ReportColumn {
     QString field;
-    QString caption;  // "\n" breaks the caption into lines
+    QString caption; // "\n" breaks the caption into lines
     QString mask;
     ReportAlign align = ReportAlign::Left;
     double width = 0;
@@ -43,7 +43,7 @@ struct ReportColumn {
 
 struct ReportValueLine {
     QString label;
-    QString value;  // value expression
+    QString value; // value expression
     bool wide = false;
 };
 
@@ -51,8 +51,8 @@ struct ReportValueLine {
 // aggregate and format.
 struct ReportValuePart {
     bool isField = false;
-    QString text;       // literal text, or the field name
-    QString aggregate;  // first, last, sum, min, max, count
+    QString text; // literal text, or the field name
+    QString aggregate; // first, last, sum, min, max, count
     QString format;
 };
 // Throws ReportError for an unclosed brace, an empty field name or an
@@ -69,7 +69,7 @@ struct ReportTemplate {
     QString running;
     std::vector<ReportColumn> columns;
     QString totalsLabel;
-    std::vector<std::pair<QString, QString>> totals;  // field -> aggregate
+    std::vector<std::pair<QString, QString>> totals; // field -> aggregate
     std::vector<ReportValueLine> summary;
     QStringList closing;
     QString emptyText;

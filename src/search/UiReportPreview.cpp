@@ -2,13 +2,15 @@
 
 #include "search/ReportEngine.h"
 #include "search/ReportError.h"
+#include "search/ReportRoad.h"
 
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
 void RunReportWithPreview(ReportEngine& engine, QWidget* parent)
 {
-    engine.prepare();
+    if (!engine.hasDocument())
+        engine.prepare();
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(engine.document().title());
     printer.setCreator(QStringLiteral("Quillmark"));
@@ -26,4 +28,11 @@ void RunReportWithPreview(ReportEngine& engine, QWidget* parent)
         }
     });
     dialog.exec();
+}
+
+void PreviewRecordReports(
+    const QString& appDirectory, const QString& databasePath, const QString& ssn, const QString& code, QWidget* parent)
+{
+    ReportEngine engine(databasePath);
+    RunRecordReports(engine, appDirectory, ssn, code, [parent](ReportEngine& e) { RunReportWithPreview(e, parent); });
 }

@@ -9,32 +9,33 @@
 
 using namespace RateScreen;
 
-namespace {
+namespace
+{
 
 TEST(RateEditing, TypedTextBecomesTheColumnsValue)
 {
     struct Case {
         Field field;
         const char* text;
-        QVariant expected;  // invalid: refused
+        QVariant expected; // invalid: refused
     };
     const Case cases[] = {
-        {EffectiveDate, "4/1/2024", QDate(2024, 4, 1)},
-        {EffectiveDate, " 04/01/2024 ", QDate(2024, 4, 1)},
-        {EffectiveDate, "4/1/24", QDate(2024, 4, 1)},
-        {EffectiveDate, "02/30/2024", QVariant()},
-        {EffectiveDate, "2024-04-01", QVariant()},
-        {EffectiveDate, "soon", QVariant()},
-        {InterestRate, "7", 7.0},
-        {InterestRate, "7.25", 7.25},
-        {InterestRate, "1,000.5", 1000.5},
-        {InterestRate, "0", 0.0},
-        {InterestRate, "seven", QVariant()},
-        {InterestRate, "7%", QVariant()},
-        {InterestRate, "7.2.5", QVariant()},
-        {LeapYear, "Yes", true},
-        {LeapYear, "0", false},
-        {LeapYear, "maybe", QVariant()},
+        { EffectiveDate, "4/1/2024", QDate(2024, 4, 1) },
+        { EffectiveDate, " 04/01/2024 ", QDate(2024, 4, 1) },
+        { EffectiveDate, "4/1/24", QDate(2024, 4, 1) },
+        { EffectiveDate, "02/30/2024", QVariant() },
+        { EffectiveDate, "2024-04-01", QVariant() },
+        { EffectiveDate, "soon", QVariant() },
+        { InterestRate, "7", 7.0 },
+        { InterestRate, "7.25", 7.25 },
+        { InterestRate, "1,000.5", 1000.5 },
+        { InterestRate, "0", 0.0 },
+        { InterestRate, "seven", QVariant() },
+        { InterestRate, "7%", QVariant() },
+        { InterestRate, "7.2.5", QVariant() },
+        { LeapYear, "Yes", true },
+        { LeapYear, "0", false },
+        { LeapYear, "maybe", QVariant() },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -62,12 +63,12 @@ TEST(RateEditing, FirstZeroRateRowInTheRowSetsOrder)
     // Stored out of date order; the row set shows them by effective date.
     TestDb db(QStringLiteral("10/01/2024,0,0\n01/01/2024,1,8\n04/01/2024,1,0\n07/01/2024,1,7\n"));
     db.db().exec(QStringLiteral("INSERT INTO [Interest Rate] ([Effective Date]) VALUES (?)"),
-                 {QStringLiteral("2023-10-01")});  // no rate at all: not a zero rate
+        { QStringLiteral("2023-10-01") }); // no rate at all: not a zero rate
     RowSet rows(db.db(), Table, Columns());
     rows.setSource(QString(), {}, OrderBy);
     rows.requery();
     ASSERT_EQ(rows.count(), 5);
-    EXPECT_EQ(FirstZeroRateRow(rows), 2);  // 04/01/2024, not 10/01/2024
+    EXPECT_EQ(FirstZeroRateRow(rows), 2); // 04/01/2024, not 10/01/2024
     EXPECT_EQ(RecordCaption(rows).toStdString(), "Record: 1");
 
     TestDb none(QStringLiteral("01/01/2024,1,8\n"));
@@ -111,7 +112,7 @@ TEST(RateEditing, SaveStoresWhatConvertsAndKeepsWhatDoesNot)
     edits.interestRate = QStringLiteral("6.25");
     EXPECT_TRUE(SaveEdits(rows, edits).isEmpty());
     EXPECT_TRUE(edits.empty());
-    EXPECT_EQ(db.count(QStringLiteral("Interest Rate"), QStringLiteral("[Interest Rate] = ?"), {6.25}), 1);
+    EXPECT_EQ(db.count(QStringLiteral("Interest Rate"), QStringLiteral("[Interest Rate] = ?"), { 6.25 }), 1);
 }
 
 TEST(RateEditing, ARefusedWriteStoresNothingOfTheRow)
@@ -125,7 +126,7 @@ TEST(RateEditing, ARefusedWriteStoresNothingOfTheRow)
     edits.leapYear = false;
     QStringList errors = SaveEdits(rows, edits);
     Database::writeHook() = nullptr;
-    EXPECT_EQ(errors, QStringList({QStringLiteral("disk I/O error")}));
+    EXPECT_EQ(errors, QStringList({ QStringLiteral("disk I/O error") }));
     EXPECT_TRUE(edits.interestRate.has_value());
     EXPECT_TRUE(edits.leapYear.has_value());
     EXPECT_FALSE(rows.hasPending());
@@ -143,4 +144,4 @@ TEST(RateEditing, TextsShownByTheScreenAndTheGrid)
     EXPECT_EQ(DataErrorText(QStringLiteral("x")).toStdString(), "Data error event hit err:x");
 }
 
-}  // namespace
+} // namespace

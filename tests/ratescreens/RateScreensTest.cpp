@@ -20,15 +20,16 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // 01/01/2024 8%, 04/01/2024 and 07/01/2024 not published yet (rate 0).
 const QString kRates = QStringLiteral("01/01/2024,1,8\n04/01/2024,1,0\n07/01/2024,1,0\n10/01/2024,1,0\n");
 
-class RateScreenTest : public ::testing::Test {
+class RateScreenTest : public ::testing::Test
+{
 protected:
-    template <class T>
-    T* child(QWidget& w, const char* name)
+    template <class T> T* child(QWidget& w, const char* name)
     {
         T* c = w.findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(c, nullptr) << name;
@@ -63,7 +64,7 @@ protected:
         return out.join(QLatin1Char(' ')).toStdString();
     }
 
-    TestDb db{kRates};
+    TestDb db { kRates };
     ScriptedPrompter prompter;
 };
 
@@ -140,8 +141,8 @@ TEST_F(RateScreenTest, AValueThatCannotBeStoredGetsTheBoxAndLosesNothingElse)
     ASSERT_EQ(prompter.messages.size(), 1u);
     const Message& m = prompter.messages[0];
     EXPECT_EQ(m.text.toStdString(),
-              "Data error event hit err:Data type conversion error: \"seven\" is not a number and cannot be stored "
-              "in [Interest Rate]");
+        "Data error event hit err:Data type conversion error: \"seven\" is not a number and cannot be stored "
+        "in [Interest Rate]");
     EXPECT_EQ(m.title.toStdString(), "Quillmark");
     EXPECT_EQ(m.buttons, MsgButtons::Ok);
     // The screen stays on the row with the text as typed; the flag is stored.
@@ -161,8 +162,8 @@ TEST_F(RateScreenTest, AValueThatCannotBeStoredGetsTheBoxAndLosesNothingElse)
     screen.close();
     ASSERT_EQ(prompter.messages.size(), 2u);
     EXPECT_EQ(prompter.messages[1].text.toStdString(),
-              "Data error event hit err:Data type conversion error: \"02/30/2024\" is not a date (MM/DD/YYYY) and "
-              "cannot be stored in [Effective Date]");
+        "Data error event hit err:Data type conversion error: \"02/30/2024\" is not a date (MM/DD/YYYY) and "
+        "cannot be stored in [Effective Date]");
     EXPECT_FALSE(screen.isVisible());
     EXPECT_EQ(table(), fixed);
 }
@@ -218,7 +219,7 @@ TEST_F(RateScreenTest, GridListsTheSavedRowsReadOnlyAndTheScreenReturnsToTheFirs
     });
     click(screen, "cmdGrid");
     EXPECT_EQ(title.toStdString(), "Interest Rate Grid");
-    EXPECT_EQ(row2, QStringList({"04/01/2024", "Yes", "6"}));
+    EXPECT_EQ(row2, QStringList({ "04/01/2024", "Yes", "6" }));
     EXPECT_FALSE(editable);
     EXPECT_GE(gridHeightGap, 0);
     EXPECT_EQ(gridHeightGapAfterResize, gridHeightGap) << "the grid follows the window's height";
@@ -254,4 +255,4 @@ TEST_F(RateScreenTest, ShownModallyTheRateTableIsLoadedAgainAfterwards)
     EXPECT_EQ(LookUpDailyRate(s.RateTable, QDate(2024, 5, 15), leap), 0.0002);
 }
 
-}  // namespace
+} // namespace

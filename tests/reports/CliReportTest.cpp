@@ -9,7 +9,8 @@
 
 using namespace reportfixture;
 
-namespace {
+namespace
+{
 
 struct Result {
     int exitCode;
@@ -21,7 +22,7 @@ Result cli(const QStringList& args)
     QProcess p;
     p.start(QStringLiteral(QM_CLI_PATH), args);
     p.waitForFinished(120000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()) };
 }
 
 TEST(CliReport, WritesTheThreePdfsOfTheRecordIntoANewFolder)
@@ -30,18 +31,18 @@ TEST(CliReport, WritesTheThreePdfsOfTheRecordIntoANewFolder)
     addRecords(db.db());
     QTemporaryDir tmp;
     const QString dir = tmp.filePath(QStringLiteral("out/nested"));
-    Result r = cli({QStringLiteral("--db"), db.path(), QStringLiteral("report"), kSsn, QStringLiteral("A"),
-                    QStringLiteral("--pdf"), dir});
+    Result r = cli({ QStringLiteral("--db"), db.path(), QStringLiteral("report"), kSsn, QStringLiteral("A"),
+        QStringLiteral("--pdf"), dir });
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(QDir(dir).entryList(QDir::Files, QDir::Name),
-              QStringList({"Detailed.pdf", "Kest.pdf", "Summary.pdf"}));
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files, QDir::Name), QStringList({ "Detailed.pdf", "Kest.pdf", "Summary.pdf" }));
     const QString kest = pdfText(QDir(dir).filePath(QStringLiteral("Kest.pdf")));
     EXPECT_TRUE(kest.contains(QStringLiteral("1,003.07"))) << kest.toStdString();
     EXPECT_TRUE(kest.contains(QStringLiteral("O'Brien, Patrick J")));
     EXPECT_TRUE(kest.contains(QStringLiteral("Employee's award")));
     EXPECT_TRUE(pdfText(QDir(dir).filePath(QStringLiteral("Detailed.pdf"))).contains(QStringLiteral("1,070.51")));
     EXPECT_TRUE(pdfText(QDir(dir).filePath(QStringLiteral("Summary.pdf"))).contains(QStringLiteral("1,070.51")));
-    for (const QString& f : {QStringLiteral("Kest.pdf"), QStringLiteral("Detailed.pdf"), QStringLiteral("Summary.pdf")})
+    for (const QString& f :
+        { QStringLiteral("Kest.pdf"), QStringLiteral("Detailed.pdf"), QStringLiteral("Summary.pdf") })
         EXPECT_FALSE(pdfText(QDir(dir).filePath(f)).contains(QStringLiteral("7,777.77"))) << f.toStdString();
 }
 
@@ -51,15 +52,15 @@ TEST(CliReport, RefusesARecordThatDoesNotExistAndBadUsage)
     addRecords(db.db());
     QTemporaryDir tmp;
     const QString dir = tmp.filePath(QStringLiteral("none"));
-    Result r = cli({QStringLiteral("--db"), db.path(), QStringLiteral("report"), kSsn, QStringLiteral("Z"),
-                    QStringLiteral("--pdf"), dir});
+    Result r = cli({ QStringLiteral("--db"), db.path(), QStringLiteral("report"), kSsn, QStringLiteral("Z"),
+        QStringLiteral("--pdf"), dir });
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.err.contains(QStringLiteral("no record with SSN 123-45-6789 and code Z"))) << r.err.toStdString();
     EXPECT_FALSE(QDir(dir).exists());
 
-    r = cli({QStringLiteral("--db"), db.path(), QStringLiteral("report"), kSsn, QStringLiteral("A")});
+    r = cli({ QStringLiteral("--db"), db.path(), QStringLiteral("report"), kSsn, QStringLiteral("A") });
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.err.contains(QStringLiteral("usage: report SSN CODE --pdf DIR"))) << r.err.toStdString();
 }
 
-}  // namespace
+} // namespace

@@ -20,7 +20,8 @@
 
 using namespace reportfixture;
 
-namespace {
+namespace
+{
 
 struct ReportRunSeen {
     QString templateName;
@@ -67,7 +68,8 @@ QStringList column(const ReportDocument& d, int c)
     return out;
 }
 
-class Reports : public ::testing::Test {
+class Reports : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -81,7 +83,7 @@ protected:
         std::vector<ReportRunSeen> runs;
         ReportEngine engine(db.path());
         RunRecordReports(engine, templatesDir(), kSsn, code, [&](ReportEngine& e) {
-            runs.push_back({QFileInfo(e.templateFile()).fileName(), e.selectionFormula(), e.document()});
+            runs.push_back({ QFileInfo(e.templateFile()).fileName(), e.selectionFormula(), e.document() });
         });
         return runs;
     }
@@ -128,8 +130,9 @@ TEST_F(Reports, EachRunSelectsOnlyTheChosenCode)
 TEST_F(Reports, KestListsThePayPeriodsWithTotals)
 {
     const ReportDocument d = road(QStringLiteral("A"))[0].doc;
-    EXPECT_EQ(d.titleLines, QStringList({QStringLiteral("Corvane "), QStringLiteral("Quillmark"),
-                                         QStringLiteral("Back Pay Interest Computation")}));
+    EXPECT_EQ(d.titleLines,
+        QStringList({ QStringLiteral("Corvane "), QStringLiteral("Quillmark"),
+            QStringLiteral("Back Pay Interest Computation") }));
     EXPECT_TRUE(d.landscape);
     EXPECT_EQ(headerValue(d, QStringLiteral("Employee Name:")).toStdString(), "O'Brien, Patrick J");
     EXPECT_EQ(headerValue(d, QStringLiteral("SSN:")).toStdString(), "123-45-6789");
@@ -141,13 +144,15 @@ TEST_F(Reports, KestListsThePayPeriodsWithTotals)
 
     // Period, begins, ends, pay date, A, B, C, D, cum adj, cum interest, owed.
     ASSERT_EQ(d.columns.size(), 11u);
-    EXPECT_EQ(d.rows[0], QStringList({"1", "03/08/1998", "03/21/1998", "03/27/1998", "1,000.00", "1,500.00", "500.00",
-                                      "500.00", "500.00", "1.22", "501.22"}));
+    EXPECT_EQ(d.rows[0],
+        QStringList({ "1", "03/08/1998", "03/21/1998", "03/27/1998", "1,000.00", "1,500.00", "500.00", "500.00",
+            "500.00", "1.22", "501.22" }));
     EXPECT_EQ(d.rows[2].last().toStdString(), "1,003.07");
     EXPECT_EQ(d.rows[2][9].toStdString(), "3.07");
     // Amounts are summed; cumulative columns close on their last value.
-    EXPECT_EQ(d.totals, QStringList({"", "", "", "", "3,234.50", "4,234.50", "1,000.00", "1,000.00", "1,000.00",
-                                     "3.07", "1,003.07"}));
+    EXPECT_EQ(d.totals,
+        QStringList(
+            { "", "", "", "", "3,234.50", "4,234.50", "1,000.00", "1,000.00", "1,000.00", "3.07", "1,003.07" }));
 }
 
 TEST_F(Reports, DetailedListsEveryAccrualStepInTheOrderWritten)
@@ -155,13 +160,13 @@ TEST_F(Reports, DetailedListsEveryAccrualStepInTheOrderWritten)
     const ReportDocument d = road(QStringLiteral("A"))[1].doc;
     ASSERT_EQ(d.columns.size(), 8u);
     // Period, step start, days, daily rate, D, cum adj, cum interest, owed.
-    EXPECT_EQ(column(d, 0), QStringList({"1", "1", "2", "3", "3"}));
-    EXPECT_EQ(column(d, 1), QStringList({"03/27/1998", "04/01/1998", "04/10/1998", "04/24/1998", "05/08/1998"}));
-    EXPECT_EQ(column(d, 2), QStringList({"5", "9", "14", "14", "327"}));
+    EXPECT_EQ(column(d, 0), QStringList({ "1", "1", "2", "3", "3" }));
+    EXPECT_EQ(column(d, 1), QStringList({ "03/27/1998", "04/01/1998", "04/10/1998", "04/24/1998", "05/08/1998" }));
+    EXPECT_EQ(column(d, 2), QStringList({ "5", "9", "14", "14", "327" }));
     EXPECT_EQ(column(d, 3).first().toStdString(), "0.000219178");
-    EXPECT_EQ(column(d, 4), QStringList({"500.00", "0.00", "500.00", "0.00", "0.00"}));
+    EXPECT_EQ(column(d, 4), QStringList({ "500.00", "0.00", "500.00", "0.00", "0.00" }));
     EXPECT_EQ(d.rows[3].last().toStdString(), "1,003.07");
-    EXPECT_EQ(d.totals, QStringList({"", "", "369", "", "1,000.00", "1,000.00", "70.51", "1,070.51"}));
+    EXPECT_EQ(d.totals, QStringList({ "", "", "369", "", "1,000.00", "1,000.00", "70.51", "1,070.51" }));
 }
 
 TEST_F(Reports, DetailedFollowsInsertionOrderNotThePeriodNumber)
@@ -169,9 +174,9 @@ TEST_F(Reports, DetailedFollowsInsertionOrderNotThePeriodNumber)
     // A row written later for an earlier period still prints last.
     db.db().exec(QStringLiteral("INSERT INTO [Report] ([SSN],[SSNId],[Pay Period],[Pay Date],[Total Owed]) "
                                 "VALUES (?,?,?,?,?)"),
-                 {kSsn, QStringLiteral("A"), 1, QStringLiteral("1999-03-01"), 1.5});
+        { kSsn, QStringLiteral("A"), 1, QStringLiteral("1999-03-01"), 1.5 });
     const ReportDocument d = road(QStringLiteral("A"))[1].doc;
-    EXPECT_EQ(column(d, 0), QStringList({"1", "1", "2", "3", "3", "1"}));
+    EXPECT_EQ(column(d, 0), QStringList({ "1", "1", "2", "3", "3", "1" }));
     EXPECT_EQ(d.rows.back().last().toStdString(), "1.50");
 }
 
@@ -215,7 +220,7 @@ TEST_F(Reports, PdfsCarryTheFiguresAndThePrintDate)
     const QString kest = pdfText(out.filePath(QStringLiteral("Kest.pdf")));
     const QString detailed = pdfText(out.filePath(QStringLiteral("Detailed.pdf")));
     const QString summary = pdfText(out.filePath(QStringLiteral("Summary.pdf")));
-    for (const QString& t : {kest, detailed, summary}) {
+    for (const QString& t : { kest, detailed, summary }) {
         EXPECT_TRUE(t.contains(QStringLiteral("Corvane"))) << t.toStdString();
         EXPECT_TRUE(t.contains(QStringLiteral("Quillmark")));
         EXPECT_TRUE(t.contains(QStringLiteral("O'Brien, Patrick J")));
@@ -240,8 +245,8 @@ TEST_F(Reports, LongRecordsRunOverPagesWithHeadingsAndFooters)
         QByteArray s = start.toString(Qt::ISODate).toLatin1(), e = start.addDays(13).toString(Qt::ISODate).toLatin1(),
                    pd = start.addDays(19).toString(Qt::ISODate).toLatin1();
         addBackPay(db.db(), QStringLiteral("D"), QStringLiteral("Far Office"), QString(), "2024-06-30",
-                   {p, s.constData(), e.constData(), pd.constData(), 123456.78, 234567.89, 111111.11, 111111.11, 0,
-                    1000.0 * p, 14, 111111.11 * p, 111111.11 * p + 1000.0 * p});
+            { p, s.constData(), e.constData(), pd.constData(), 123456.78, 234567.89, 111111.11, 111111.11, 0,
+                1000.0 * p, 14, 111111.11 * p, 111111.11 * p + 1000.0 * p });
     }
     QTemporaryDir out;
     ReportEngine engine(db.path());
@@ -262,15 +267,16 @@ TEST_F(Reports, LongRecordsRunOverPagesWithHeadingsAndFooters)
         EXPECT_TRUE(p.contains(QStringLiteral("Cumulative"))) << "captions repeat";
         if (i > 0) {
             // The running line names the record on later pages.
-            EXPECT_TRUE(p.contains(QRegularExpression(QStringLiteral("O'Brien, Patrick J +SSN 123-45-6789 +Code D +\\(continued\\)"))))
+            EXPECT_TRUE(p.contains(
+                QRegularExpression(QStringLiteral("O'Brien, Patrick J +SSN 123-45-6789 +Code D +\\(continued\\)"))))
                 << p.toStdString();
         }
     }
     // Every period printed once, the totals on the last page.
     QString all = pages.join(QLatin1Char('\n'));
     EXPECT_EQ(all.count(QStringLiteral("123,456.78")), 80);
-    EXPECT_TRUE(pages.last().contains(QStringLiteral("9,876,542.40")));   // 80 x 123,456.78
-    EXPECT_TRUE(pages.last().contains(QStringLiteral("8,968,888.80")));   // 80 x 111,111.11 + 80,000
+    EXPECT_TRUE(pages.last().contains(QStringLiteral("9,876,542.40"))); // 80 x 123,456.78
+    EXPECT_TRUE(pages.last().contains(QStringLiteral("8,968,888.80"))); // 80 x 111,111.11 + 80,000
 }
 
 TEST_F(Reports, TemplateAndFormulaErrorsAreClear)
@@ -284,9 +290,10 @@ TEST_F(Reports, TemplateAndFormulaErrorsAreClear)
         }
         return "no error";
     };
-    EXPECT_NE(message([&] { engine.setTemplateFile(QStringLiteral("/nonexistent/Kest.rpt")); })
-                  .find("Cannot open report template /nonexistent/Kest.rpt"),
-              std::string::npos);
+    EXPECT_NE(message([&] {
+        engine.setTemplateFile(QStringLiteral("/nonexistent/Kest.rpt"));
+    }).find("Cannot open report template /nonexistent/Kest.rpt"),
+        std::string::npos);
     EXPECT_NE(message([&] { engine.prepare(); }).find("No report template"), std::string::npos);
 
     // Kest reads [Back Pay]; a formula on [Report] does not fit it.
@@ -303,42 +310,48 @@ TEST_F(Reports, TemplateAndFormulaErrorsAreClear)
         return path;
     };
     EXPECT_NE(message([&] { engine.setTemplateFile(writeTemplate("{ \"table\": ")); }).find("T.rpt: not a valid"),
-              std::string::npos);
+        std::string::npos);
     EXPECT_NE(message([&] {
-                  engine.setTemplateFile(writeTemplate(R"({"table": "Back Pay", "columns": [{"field": "Salary"}]})"));
-                  engine.setSelectionFormula(QStringLiteral("{Back Pay.SSN} = '1'"));
-                  engine.prepare();
-              }).find("T.rpt names field \"Salary\""),
-              std::string::npos);
+        engine.setTemplateFile(writeTemplate(R"({"table": "Back Pay", "columns": [{"field": "Salary"}]})"));
+        engine.setSelectionFormula(QStringLiteral("{Back Pay.SSN} = '1'"));
+        engine.prepare();
+    }).find("T.rpt names field \"Salary\""),
+        std::string::npos);
     EXPECT_NE(message([&] {
-                  engine.setTemplateFile(writeTemplate(R"({"table": "Payroll", "columns": [{"field": "SSN"}]})"));
-                  engine.prepare();
-              }).find("no table \"Payroll\""),
-              std::string::npos);
+        engine.setTemplateFile(writeTemplate(R"({"table": "Payroll", "columns": [{"field": "SSN"}]})"));
+        engine.prepare();
+    }).find("no table \"Payroll\""),
+        std::string::npos);
 }
 
-TEST_F(Reports, PreviewWindowIsTitledQuillmarkAndShowsThePages)
+TEST_F(Reports, PreviewsTheThreeReportsInOrderInWindowsTitledQuillmark)
 {
-    ReportEngine engine(db.path());
-    engine.setTemplateFile(QDir(templatesDir()).filePath(QStringLiteral("Kest.rpt")));
-    engine.setSelectionFormula(QStringLiteral("{Back Pay.SSN} = '123-45-6789' and  {Back Pay.SSNId} = 'A'"));
-    QString title;
-    int pages = -1;
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
+    struct Seen {
+        QString title, document;
+        int pages;
+    };
+    std::vector<Seen> seen;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
         auto* dlg = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
         if (!dlg)
             return;
-        seen = true;
-        title = dlg->windowTitle();
-        if (auto* w = dlg->findChild<QPrintPreviewWidget*>())
-            pages = w->pageCount();
+        auto* w = dlg->findChild<QPrintPreviewWidget*>();
+        seen.push_back({ dlg->windowTitle(), dlg->printer()->docName(), w ? w->pageCount() : -1 });
         dlg->reject();
     });
-    RunReportWithPreview(engine, nullptr);
-    ASSERT_TRUE(seen);
-    EXPECT_EQ(title.toStdString(), "Quillmark");
-    EXPECT_EQ(pages, 1);
+    closer.start(10);
+    PreviewRecordReports(templatesDir(), db.path(), kSsn, QStringLiteral("A"), nullptr);
+    closer.stop();
+    ASSERT_EQ(seen.size(), 3u);
+    const char* documents[]
+        = { "Back Pay Interest Computation", "Detailed Interest Accrual", "Back Pay Interest Summary" };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].title.toStdString(), "Quillmark");
+        EXPECT_EQ(seen[i].document.toStdString(), documents[i]);
+        EXPECT_EQ(seen[i].pages, 1);
+    }
 }
 
-}  // namespace
+} // namespace
