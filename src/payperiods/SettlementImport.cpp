@@ -30,6 +30,16 @@ QString counts(const SettlementSummary& s)
         .arg(s.computedCount())
         .arg(s.refusedCount());
 }
+
+QString progress(int done, int total)
+{
+    return QStringLiteral("Computing the records of the settlement: %1 of %2 employees done.").arg(done).arg(total);
+}
+
+QString cannotSave(const QString& path, const QString& why)
+{
+    return QStringLiteral("The summary cannot be saved as %1.\n\n%2").arg(path, why);
+}
 }  // namespace SettlementMsg
 
 QString SettlementOutcome::statusText() const

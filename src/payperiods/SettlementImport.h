@@ -88,4 +88,6 @@ extern const QString Title;  // "Group Settlement"
 QString fileFault(const SettlementFileError& e);
 QString cancelled();
 QString counts(const SettlementSummary& s);  // "N employees: C computed, R refused."
+QString progress(int done, int total);       // "Employee D of T computed..."
+QString cannotSave(const QString& path, const QString& why);
 }  // namespace SettlementMsg

@@ -1,0 +1,155 @@
+#include "payperiods/frmGroupSettlement.h"
+
+#include "store/Database.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+void frmGroupSettlement::Import(AppState& s, Prompter& p, QWidget* parent)
+{
+    if (auto dlg = RunImport(s, p, parent))
+        dlg->exec();
+}
+
+std::unique_ptr<frmGroupSettlement> frmGroupSettlement::RunImport(AppState& s, Prompter& p, QWidget* parent)
+{
+    const QString path = p.openFile(QStringLiteral("Settlement files (*.csv);;All files (*)"));
+    if (path.isEmpty())
+        return nullptr;
+    auto fault = [&](const QString& text, MsgIcon icon) {
+        p.setBusy(false);
+        p.message(text, SettlementMsg::Title, icon, MsgButtons::Ok);
+        return nullptr;
+    };
+    int total = 0;
+    AppState base = s;
+    try {
+        p.setBusy(true);
+        total = CheckSettlementFile(path);
+        LoadRateTableInto(base);
+        p.setBusy(false);
+    } catch (const SettlementFileError& e) {
+        return fault(SettlementMsg::fileFault(e), MsgIcon::Warning);
+    } catch (const DbError& e) {
+        return fault(e.msg, MsgIcon::Critical);
+    }
+
+    QProgressDialog progress(parent);
+    progress.setObjectName(QStringLiteral("dlgSettlementProgress"));
+    progress.setWindowTitle(SettlementMsg::Title);
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(0);
+    progress.setRange(0, total);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    SettlementSummary summary;
+    try {
+        summary = ImportSettlement(base, path, total, [&](int done, int all) {
+            progress.setLabelText(SettlementMsg::progress(done, all));
+            progress.setValue(done);
+            QApplication::processEvents();
+            return !progress.wasCanceled();
+        });
+    } catch (const SettlementFileError& e) {
+        progress.close();
+        return fault(SettlementMsg::fileFault(e), MsgIcon::Warning);
+    } catch (const DbError& e) {
+        progress.close();
+        return fault(e.msg, MsgIcon::Critical);
+    }
+    progress.close();
+    if (summary.cancelled) {
+        p.message(SettlementMsg::cancelled(), SettlementMsg::Title, MsgIcon::Information, MsgButtons::Ok);
+        return nullptr;
+    }
+    return std::make_unique<frmGroupSettlement>(summary, path, p, parent);
+}
+
+frmGroupSettlement::frmGroupSettlement(const SettlementSummary& summary, const QString& file, Prompter& p,
+                                       QWidget* parent)
+    : QDialog(parent), m_summary(summary), m_file(file), m_prompter(p)
+{
+    setObjectName(QStringLiteral("frmGroupSettlement"));
+    setWindowTitle(SettlementMsg::Title + QStringLiteral(" - ") + QFileInfo(file).fileName());
+
+    lblCounts = new QLabel(SettlementMsg::counts(summary), this);
+    lblCounts->setObjectName(QStringLiteral("lblCounts"));
+
+    const QStringList header = SettlementSummaryHeader();
+    const std::vector<QStringList> rows = SettlementSummaryRows(summary);
+    grdSummary = new QTableWidget(int(rows.size()), int(header.size()), this);
+    grdSummary->setObjectName(QStringLiteral("grdSummary"));
+    grdSummary->setHorizontalHeaderLabels(header);
+    grdSummary->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdSummary->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdSummary->verticalHeader()->setVisible(false);
+    for (int r = 0; r < int(rows.size()); ++r) {
+        for (int c = 0; c < int(header.size()) && c < rows[r].size(); ++c) {
+            auto* item = new QTableWidgetItem(rows[r][c]);
+            // Counts and amounts read best aligned on the right.
+            if (c >= 3 && c <= 7)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            grdSummary->setItem(r, c, item);
+        }
+    }
+    grdSummary->resizeColumnsToContents();
+    grdSummary->horizontalHeader()->setStretchLastSection(true);
+
+    cmdSave = new QPushButton(QStringLiteral("&Save as CSV..."), this);
+    cmdSave->setObjectName(QStringLiteral("cmdSave"));
+    cmdClose = new QPushButton(QStringLiteral("&Close"), this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    cmdClose->setDefault(true);
+    connect(cmdSave, &QPushButton::clicked, this, &frmGroupSettlement::cmdSave_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdSave);
+    buttons->addWidget(cmdClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblCounts);
+    layout->addWidget(grdSummary);
+    layout->addLayout(buttons);
+    resize(900, 480);
+}
+
+bool frmGroupSettlement::saveTo(const QString& path, QString* why)
+{
+    QSaveFile f(path);
+    try {
+        if (!f.open(QIODevice::WriteOnly))
+            throw SettlementFileError(0, f.errorString());
+        WriteSettlementSummaryCsv(f, m_summary);
+        if (!f.commit())
+            throw SettlementFileError(0, f.errorString());
+    } catch (const SettlementFileError& e) {
+        if (why)
+            *why = e.text();
+        return false;
+    }
+    return true;
+}
+
+void frmGroupSettlement::cmdSave_Click()
+{
+    const QFileInfo source(m_file);
+    const QString suggested = source.dir().filePath(source.completeBaseName() + QStringLiteral("-summary.csv"));
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save the Summary"), suggested,
+                                                      QStringLiteral("CSV files (*.csv)"));
+    if (path.isEmpty())
+        return;
+    QString why;
+    if (!saveTo(path, &why))
+        m_prompter.message(SettlementMsg::cannotSave(path, why), SettlementMsg::Title, MsgIcon::Warning,
+                           MsgButtons::Ok);
+}

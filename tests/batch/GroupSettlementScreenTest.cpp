@@ -1,0 +1,86 @@
+// Tools > Import Group Settlement: file choice, faults, the summary table and
+// its CSV.
+
+#include "payperiods/frmGroupSettlement.h"
+#include "SettlementFixture.h"
+#include "support/TestDb.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+TEST(GroupSettlementScreen, ImportsAndShowsTheSummary)
+{
+    TestDb db(settlementRates());
+    QTemporaryDir dir;
+    const QString file = writeFile(dir, "class.csv", settlementCsv(employees()));
+    AppState s = stateFor(db.path());
+    ScriptedPrompter p;
+    p.files.push_back(file);
+
+    std::unique_ptr<frmGroupSettlement> dlg = frmGroupSettlement::RunImport(s, p, nullptr);
+    ASSERT_TRUE(dlg);
+    EXPECT_TRUE(p.messages.empty());
+    EXPECT_EQ(db.count("Back Pay"), 6 + 4 + 3 + 2);
+    EXPECT_EQ(dlg->lblCounts->text(), "6 employees: 4 computed, 2 refused.");
+
+    // The table holds the core's rows, cell for cell, under its header.
+    const QStringList header = SettlementSummaryHeader();
+    ASSERT_EQ(dlg->grdSummary->columnCount(), header.size());
+    ASSERT_EQ(dlg->grdSummary->rowCount(), 7);
+    for (int c = 0; c < header.size(); ++c)
+        EXPECT_EQ(dlg->grdSummary->horizontalHeaderItem(c)->text(), header[c]);
+    EXPECT_EQ(dlg->grdSummary->item(0, 0)->text(), "111-11-1111");
+    EXPECT_EQ(dlg->grdSummary->item(2, 9)->text().left(14), "Invalid Entry:");
+    EXPECT_EQ(dlg->grdSummary->item(6, 2)->text(), "4 computed, 2 refused");
+
+    // Saved as CSV: the grid's texts, quoted where needed.
+    const QString out = dir.filePath("summary.csv");
+    ASSERT_TRUE(dlg->saveTo(out));
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 9);
+    for (int r = 0; r < 7; ++r) {
+        QStringList cells;
+        for (int c = 0; c < header.size(); ++c)
+            cells << dlg->grdSummary->item(r, c)->text();
+        EXPECT_EQ(QString::fromUtf8(lines[r + 1]).trimmed(), CsvLine(cells)) << "row " << r;
+    }
+    QString why;
+    EXPECT_FALSE(dlg->saveTo(dir.filePath("no/such/folder/summary.csv"), &why));
+    EXPECT_FALSE(why.isEmpty());
+
+    QTest::mouseClick(dlg->cmdClose, Qt::LeftButton);
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+}
+
+TEST(GroupSettlementScreen, NoFileOrAFaultyFileStoresNothing)
+{
+    TestDb db(settlementRates());
+    QTemporaryDir dir;
+    AppState s = stateFor(db.path());
+    {
+        SCOPED_TRACE("no file chosen");
+        ScriptedPrompter p;
+        EXPECT_FALSE(frmGroupSettlement::RunImport(s, p, nullptr));
+        EXPECT_TRUE(p.messages.empty());
+    }
+    {
+        SCOPED_TRACE("a malformed file");
+        QByteArray bytes = settlementCsv(employees());
+        bytes.replace("03/15/1998,06/30/1999", "03/15/1998,06/31/1999");
+        ScriptedPrompter p;
+        p.files.push_back(writeFile(dir, "bad.csv", bytes));
+        EXPECT_FALSE(frmGroupSettlement::RunImport(s, p, nullptr));
+        ASSERT_EQ(p.messages.size(), 1u);
+        EXPECT_EQ(p.messages[0].title, "Group Settlement");
+        EXPECT_EQ(p.messages[0].icon, MsgIcon::Warning);
+        EXPECT_TRUE(p.messages[0].text.contains("line 2: InterestStopDate \"06/31/1999\" is not a date"))
+            << p.messages[0].text.toStdString();
+    }
+    EXPECT_EQ(db.count("Back Pay"), 0);
+    EXPECT_EQ(db.count("Report"), 0);
+}
