@@ -1,0 +1,91 @@
+#pragma once
+// Finding an existing record: the lists of the two search screens
+// (frmSearchbyName, frmSearchbySSN), their OK checks and the road that OK
+// takes. Toolkit-free; the screens mirror the lists and forward the choices.
+//
+// Lists. Each list query opens the database at DatabasePath, reads the first
+// column of every row in the order returned, and closes the file again. The
+// chosen texts are bound as parameters, so a name such as "O'Brien, John" is
+// found as it is stored. Entries that are empty or blank (a row stored
+// without name, SSN or code) are left out of the lists: the OK checks would
+// refuse them, so they could never open anything.
+//
+//   by name:  all names   -> SSNs of the name -> codes of the SSN and the name
+//   by SSN:   all SSNs    -> codes of the SSN (whatever the name)
+//
+// Choosing an entry fills the next list and empties the lists after it.
+//
+// OK. The chosen entries become CurrentName (name screen only), CurrentSSN and
+// CurrentSSNId; the checks then run in that order and stop at the first fault
+// (warning box "Invalid Entry", OK). With all three present the road is the
+// report road when PrintMode is set, otherwise the edit road.
+
+#include <QString>
+#include <QStringList>
+
+struct AppState;
+class Prompter;
+
+namespace SearchList {
+
+// Select distinct LastFirstName from [Back Pay] Order By LastFirstName
+QStringList Names(const QString& databasePath);
+// The distinct SSNs of the rows of this name, ascending.
+QStringList SSNsOfName(const QString& databasePath, const QString& name);
+// The distinct codes of the rows of this SSN and this name, ascending.
+QStringList CodesOfSSNAndName(const QString& databasePath, const QString& ssn, const QString& name);
+// Select distinct SSN from [Back Pay] Order By SSN
+QStringList SSNs(const QString& databasePath);
+// Every distinct code of this SSN, whatever the name, ascending.
+QStringList CodesOfSSN(const QString& databasePath, const QString& ssn);
+
+}  // namespace SearchList
+
+namespace SearchMsg {
+inline const QString InvalidEntryTitle = QStringLiteral("Invalid Entry");
+inline const QString EnterName = QStringLiteral("Enter Name prior to performing search!");
+inline const QString EnterSSN = QStringLiteral("Enter SSN prior to performing search!");
+inline const QString EnterCode = QStringLiteral("Enter Identification Code prior to performing search!");
+// A report run that failed (a missing or broken template, a database error):
+// its own message in a critical box with this title; the road ends there.
+inline const QString ReportErrorTitle = QStringLiteral("Report Error");
+}  // namespace SearchMsg
+
+class RecordSearch {
+public:
+    enum class Kind { ByName, BySSN };
+    enum class Road { Stay, Report, Edit };
+
+    RecordSearch(AppState& state, Prompter& prompter, Kind kind);
+
+    Kind kind() const { return m_kind; }
+
+    // Load of a search screen: CurrentName, CurrentSSNId and CurrentSSN are
+    // emptied and the first list is filled (names, or SSNs). Throws DbError
+    // when the database cannot be read.
+    void load();
+
+    // The entries of the lists, as the screen shows them.
+    const QStringList& names() const { return m_names; }  // by name only
+    const QStringList& ssns() const { return m_ssns; }
+    const QStringList& codes() const { return m_codes; }
+
+    // An entry chosen in a list. Throws DbError.
+    void nameChosen(const QString& name);  // CurrentName; SSNs filled, codes emptied
+    void ssnChosen(const QString& ssn);    // CurrentSSN; codes filled
+    void codeChosen(const QString& code);  // CurrentSSNId
+
+    // The OK action up to the road: the chosen entries (empty where a list has
+    // none chosen) are taken and checked. Stay after a failed check (its box
+    // has been shown); otherwise the road that PrintMode gives.
+    Road ok(const QString& chosenName, const QString& chosenSSN, const QString& chosenCode);
+
+    // A report run failed with `message`: the critical box.
+    static void reportFailed(Prompter& prompter, const QString& message);
+
+private:
+    AppState& s;
+    Prompter& m_prompter;
+    Kind m_kind;
+    QStringList m_names, m_ssns, m_codes;
+};

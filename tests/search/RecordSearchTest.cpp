@@ -1,0 +1,186 @@
+// The search lists, the OK checks and the road that OK takes, without screens.
+#include "SearchFixture.h"
+
+#include "app/AppState.h"
+#include "app/Prompter.h"
+#include "search/RecordSearch.h"
+#include "support/TestDb.h"
+
+#include <gtest/gtest.h>
+
+using namespace searchfixture;
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& l, std::ostream* os)
+{
+    *os << "[\"" << l.join(QStringLiteral("\", \"")).toStdString() << "\"]";
+}
+
+namespace {
+
+const QString kA = QStringLiteral("A");
+
+class SearchLists : public ::testing::Test {
+protected:
+    void SetUp() override { addRecords(db.db()); }
+    TestDb db;
+};
+
+TEST_F(SearchLists, ListsComeFromBackPayAsStoredAndInOrder)
+{
+    const QString p = db.path();
+    // Names: distinct, ordered; the row without a name is left out.
+    EXPECT_EQ(SearchList::Names(p),
+              QStringList({QStringLiteral("Adams, Zed"), kObrien, QStringLiteral("Smith, Jane")}));
+    // The name with its apostrophe is found: both of its SSNs, ascending.
+    EXPECT_EQ(SearchList::SSNsOfName(p, kObrien), QStringList({kSsn, QStringLiteral("999-99-9999")}));
+    // By name: only the codes of both the SSN and the name; several codes of
+    // one person are separate entries.
+    EXPECT_EQ(SearchList::CodesOfSSNAndName(p, kSsn, kObrien), QStringList({kA, QStringLiteral("B")}));
+    EXPECT_EQ(SearchList::CodesOfSSNAndName(p, kSsn, QStringLiteral("Smith, Jane")), QStringList({QStringLiteral("C")}));
+    EXPECT_EQ(SearchList::CodesOfSSNAndName(p, QStringLiteral("222-22-2222"), kObrien), QStringList());
+    // By SSN: every SSN (also the record without a name), every code of one.
+    EXPECT_EQ(SearchList::SSNs(p), QStringList({kSsn, QStringLiteral("222-22-2222"), QStringLiteral("333-33-3333"),
+                                                QStringLiteral("999-99-9999")}));
+    EXPECT_EQ(SearchList::CodesOfSSN(p, kSsn), QStringList({kA, QStringLiteral("B"), QStringLiteral("C")}));
+}
+
+TEST_F(SearchLists, ChosenTextsAreValuesNotStatementText)
+{
+    const QString p = db.path();
+    EXPECT_EQ(SearchList::SSNsOfName(p, QStringLiteral("x' OR '1'='1")), QStringList());
+    EXPECT_EQ(SearchList::CodesOfSSN(p, QStringLiteral("' OR SSN <> '")), QStringList());
+    EXPECT_EQ(SearchList::CodesOfSSNAndName(p, kSsn, QStringLiteral("O''Brien, John")), QStringList());
+}
+
+TEST(SearchListsEmpty, AnEmptyTableGivesEmptyLists)
+{
+    TestDb db;
+    EXPECT_EQ(SearchList::Names(db.path()), QStringList());
+    EXPECT_EQ(SearchList::SSNs(db.path()), QStringList());
+    EXPECT_EQ(SearchList::SSNsOfName(db.path(), kObrien), QStringList());
+    EXPECT_EQ(SearchList::CodesOfSSN(db.path(), kSsn), QStringList());
+}
+
+TEST(SearchListsMissingFile, AMissingDatabaseIsAnError)
+{
+    EXPECT_THROW(SearchList::Names(QStringLiteral("/nonexistent/kest.mdb")), DbError);
+}
+
+class Search : public SearchLists {
+protected:
+    Search() { state.DatabasePath = db.path(); }
+    void stale()
+    {
+        state.CurrentName = QStringLiteral("Old, Name");
+        state.CurrentSSN = QStringLiteral("555-55-5555");
+        state.CurrentSSNId = QStringLiteral("Z");
+    }
+    AppState state;
+    ScriptedPrompter prompter;
+};
+
+TEST_F(Search, LoadEmptiesTheChoicesOfEarlierWorkAndFillsTheFirstList)
+{
+    for (RecordSearch::Kind kind : {RecordSearch::Kind::ByName, RecordSearch::Kind::BySSN}) {
+        stale();
+        RecordSearch search(state, prompter, kind);
+        search.load();
+        EXPECT_EQ(state.CurrentName, QString());
+        EXPECT_EQ(state.CurrentSSN, QString());
+        EXPECT_EQ(state.CurrentSSNId, QString());
+        EXPECT_EQ(search.names().size(), kind == RecordSearch::Kind::ByName ? 3 : 0);
+        EXPECT_EQ(search.ssns().size(), kind == RecordSearch::Kind::BySSN ? 4 : 0);
+        EXPECT_TRUE(search.codes().isEmpty());
+    }
+}
+
+TEST_F(Search, ByNameEachChoiceFillsTheNextListAndEmptiesTheLaterOnes)
+{
+    RecordSearch search(state, prompter, RecordSearch::Kind::ByName);
+    search.load();
+    search.nameChosen(kObrien);
+    EXPECT_EQ(state.CurrentName, kObrien);
+    EXPECT_EQ(search.ssns(), QStringList({kSsn, QStringLiteral("999-99-9999")}));
+    search.ssnChosen(kSsn);
+    EXPECT_EQ(state.CurrentSSN, kSsn);
+    EXPECT_EQ(search.codes(), QStringList({kA, QStringLiteral("B")}));
+    search.codeChosen(QStringLiteral("B"));
+    EXPECT_EQ(state.CurrentSSNId, QStringLiteral("B"));
+
+    // Another name: its SSNs, and no codes until an SSN is chosen again.
+    search.nameChosen(QStringLiteral("Smith, Jane"));
+    EXPECT_EQ(search.ssns(), QStringList({kSsn}));
+    EXPECT_TRUE(search.codes().isEmpty());
+    search.ssnChosen(kSsn);
+    EXPECT_EQ(search.codes(), QStringList({QStringLiteral("C")}));
+}
+
+TEST_F(Search, BySSNTheCodeListHoldsEveryCodeOfTheSSN)
+{
+    RecordSearch search(state, prompter, RecordSearch::Kind::BySSN);
+    search.load();
+    search.ssnChosen(kSsn);
+    EXPECT_EQ(search.codes(), QStringList({kA, QStringLiteral("B"), QStringLiteral("C")}));
+    search.ssnChosen(QStringLiteral("222-22-2222"));
+    EXPECT_EQ(search.codes(), QStringList({kA}));
+}
+
+struct OkCase {
+    const char* what;
+    RecordSearch::Kind kind;
+    const char *name, *ssn, *code;
+    bool printMode;
+    const char* message;  // nullptr: no box
+    RecordSearch::Road road;
+};
+
+TEST_F(Search, OkChecksInOrderThenTheRoadOfPrintMode)
+{
+    using K = RecordSearch::Kind;
+    using R = RecordSearch::Road;
+    const char* name = "Enter Name prior to performing search!";
+    const char* ssn = "Enter SSN prior to performing search!";
+    const char* code = "Enter Identification Code prior to performing search!";
+    const OkCase cases[] = {
+        {"nothing chosen, by name", K::ByName, "", "", "", false, name, R::Stay},
+        {"nothing chosen, by SSN", K::BySSN, "", "", "", false, ssn, R::Stay},
+        {"blank name", K::ByName, "  ", "111-11-1111", "A", false, name, R::Stay},
+        {"no SSN", K::ByName, "O'Brien, John", "", "A", false, ssn, R::Stay},
+        {"no code", K::ByName, "O'Brien, John", "111-11-1111", "", false, code, R::Stay},
+        {"blank code", K::BySSN, "", "111-11-1111", " ", true, code, R::Stay},
+        {"all chosen, edit", K::ByName, "O'Brien, John", "111-11-1111", "B", false, nullptr, R::Edit},
+        {"all chosen, print", K::ByName, "O'Brien, John", "111-11-1111", "B", true, nullptr, R::Report},
+        {"by SSN needs no name", K::BySSN, "", "111-11-1111", "C", false, nullptr, R::Edit},
+        {"by SSN, print", K::BySSN, "", "111-11-1111", "C", true, nullptr, R::Report},
+    };
+    for (const OkCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedPrompter p;
+        AppState s;
+        s.DatabasePath = db.path();
+        s.PrintMode = c.printMode;
+        s.CurrentName = QStringLiteral("Kept, Name");
+        RecordSearch search(s, p, c.kind);
+        EXPECT_EQ(search.ok(QString::fromUtf8(c.name), QString::fromUtf8(c.ssn), QString::fromUtf8(c.code)), c.road);
+        if (c.message) {
+            ASSERT_EQ(p.messages.size(), 1u);
+            EXPECT_EQ(p.messages[0].text, QString::fromUtf8(c.message));
+            EXPECT_EQ(p.messages[0].title, QStringLiteral("Invalid Entry"));
+            EXPECT_EQ(p.messages[0].icon, MsgIcon::Warning);
+            EXPECT_EQ(p.messages[0].buttons, MsgButtons::Ok);
+        } else {
+            EXPECT_TRUE(p.messages.empty());
+        }
+        // The choices are taken before the checks; the SSN screen has no name.
+        EXPECT_EQ(s.CurrentSSN, QString::fromUtf8(c.ssn));
+        EXPECT_EQ(s.CurrentSSNId, QString::fromUtf8(c.code));
+        EXPECT_EQ(s.CurrentName, c.kind == K::ByName ? QString::fromUtf8(c.name) : QStringLiteral("Kept, Name"));
+        EXPECT_EQ(s.PrintMode, c.printMode);
+    }
+}
+
+}  // namespace
