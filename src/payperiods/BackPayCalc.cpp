@@ -30,6 +30,14 @@ const QString kSaveCaptionAfterNew = QStringLiteral("Save && Return to Main Menu
 const QString kFinalCaption = QStringLiteral("This is Final Pay Period ");
 const QString kRecalcCaption = QStringLiteral("Recalculate Interest");
 
+// The busy pointer for the length of a scope (the prompter counts nested
+// calls, so every true needs its false).
+struct Busy {
+    Prompter& p;
+    explicit Busy(Prompter& pr) : p(pr) { p.setBusy(true); }
+    ~Busy() { p.setBusy(false); }
+};
+
 double round9(double v)
 {
     return roundViaMask(v, kMask9);
@@ -267,11 +275,9 @@ bool BackPayCalc::action(F&& body)
         Transaction t(*m_db);
         bool r = body();
         t.commit();
-        m_prompter.setBusy(false);
         changed();
         return r;
     } catch (...) {
-        m_prompter.setBusy(false);
         try {
             snap.restore(*this);
         } catch (...) {
@@ -671,9 +677,8 @@ void BackPayCalc::runActivationSteps()
 
 bool BackPayCalc::addNewPayPeriod()
 {
-    m_prompter.setBusy(true);
+    Busy busy(m_prompter);
     if (!checkEntries(false)) {
-        m_prompter.setBusy(false);
         changed();
         return false;
     }
@@ -739,12 +744,6 @@ double growth(double dailyRate, int days)
 {
     return round9(std::pow(1.0 + dailyRate, double(days)));
 }
-
-struct Busy {
-    Prompter& p;
-    explicit Busy(Prompter& pr) : p(pr) { p.setBusy(true); }
-    ~Busy() { p.setBusy(false); }
-};
 
 }  // namespace
 

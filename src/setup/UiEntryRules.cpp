@@ -20,7 +20,11 @@ public:
     {
         if (e->type() != QEvent::KeyPress)
             return false;
-        const QString t = static_cast<QKeyEvent*>(e)->text();
+        const auto* k = static_cast<QKeyEvent*>(e);
+        // With Ctrl the key is a control character (Ctrl+A, Ctrl+V...).
+        if (k->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+            return false;
+        const QString t = k->text();
         if (t.isEmpty())
             return false;
         const QChar c = t.at(0);

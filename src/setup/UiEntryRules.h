@@ -14,7 +14,8 @@ class QWidget;
 namespace UiEntry {
 
 // A typed character of code 32 or more that is not a digit "0" to "9" is
-// refused with a beep; control characters (Backspace, ...) pass.
+// refused with a beep; control characters (Backspace, Ctrl with a key, ...)
+// pass.
 void digitsOnly(QWidget* field, Prompter& p);
 
 // The whole text is selected when the field gets the focus, whatever brought

@@ -87,9 +87,14 @@ void RecordScreensTest::click(QWidget* w, const QString& buttonName)
 void RecordScreensTest::typeInto(QLineEdit* e, const QString& text)
 {
     ASSERT_NE(e, nullptr);
+    const bool hadFocus = e->hasFocus();
     QTest::mouseClick(e, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(3, e->height() / 2));
     settle();
     ASSERT_TRUE(e->hasFocus()) << e->objectName().toStdString();
+    // A field that had the focus already gets no new focus: the user selects
+    // its text by hand.
+    if (hadFocus)
+        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(e, text);
 }
 

@@ -83,8 +83,9 @@ protected:
 
     // A mouse click on a button of a screen (the button must be enabled).
     void click(QWidget* w, const QString& buttonName);
-    // A click into a field, then the text typed; a field that selects its
-    // text on focus has it replaced.
+    // A click into a field, then the text typed; the field's text is
+    // replaced (selected on focus, or by Ctrl+A when it had the focus) except
+    // in a field that keeps the click's cursor (the SSN).
     void typeInto(QLineEdit* e, const QString& text);
     // Waits until the screen is the active window.
     static void activate(QWidget* w);

@@ -1,0 +1,180 @@
+// The general input data and outside earnings screens: their checks as the
+// user meets them, the digit filter, the date pickers, the question's two
+// roads, the factor, and Back and Forward between the screens.
+
+#include "RecordScreensFixture.h"
+
+#include "payperiods/frmCalculationBackPay.h"
+
+namespace {
+
+const QString kLagMsg = QStringLiteral(
+    "You must enter the number of days between end of pay period and date paychecks are normally issued before "
+    "proceeding.");
+const QString kFirstMsg = QStringLiteral("You must enter the first day of the first pay period before proceeding.");
+const QString kLastMsg = QStringLiteral("You must enter the first day of the last pay period before proceeding.");
+const QString kStopMsg = QStringLiteral(
+    "You must enter the selected date on which back pay interest stops accruing before proceeding.");
+
+}  // namespace
+
+class GeneralInputTest : public RecordScreensTest {
+protected:
+    QWidget* open()
+    {
+        fillIdentification(NewRecordEntries());
+        click(screen(ScreenName::IdInfo), QStringLiteral("cmdForward1"));
+        QWidget* g = screen(ScreenName::GeneralInputData);
+        activate(g);
+        prompter.messages.clear();
+        return g;
+    }
+};
+
+TEST_F(GeneralInputTest, ChecksRunInOrderAndCancelStops)
+{
+    QWidget* g = open();
+    EXPECT_EQ(g->windowTitle(), QStringLiteral("General Input Data"));
+    EXPECT_EQ(field(g, QStringLiteral("txtDaysInPayPeriod"))->text(), QStringLiteral("14"));
+
+    // Every box empty but the period length: OK through all checks, then
+    // the stop date's message ends the routine whatever is answered.
+    prompter.answers = {MsgAnswer::Ok, MsgAnswer::Ok, MsgAnswer::Ok, MsgAnswer::Cancel};
+    click(g, QStringLiteral("cmdNo"));
+    EXPECT_EQ(prompter.texts(), (QStringList{kLagMsg, kFirstMsg, kLastMsg, kStopMsg}));
+    EXPECT_EQ(prompter.titles(), QStringList(4, QStringLiteral("Incomplete Entry")));
+    EXPECT_TRUE(visible(ScreenName::GeneralInputData));
+    EXPECT_FALSE(screens.isLoaded(ScreenName::CalculationBackPay));
+
+    // Cancel on the first fault: nothing more.
+    prompter.messages.clear();
+    prompter.answers = {MsgAnswer::Cancel};
+    click(g, QStringLiteral("cmdYes"));
+    EXPECT_EQ(prompter.texts(), QStringList{kLagMsg});
+    EXPECT_FALSE(screens.isLoaded(ScreenName::OutsideEarnings));
+
+    // Starts 15 days apart: the even-multiple message, and no road on.
+    typeInto(field(g, QStringLiteral("txtDaysBetween")), QStringLiteral("5"));
+    typeInto(field(g, QStringLiteral("txtCalendar1")), QStringLiteral("01/04/1998"));
+    typeInto(field(g, QStringLiteral("txtCalendar2")), QStringLiteral("01/19/1998"));
+    typeInto(field(g, QStringLiteral("txtCalendar3")), QStringLiteral("03/01/1998"));
+    prompter.messages.clear();
+    click(g, QStringLiteral("cmdYes"));
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text,
+              QStringLiteral("The date you entered is not an even multiple of 14 days after the first effective date."));
+    EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Invalid Entry"));
+    EXPECT_FALSE(screens.isLoaded(ScreenName::OutsideEarnings));
+
+    // A stop date that no rate covers.
+    typeInto(field(g, QStringLiteral("txtCalendar2")), QStringLiteral("01/18/1998"));
+    typeInto(field(g, QStringLiteral("txtCalendar3")), QStringLiteral("01/01/2001"));
+    prompter.messages.clear();
+    click(g, QStringLiteral("cmdYes"));
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Incomplete Interest Rate Table"));
+    EXPECT_EQ(prompter.messages[0].text, QStringLiteral("There is no Interest rate in the table covering dates specified!  "
+                                                        "Update Interest Rates before continuing."));
+
+    // All good: Yes leads to the outside earnings screen; Back is disabled
+    // when the general input data screen comes back.
+    typeInto(field(g, QStringLiteral("txtCalendar3")), QStringLiteral("03/01/1998"));
+    prompter.messages.clear();
+    click(g, QStringLiteral("cmdYes"));
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_EQ(state.ExpectedPeriodCount, 2);
+    EXPECT_EQ(state.PayDateLag, 5);
+    EXPECT_EQ(state.InterestStopDate, QDate(1998, 3, 1));
+    EXPECT_FALSE(visible(ScreenName::GeneralInputData));
+    ASSERT_TRUE(visible(ScreenName::OutsideEarnings));
+    click(screen(ScreenName::OutsideEarnings), QStringLiteral("cmdBack"));
+    EXPECT_FALSE(visible(ScreenName::OutsideEarnings));
+    ASSERT_TRUE(visible(ScreenName::GeneralInputData));
+    EXPECT_FALSE(button(g, QStringLiteral("cmdBack2"))->isEnabled());
+    EXPECT_EQ(field(g, QStringLiteral("txtCalendar1"))->text(), QStringLiteral("01/04/1998"));
+}
+
+TEST_F(GeneralInputTest, PayPeriodLengthTakesDigitsOnlyAndTheLagDoesNot)
+{
+    QWidget* g = open();
+    QLineEdit* days = field(g, QStringLiteral("txtDaysInPayPeriod"));
+    typeInto(days, QStringLiteral("1x4 "));
+    EXPECT_EQ(days->text(), QStringLiteral("14"));
+    EXPECT_EQ(prompter.beeps, 2);
+    QTest::keyClick(days, Qt::Key_Backspace);
+    EXPECT_EQ(days->text(), QStringLiteral("1"));
+    QLineEdit* lag = field(g, QStringLiteral("txtDaysBetween"));
+    typeInto(lag, QStringLiteral("5 days"));
+    EXPECT_EQ(lag->text(), QStringLiteral("5 days"));
+    EXPECT_EQ(prompter.beeps, 2);
+    // Every entry box selects its text on focus.
+    for (const char* name : {"txtDaysInPayPeriod", "txtDaysBetween", "txtCalendar1"}) {
+        QLineEdit* e = field(g, QLatin1String(name));
+        e->setText(QStringLiteral("12"));
+        typeInto(e, QString());
+        EXPECT_EQ(e->selectedText(), QStringLiteral("12")) << name;
+    }
+}
+
+TEST_F(GeneralInputTest, DatePickersRefuseEarlyDatesAndRemindOfTheThirtyDays)
+{
+    QWidget* g = open();
+    prompter.dates = {QDate(1987, 12, 21), QDate(1987, 12, 22)};
+    click(g, QStringLiteral("cmdCalendar"));
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, QStringLiteral("The Begin Date must be later than 12/22/1987!"));
+    EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Invalid Selection"));
+    EXPECT_EQ(field(g, QStringLiteral("txtCalendar1"))->text(), QStringLiteral("12/22/1987"));
+
+    prompter.messages.clear();
+    prompter.dates = {QDate(1998, 3, 2)};
+    click(g, QStringLiteral("cmdCalendar2"));
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_EQ(field(g, QStringLiteral("txtCalendar2"))->text(), QStringLiteral("03/02/1998"));
+
+    prompter.dates = {QDate(1998, 6, 30)};
+    click(g, QStringLiteral("cmdCalendar3"));
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, QStringLiteral("The interest accrual ending date may not be more than 30 days "
+                                                        "before the date of the back pay interest payment."));
+    EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Important Reminder"));
+    EXPECT_EQ(prompter.messages[0].icon, MsgIcon::Information);
+    EXPECT_EQ(field(g, QStringLiteral("txtCalendar3"))->text(), QStringLiteral("06/30/1998"));
+}
+
+TEST_F(RecordScreensTest, OutsideEarningsFactorFollowsTheEntriesAndReachesThePayPeriodScreen)
+{
+    NewRecordEntries r;
+    fillIdentification(r);
+    click(screen(ScreenName::IdInfo), QStringLiteral("cmdForward1"));
+    fillGeneralInput(r);
+    click(screen(ScreenName::GeneralInputData), QStringLiteral("cmdYes"));
+    QWidget* oe = screen(ScreenName::OutsideEarnings);
+    ASSERT_TRUE(visible(ScreenName::OutsideEarnings));
+    EXPECT_EQ(oe->windowTitle(), QStringLiteral("Outside Earnings During an Erroneous Separation"));
+    activate(oe);
+
+    QLineEdit* gross = field(oe, QStringLiteral("txtTotalGrossBackPayOwed"));
+    QLineEdit* outside = field(oe, QStringLiteral("txtTotalOutsideEarnings"));
+    QLineEdit* factor = field(oe, QStringLiteral("txtOutsideEarningsFactor"));
+    typeInto(gross, QStringLiteral("3"));
+    EXPECT_EQ(factor->text(), QStringLiteral("0.000000000"));  // one entry only
+    typeInto(outside, QStringLiteral("1"));
+    EXPECT_EQ(factor->text(), QStringLiteral("0.333333333"));
+    typeInto(gross, QStringLiteral("10000"));
+    typeInto(outside, QStringLiteral("2500"));
+    EXPECT_EQ(factor->text(), QStringLiteral("0.250000000"));
+    // The factor cannot be typed: the focus goes on to the first entry.
+    QTest::mouseClick(factor, Qt::LeftButton);
+    EXPECT_TRUE(gross->hasFocus());
+
+    click(oe, QStringLiteral("cmdForward"));
+    EXPECT_FALSE(visible(ScreenName::OutsideEarnings));
+    ASSERT_TRUE(visible(ScreenName::CalculationBackPay));
+    EXPECT_DOUBLE_EQ(state.OutsideEarningsFactor, 0.25);
+    activate(payScreen());
+    EXPECT_EQ(field(payScreen(), QStringLiteral("txtOutsideEarningsFactor"))->text(), QStringLiteral("0.250000000"));
+    enterAmounts(QStringLiteral("1000"), QStringLiteral("1500"));
+    EXPECT_EQ(box(6)->text(), QStringLiteral("500.00"));
+    EXPECT_EQ(box(7)->text(), QStringLiteral("375.00"));
+}
