@@ -1,0 +1,265 @@
+#include "search/frmSearchScreen.h"
+
+#include "app/AppState.h"
+#include "app/UiArt.h"
+#include "app/UiScreens.h"
+#include "payperiods/frmCalculationBackPay.h"
+#include "search/ReportEngine.h"
+#include "search/ReportError.h"
+#include "search/ReportRoad.h"
+#include "search/UiReportPreview.h"
+#include "setup/UiEntryRules.h"
+#include "store/Database.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmSearchScreen::frmSearchScreen(UiContext& ctx, RecordSearch::Kind kind, const Layout& layout)
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_ctx(ctx),
+      m_search(ctx.state, ctx.prompter, kind),
+      m_layout(layout)
+{
+    setObjectName(layout.screenName);
+    setWindowTitle(layout.caption);
+    setWindowIcon(UiArt::appIcon());
+    m_destination = [this](ReportEngine& engine) { RunReportWithPreview(engine, this); };
+
+    auto* heading = new QLabel(layout.caption, this);
+    heading->setObjectName(QStringLiteral("lblHeading"));
+    QFont hf = heading->font();
+    hf.setPointSizeF(hf.pointSizeF() * 1.4);
+    hf.setBold(true);
+    heading->setFont(hf);
+    heading->setStyleSheet(QStringLiteral("color: #1f3a5f;"));
+    heading->setAlignment(Qt::AlignCenter);
+
+    auto* lists = new QGridLayout;
+    lists->setHorizontalSpacing(12);
+    lists->setVerticalSpacing(10);
+    auto addRow = [this, lists](const QString& text, QComboBox* list) {
+        auto* label = new QLabel(text, this);
+        label->setObjectName(QStringLiteral("lbl") + list->objectName().mid(3));
+        label->setBuddy(list);
+        const int row = lists->rowCount();
+        lists->addWidget(label, row, 0);
+        lists->addWidget(list, row, 1, Qt::AlignLeft);
+    };
+    if (kind == RecordSearch::Kind::ByName) {
+        cboName = makeList(QStringLiteral("cboName"), 34);
+        addRow(QStringLiteral("Enter Name (Last Name, First Name):"), cboName);
+        connect(cboName, &QComboBox::activated, this, &frmSearchScreen::cboName_Click);
+    }
+    cboSSN = makeList(QStringLiteral("cboSSN"), 13);
+    addRow(QStringLiteral("Social Security Number Identification Code:"), cboSSN);
+    cboCode = makeList(QStringLiteral("cboCode"), 3);
+    addRow(QStringLiteral("Additional Code:"), cboCode);
+    lists->setColumnStretch(1, 1);
+    connect(cboSSN, &QComboBox::activated, this, &frmSearchScreen::cboSSN_Click);
+    connect(cboCode, &QComboBox::activated, this, &frmSearchScreen::cboCode_Click);
+
+    auto* cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setObjectName(layout.okName);
+    auto* cmdBack = new QPushButton(layout.backCaption, this);
+    cmdBack->setObjectName(layout.backName);
+    auto* cmdHelp = new QPushButton(QStringLiteral("&Help"), this);
+    cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdOK);
+    buttons->addStretch();
+    buttons->addWidget(cmdBack);
+    buttons->addStretch();
+    buttons->addWidget(cmdHelp);
+    for (QPushButton* b : {cmdOK, cmdBack, cmdHelp}) {
+        b->setMinimumWidth(130);
+        b->setAutoDefault(false);
+    }
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(22, 14, 22, 16);
+    page->setSpacing(16);
+    page->addWidget(heading);
+    page->addLayout(lists);
+    page->addLayout(buttons);
+    setMinimumWidth(560);
+    page->setSizeConstraint(QLayout::SetFixedSize);
+
+    if (cboName)
+        setTabOrder(cboName, cboSSN);
+    setTabOrder(cboSSN, cboCode);
+    setTabOrder(cboCode, cmdOK);
+    setTabOrder(cmdOK, cmdBack);
+    setTabOrder(cmdBack, cmdHelp);
+
+    connect(cmdOK, &QPushButton::clicked, this, &frmSearchScreen::cmdOK_Click);
+    connect(cmdBack, &QPushButton::clicked, this, &frmSearchScreen::cmdBack_Click);
+    connect(cmdHelp, &QPushButton::clicked, this, &frmSearchScreen::cmdHelp_Click);
+
+    // Load.
+    adjustSize();
+    m_form.Create(this, QStringLiteral("Quillmark"));
+    m_form.SetWindowPlacement();
+    m_ctx.screens.unload(ScreenName::SearchMain);
+    try {
+        m_search.load();
+    } catch (const DbError& e) {
+        UiEntry::showDbError(m_ctx.prompter, e);
+    }
+    if (cboName)
+        fill(cboName, m_search.names());
+    fill(cboSSN, m_search.ssns());
+    fill(cboCode, m_search.codes());
+    firstListFocus();
+}
+
+QComboBox* frmSearchScreen::makeList(const QString& name, int contentsLength)
+{
+    auto* list = new QComboBox(this);
+    list->setObjectName(name);
+    list->setEditable(false);
+    list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    list->setMinimumContentsLength(contentsLength);
+    list->setMaxVisibleItems(16);
+    return list;
+}
+
+void frmSearchScreen::fill(QComboBox* list, const QStringList& entries)
+{
+    QSignalBlocker quiet(list);
+    list->clear();
+    list->addItems(entries);
+    list->setCurrentIndex(-1);
+}
+
+QString frmSearchScreen::chosen(const QComboBox* list)
+{
+    return list && list->currentIndex() >= 0 ? list->currentText() : QString();
+}
+
+void frmSearchScreen::cboName_Click()
+{
+    try {
+        m_search.nameChosen(chosen(cboName));
+    } catch (const DbError& e) {
+        UiEntry::showDbError(m_ctx.prompter, e);
+    }
+    fill(cboSSN, m_search.ssns());
+    fill(cboCode, m_search.codes());
+}
+
+void frmSearchScreen::cboSSN_Click()
+{
+    try {
+        m_search.ssnChosen(chosen(cboSSN));
+    } catch (const DbError& e) {
+        UiEntry::showDbError(m_ctx.prompter, e);
+    }
+    fill(cboCode, m_search.codes());
+}
+
+void frmSearchScreen::cboCode_Click()
+{
+    m_search.codeChosen(chosen(cboCode));
+}
+
+void frmSearchScreen::firstListFocus()
+{
+    (cboName ? cboName : cboSSN)->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void frmSearchScreen::cmdOK_Click()
+{
+    switch (m_search.ok(chosen(cboName), chosen(cboSSN), chosen(cboCode))) {
+    case RecordSearch::Road::Stay:
+        return;
+    case RecordSearch::Road::Report:
+        reportRoad();
+        return;
+    case RecordSearch::Road::Edit:
+        editRoad();
+        return;
+    }
+}
+
+void frmSearchScreen::editRoad()
+{
+    AppState& s = m_ctx.state;
+    const bool wasLoaded = m_ctx.screens.isLoaded(ScreenName::CalculationBackPay);
+    bool found = false;
+    try {
+        if (auto* pay = qobject_cast<frmCalculationBackPay*>(m_ctx.screens.load(ScreenName::CalculationBackPay)))
+            found = pay->logic().openRecord(s.CurrentSSN, s.CurrentSSNId);
+    } catch (const DbError& e) {
+        s.ResetInProgress = false;
+        UiEntry::showDbError(m_ctx.prompter, e);
+    }
+    if (!found) {
+        // Nothing to show: the pay period screen does not stay loaded behind
+        // the search, so that a later road finds it unloaded. Its unload,
+        // asked while ResetInProgress is set, writes nothing (it has no row).
+        if (!wasLoaded && m_ctx.screens.isLoaded(ScreenName::CalculationBackPay)) {
+            s.ResetInProgress = true;
+            m_ctx.screens.unload(ScreenName::CalculationBackPay);
+            s.ResetInProgress = false;
+        }
+        return;
+    }
+    m_ctx.screens.show(ScreenName::CalculationBackPay);
+    leave();
+}
+
+void frmSearchScreen::reportRoad()
+{
+    AppState& s = m_ctx.state;
+    m_ctx.screens.show(ScreenName::MainPage);
+    try {
+        ReportEngine engine(s.DatabasePath);
+        RunRecordReports(engine, s.AppDirectory, s.CurrentSSN, s.CurrentSSNId, m_destination);
+    } catch (const ReportError& e) {
+        RecordSearch::reportFailed(m_ctx.prompter, e.msg);
+    } catch (const DbError& e) {
+        RecordSearch::reportFailed(m_ctx.prompter, e.msg);
+    }
+    leave();
+}
+
+void frmSearchScreen::cmdBack_Click()
+{
+    m_ctx.screens.show(ScreenName::MainPage);
+    leave();
+}
+
+void frmSearchScreen::cmdHelp_Click()
+{
+    m_ctx.state.HelpCaller = m_layout.helpCaller;
+    m_ctx.screens.show(ScreenName::Help);
+}
+
+void frmSearchScreen::leave()
+{
+    m_leaving = true;
+    m_ctx.screens.unload(objectName());
+}
+
+void frmSearchScreen::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        firstListFocus();
+}
+
+void frmSearchScreen::closeEvent(QCloseEvent* e)
+{
+    // The window has no close box; a close asked for by the window system
+    // acts as Back, so that the main menu comes back.
+    if (e->spontaneous() && !m_leaving && !m_ctx.state.ResetInProgress)
+        m_ctx.screens.show(ScreenName::MainPage);
+    if (!isMinimized())
+        m_form.SaveWindowPlacement();
+    e->accept();
+}

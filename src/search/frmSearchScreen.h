@@ -1,0 +1,82 @@
+#pragma once
+// What the two search screens (frmSearchbyName, frmSearchbySSN) share: the
+// drop-down lists, the OK, Back and Help buttons, and the two roads of OK.
+// Every list, check and message comes from RecordSearch; the screen mirrors
+// the lists and carries out the road.
+//
+// Load (the constructor): CurrentName, CurrentSSNId and CurrentSSN emptied,
+// placement restored, the search choice screen unloaded, the first list
+// filled. Each activation puts the focus on the first list.
+//
+// OK, edit road: the pay period screen is loaded through the registry, opens
+// the record (edit mode, accrual button disabled) and is shown; this screen
+// unloads. When the record has no rows the search screen stays (the pay
+// period screen, if this road loaded it, is unloaded again).
+// OK, report road (PrintMode): the main menu is shown, the record's three
+// reports run to the report destination (the preview window unless set
+// otherwise), then this screen unloads. A failed run is reported in a
+// "Report Error" box and ends the road the same way.
+// Back: the main menu is shown and this screen unloads; AppState is kept.
+
+#include "app/UiCForm.h"
+#include "search/RecordSearch.h"
+
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+
+struct UiContext;
+class QComboBox;
+class QPushButton;
+class ReportEngine;
+
+class frmSearchScreen : public QWidget {
+    Q_OBJECT
+public:
+    using ReportDestination = std::function<void(ReportEngine&)>;
+
+    RecordSearch& logic() { return m_search; }
+    // Where each report of the report road goes (tests record the runs).
+    void setReportDestination(ReportDestination destination) { m_destination = std::move(destination); }
+
+    void cmdOK_Click();
+    void cmdBack_Click();
+    void cmdHelp_Click();
+
+protected:
+    struct Layout {
+        QString screenName;    // registry name and settings section
+        QString caption;
+        QString okName;        // the OK button's control name
+        QString backName;      // the Back button's control name
+        QString backCaption;
+        int16_t helpCaller = 0;
+    };
+    frmSearchScreen(UiContext& ctx, RecordSearch::Kind kind, const Layout& layout);
+
+    void changeEvent(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    QComboBox* makeList(const QString& name, int contentsLength);
+    void cboName_Click();
+    void cboSSN_Click();
+    void cboCode_Click();
+    void firstListFocus();
+    void editRoad();
+    void reportRoad();
+    void leave();
+    static void fill(QComboBox* list, const QStringList& entries);
+    static QString chosen(const QComboBox* list);
+
+    UiContext& m_ctx;
+    RecordSearch m_search;
+    Layout m_layout;
+    CForm m_form;
+    ReportDestination m_destination;
+    bool m_leaving = false;
+
+    QComboBox* cboName = nullptr;  // search by name only
+    QComboBox* cboSSN = nullptr;
+    QComboBox* cboCode = nullptr;
+};
