@@ -4,7 +4,8 @@
 #include "app/Prompter.h"
 #include "store/Database.h"
 
-namespace {
+namespace
+{
 
 // The first column of every row, in the order returned; empty and blank
 // values are left out.
@@ -28,29 +29,28 @@ bool blank(const QString& text)
     return text.trimmed().isEmpty();
 }
 
-}  // namespace
+} // namespace
 
-namespace SearchList {
+namespace SearchList
+{
 
 QStringList Names(const QString& databasePath)
 {
-    return firstColumn(databasePath,
-                       QStringLiteral("Select distinct LastFirstName from [Back Pay] Order By LastFirstName"));
+    return firstColumn(
+        databasePath, QStringLiteral("Select distinct LastFirstName from [Back Pay] Order By LastFirstName"));
 }
 
 QStringList SSNsOfName(const QString& databasePath, const QString& name)
 {
     return firstColumn(databasePath,
-                       QStringLiteral("Select distinct SSN from [Back Pay] where LastFirstName = ? Order By SSN"),
-                       {name});
+        QStringLiteral("Select distinct SSN from [Back Pay] where LastFirstName = ? Order By SSN"), { name });
 }
 
 QStringList CodesOfSSNAndName(const QString& databasePath, const QString& ssn, const QString& name)
 {
-    return firstColumn(
-        databasePath,
+    return firstColumn(databasePath,
         QStringLiteral("Select distinct SSNId from [Back Pay] where SSN = ? and LastFirstName = ? Order By SSNId"),
-        {ssn, name});
+        { ssn, name });
 }
 
 QStringList SSNs(const QString& databasePath)
@@ -60,14 +60,16 @@ QStringList SSNs(const QString& databasePath)
 
 QStringList CodesOfSSN(const QString& databasePath, const QString& ssn)
 {
-    return firstColumn(databasePath,
-                       QStringLiteral("Select distinct SSNId from [Back Pay] where SSN = ? Order By SSNId"), {ssn});
+    return firstColumn(
+        databasePath, QStringLiteral("Select distinct SSNId from [Back Pay] where SSN = ? Order By SSNId"), { ssn });
 }
 
-}  // namespace SearchList
+} // namespace SearchList
 
 RecordSearch::RecordSearch(AppState& state, Prompter& prompter, Kind kind)
-    : s(state), m_prompter(prompter), m_kind(kind)
+    : s(state)
+    , m_prompter(prompter)
+    , m_kind(kind)
 {
 }
 

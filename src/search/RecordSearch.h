@@ -26,7 +26,8 @@
 struct AppState;
 class Prompter;
 
-namespace SearchList {
+namespace SearchList
+{
 
 // Select distinct LastFirstName from [Back Pay] Order By LastFirstName
 QStringList Names(const QString& databasePath);
@@ -39,9 +40,10 @@ QStringList SSNs(const QString& databasePath);
 // Every distinct code of this SSN, whatever the name, ascending.
 QStringList CodesOfSSN(const QString& databasePath, const QString& ssn);
 
-}  // namespace SearchList
+} // namespace SearchList
 
-namespace SearchMsg {
+namespace SearchMsg
+{
 inline const QString InvalidEntryTitle = QStringLiteral("Invalid Entry");
 inline const QString EnterName = QStringLiteral("Enter Name prior to performing search!");
 inline const QString EnterSSN = QStringLiteral("Enter SSN prior to performing search!");
@@ -49,9 +51,10 @@ inline const QString EnterCode = QStringLiteral("Enter Identification Code prior
 // A report run that failed (a missing or broken template, a database error):
 // its own message in a critical box with this title; the road ends there.
 inline const QString ReportErrorTitle = QStringLiteral("Report Error");
-}  // namespace SearchMsg
+} // namespace SearchMsg
 
-class RecordSearch {
+class RecordSearch
+{
 public:
     enum class Kind { ByName, BySSN };
     enum class Road { Stay, Report, Edit };
@@ -66,14 +69,14 @@ public:
     void load();
 
     // The entries of the lists, as the screen shows them.
-    const QStringList& names() const { return m_names; }  // by name only
+    const QStringList& names() const { return m_names; } // by name only
     const QStringList& ssns() const { return m_ssns; }
     const QStringList& codes() const { return m_codes; }
 
     // An entry chosen in a list. Throws DbError.
-    void nameChosen(const QString& name);  // CurrentName; SSNs filled, codes emptied
-    void ssnChosen(const QString& ssn);    // CurrentSSN; codes filled
-    void codeChosen(const QString& code);  // CurrentSSNId
+    void nameChosen(const QString& name); // CurrentName; SSNs filled, codes emptied
+    void ssnChosen(const QString& ssn); // CurrentSSN; codes filled
+    void codeChosen(const QString& code); // CurrentSSNId
 
     // The OK action up to the road: the chosen entries (empty where a list has
     // none chosen) are taken and checked. Stay after a failed check (its box

@@ -12,7 +12,8 @@
 #include <QVBoxLayout>
 
 frmSearchMain::frmSearchMain(UiContext& ctx)
-    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_ctx(ctx)
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmSearchMain"));
     setWindowTitle(QStringLiteral("Search Database"));
@@ -36,7 +37,7 @@ frmSearchMain::frmSearchMain(UiContext& ctx)
     auto* choices = new QVBoxLayout(framSelect);
     choices->setContentsMargins(18, 18, 18, 18);
     choices->setSpacing(10);
-    for (QPushButton* b : {cmdSearchbyName, cmdSearchbySSN}) {
+    for (QPushButton* b : { cmdSearchbyName, cmdSearchbySSN }) {
         b->setMinimumHeight(34);
         b->setAutoDefault(false);
         choices->addWidget(b);
@@ -50,7 +51,7 @@ frmSearchMain::frmSearchMain(UiContext& ctx)
     buttons->addWidget(BacktoMain);
     buttons->addStretch();
     buttons->addWidget(cmdHelp);
-    for (QPushButton* b : {BacktoMain, cmdHelp}) {
+    for (QPushButton* b : { BacktoMain, cmdHelp }) {
         b->setMinimumWidth(130);
         b->setAutoDefault(false);
     }

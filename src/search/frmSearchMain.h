@@ -10,7 +10,8 @@
 
 struct UiContext;
 
-class frmSearchMain : public QWidget {
+class frmSearchMain : public QWidget
+{
     Q_OBJECT
 public:
     explicit frmSearchMain(UiContext& ctx);

@@ -20,10 +20,10 @@
 #include <QVBoxLayout>
 
 frmSearchScreen::frmSearchScreen(UiContext& ctx, RecordSearch::Kind kind, const Layout& layout)
-    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_ctx(ctx),
-      m_search(ctx.state, ctx.prompter, kind),
-      m_layout(layout)
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_ctx(ctx)
+    , m_search(ctx.state, ctx.prompter, kind)
+    , m_layout(layout)
 {
     setObjectName(layout.screenName);
     setWindowTitle(layout.caption);
@@ -75,7 +75,7 @@ frmSearchScreen::frmSearchScreen(UiContext& ctx, RecordSearch::Kind kind, const 
     buttons->addWidget(cmdBack);
     buttons->addStretch();
     buttons->addWidget(cmdHelp);
-    for (QPushButton* b : {cmdOK, cmdBack, cmdHelp}) {
+    for (QPushButton* b : { cmdOK, cmdBack, cmdHelp }) {
         b->setMinimumWidth(130);
         b->setAutoDefault(false);
     }

@@ -30,7 +30,8 @@ class QComboBox;
 class QPushButton;
 class ReportEngine;
 
-class frmSearchScreen : public QWidget {
+class frmSearchScreen : public QWidget
+{
     Q_OBJECT
 public:
     using ReportDestination = std::function<void(ReportEngine&)>;
@@ -45,10 +46,10 @@ public:
 
 protected:
     struct Layout {
-        QString screenName;    // registry name and settings section
+        QString screenName; // registry name and settings section
         QString caption;
-        QString okName;        // the OK button's control name
-        QString backName;      // the Back button's control name
+        QString okName; // the OK button's control name
+        QString backName; // the Back button's control name
         QString backCaption;
         int16_t helpCaller = 0;
     };
@@ -76,7 +77,7 @@ private:
     ReportDestination m_destination;
     bool m_leaving = false;
 
-    QComboBox* cboName = nullptr;  // search by name only
+    QComboBox* cboName = nullptr; // search by name only
     QComboBox* cboSSN = nullptr;
     QComboBox* cboCode = nullptr;
 };

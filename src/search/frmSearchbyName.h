@@ -3,7 +3,8 @@
 
 #include "search/frmSearchScreen.h"
 
-class frmSearchbyName : public frmSearchScreen {
+class frmSearchbyName : public frmSearchScreen
+{
     Q_OBJECT
 public:
     explicit frmSearchbyName(UiContext& ctx);

@@ -4,8 +4,7 @@
 
 frmSearchbySSN::frmSearchbySSN(UiContext& ctx)
     : frmSearchScreen(ctx, RecordSearch::Kind::BySSN,
-                      {ScreenName::SearchBySSN, QStringLiteral("Search by Social Security Number"),
-                       QStringLiteral("cmdSearchbySSN"), QStringLiteral("cmdBacktoMain"),
-                       QStringLiteral("Back to Main Page"), 6})
+        { ScreenName::SearchBySSN, QStringLiteral("Search by Social Security Number"), QStringLiteral("cmdSearchbySSN"),
+            QStringLiteral("cmdBacktoMain"), QStringLiteral("Back to Main Page"), 6 })
 {
 }

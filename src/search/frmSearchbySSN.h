@@ -3,7 +3,8 @@
 
 #include "search/frmSearchScreen.h"
 
-class frmSearchbySSN : public frmSearchScreen {
+class frmSearchbySSN : public frmSearchScreen
+{
     Q_OBJECT
 public:
     explicit frmSearchbySSN(UiContext& ctx);

@@ -19,11 +19,13 @@ inline void PrintTo(const QStringList& l, std::ostream* os)
     *os << "[\"" << l.join(QStringLiteral("\", \"")).toStdString() << "\"]";
 }
 
-namespace {
+namespace
+{
 
 const QString kA = QStringLiteral("A");
 
-class SearchLists : public ::testing::Test {
+class SearchLists : public ::testing::Test
+{
 protected:
     void SetUp() override { addRecords(db.db()); }
     TestDb db;
@@ -33,19 +35,21 @@ TEST_F(SearchLists, ListsComeFromBackPayAsStoredAndInOrder)
 {
     const QString p = db.path();
     // Names: distinct, ordered; the row without a name is left out.
-    EXPECT_EQ(SearchList::Names(p),
-              QStringList({QStringLiteral("Adams, Zed"), kObrien, QStringLiteral("Smith, Jane")}));
+    EXPECT_EQ(
+        SearchList::Names(p), QStringList({ QStringLiteral("Adams, Zed"), kObrien, QStringLiteral("Smith, Jane") }));
     // The name with its apostrophe is found: both of its SSNs, ascending.
-    EXPECT_EQ(SearchList::SSNsOfName(p, kObrien), QStringList({kSsn, QStringLiteral("999-99-9999")}));
+    EXPECT_EQ(SearchList::SSNsOfName(p, kObrien), QStringList({ kSsn, QStringLiteral("999-99-9999") }));
     // By name: only the codes of both the SSN and the name; several codes of
     // one person are separate entries.
-    EXPECT_EQ(SearchList::CodesOfSSNAndName(p, kSsn, kObrien), QStringList({kA, QStringLiteral("B")}));
-    EXPECT_EQ(SearchList::CodesOfSSNAndName(p, kSsn, QStringLiteral("Smith, Jane")), QStringList({QStringLiteral("C")}));
+    EXPECT_EQ(SearchList::CodesOfSSNAndName(p, kSsn, kObrien), QStringList({ kA, QStringLiteral("B") }));
+    EXPECT_EQ(
+        SearchList::CodesOfSSNAndName(p, kSsn, QStringLiteral("Smith, Jane")), QStringList({ QStringLiteral("C") }));
     EXPECT_EQ(SearchList::CodesOfSSNAndName(p, QStringLiteral("222-22-2222"), kObrien), QStringList());
     // By SSN: every SSN (also the record without a name), every code of one.
-    EXPECT_EQ(SearchList::SSNs(p), QStringList({kSsn, QStringLiteral("222-22-2222"), QStringLiteral("333-33-3333"),
-                                                QStringLiteral("999-99-9999")}));
-    EXPECT_EQ(SearchList::CodesOfSSN(p, kSsn), QStringList({kA, QStringLiteral("B"), QStringLiteral("C")}));
+    EXPECT_EQ(SearchList::SSNs(p),
+        QStringList(
+            { kSsn, QStringLiteral("222-22-2222"), QStringLiteral("333-33-3333"), QStringLiteral("999-99-9999") }));
+    EXPECT_EQ(SearchList::CodesOfSSN(p, kSsn), QStringList({ kA, QStringLiteral("B"), QStringLiteral("C") }));
 }
 
 TEST_F(SearchLists, ChosenTextsAreValuesNotStatementText)
@@ -70,7 +74,8 @@ TEST(SearchListsMissingFile, AMissingDatabaseIsAnError)
     EXPECT_THROW(SearchList::Names(QStringLiteral("/nonexistent/kest.mdb")), DbError);
 }
 
-class Search : public SearchLists {
+class Search : public SearchLists
+{
 protected:
     Search() { state.DatabasePath = db.path(); }
     void stale()
@@ -85,7 +90,7 @@ protected:
 
 TEST_F(Search, LoadEmptiesTheChoicesOfEarlierWorkAndFillsTheFirstList)
 {
-    for (RecordSearch::Kind kind : {RecordSearch::Kind::ByName, RecordSearch::Kind::BySSN}) {
+    for (RecordSearch::Kind kind : { RecordSearch::Kind::ByName, RecordSearch::Kind::BySSN }) {
         stale();
         RecordSearch search(state, prompter, kind);
         search.load();
@@ -104,19 +109,19 @@ TEST_F(Search, ByNameEachChoiceFillsTheNextListAndEmptiesTheLaterOnes)
     search.load();
     search.nameChosen(kObrien);
     EXPECT_EQ(state.CurrentName, kObrien);
-    EXPECT_EQ(search.ssns(), QStringList({kSsn, QStringLiteral("999-99-9999")}));
+    EXPECT_EQ(search.ssns(), QStringList({ kSsn, QStringLiteral("999-99-9999") }));
     search.ssnChosen(kSsn);
     EXPECT_EQ(state.CurrentSSN, kSsn);
-    EXPECT_EQ(search.codes(), QStringList({kA, QStringLiteral("B")}));
+    EXPECT_EQ(search.codes(), QStringList({ kA, QStringLiteral("B") }));
     search.codeChosen(QStringLiteral("B"));
     EXPECT_EQ(state.CurrentSSNId, QStringLiteral("B"));
 
     // Another name: its SSNs, and no codes until an SSN is chosen again.
     search.nameChosen(QStringLiteral("Smith, Jane"));
-    EXPECT_EQ(search.ssns(), QStringList({kSsn}));
+    EXPECT_EQ(search.ssns(), QStringList({ kSsn }));
     EXPECT_TRUE(search.codes().isEmpty());
     search.ssnChosen(kSsn);
-    EXPECT_EQ(search.codes(), QStringList({QStringLiteral("C")}));
+    EXPECT_EQ(search.codes(), QStringList({ QStringLiteral("C") }));
 }
 
 TEST_F(Search, BySSNTheCodeListHoldsEveryCodeOfTheSSN)
@@ -124,9 +129,9 @@ TEST_F(Search, BySSNTheCodeListHoldsEveryCodeOfTheSSN)
     RecordSearch search(state, prompter, RecordSearch::Kind::BySSN);
     search.load();
     search.ssnChosen(kSsn);
-    EXPECT_EQ(search.codes(), QStringList({kA, QStringLiteral("B"), QStringLiteral("C")}));
+    EXPECT_EQ(search.codes(), QStringList({ kA, QStringLiteral("B"), QStringLiteral("C") }));
     search.ssnChosen(QStringLiteral("222-22-2222"));
-    EXPECT_EQ(search.codes(), QStringList({kA}));
+    EXPECT_EQ(search.codes(), QStringList({ kA }));
 }
 
 struct OkCase {
@@ -134,7 +139,7 @@ struct OkCase {
     RecordSearch::Kind kind;
     const char *name, *ssn, *code;
     bool printMode;
-    const char* message;  // nullptr: no box
+    const char* message; // nullptr: no box
     RecordSearch::Road road;
 };
 
@@ -146,16 +151,16 @@ TEST_F(Search, OkChecksInOrderThenTheRoadOfPrintMode)
     const char* ssn = "Enter SSN prior to performing search!";
     const char* code = "Enter Identification Code prior to performing search!";
     const OkCase cases[] = {
-        {"nothing chosen, by name", K::ByName, "", "", "", false, name, R::Stay},
-        {"nothing chosen, by SSN", K::BySSN, "", "", "", false, ssn, R::Stay},
-        {"blank name", K::ByName, "  ", "111-11-1111", "A", false, name, R::Stay},
-        {"no SSN", K::ByName, "O'Brien, John", "", "A", false, ssn, R::Stay},
-        {"no code", K::ByName, "O'Brien, John", "111-11-1111", "", false, code, R::Stay},
-        {"blank code", K::BySSN, "", "111-11-1111", " ", true, code, R::Stay},
-        {"all chosen, edit", K::ByName, "O'Brien, John", "111-11-1111", "B", false, nullptr, R::Edit},
-        {"all chosen, print", K::ByName, "O'Brien, John", "111-11-1111", "B", true, nullptr, R::Report},
-        {"by SSN needs no name", K::BySSN, "", "111-11-1111", "C", false, nullptr, R::Edit},
-        {"by SSN, print", K::BySSN, "", "111-11-1111", "C", true, nullptr, R::Report},
+        { "nothing chosen, by name", K::ByName, "", "", "", false, name, R::Stay },
+        { "nothing chosen, by SSN", K::BySSN, "", "", "", false, ssn, R::Stay },
+        { "blank name", K::ByName, "  ", "111-11-1111", "A", false, name, R::Stay },
+        { "no SSN", K::ByName, "O'Brien, John", "", "A", false, ssn, R::Stay },
+        { "no code", K::ByName, "O'Brien, John", "111-11-1111", "", false, code, R::Stay },
+        { "blank code", K::BySSN, "", "111-11-1111", " ", true, code, R::Stay },
+        { "all chosen, edit", K::ByName, "O'Brien, John", "111-11-1111", "B", false, nullptr, R::Edit },
+        { "all chosen, print", K::ByName, "O'Brien, John", "111-11-1111", "B", true, nullptr, R::Report },
+        { "by SSN needs no name", K::BySSN, "", "111-11-1111", "C", false, nullptr, R::Edit },
+        { "by SSN, print", K::BySSN, "", "111-11-1111", "C", true, nullptr, R::Report },
     };
     for (const OkCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -183,4 +188,4 @@ TEST_F(Search, OkChecksInOrderThenTheRoadOfPrintMode)
     }
 }
 
-}  // namespace
+} // namespace

@@ -34,7 +34,8 @@ inline void PrintTo(const QStringList& l, std::ostream* os)
     *os << "[\"" << l.join(QStringLiteral("\", \"")).toStdString() << "\"]";
 }
 
-namespace {
+namespace
+{
 
 struct RunSeen {
     QString templateName;
@@ -44,9 +45,13 @@ struct RunSeen {
     bool mainMenuVisible;
 };
 
-class SearchScreens : public ::testing::Test {
+class SearchScreens : public ::testing::Test
+{
 protected:
-    SearchScreens() : db(ratesEightSeven()) {}
+    SearchScreens()
+        : db(ratesEightSeven())
+    {
+    }
 
     void SetUp() override
     {
@@ -83,8 +88,7 @@ protected:
         QWidget* w = screens.widget(name);
         return w && w->isVisible();
     }
-    template <class T>
-    T* child(QWidget* w, const QString& name)
+    template <class T> T* child(QWidget* w, const QString& name)
     {
         T* c = w ? w->findChild<T*>(name) : nullptr;
         EXPECT_NE(c, nullptr) << "no control " << name.toStdString();
@@ -134,8 +138,9 @@ protected:
         if (!choice)
             return nullptr;
         activate(choice);
-        click(choice, searchName == ScreenName::SearchByName ? QStringLiteral("cmdSearchbyName")
-                                                              : QStringLiteral("cmdSearchbySSN"));
+        click(choice,
+            searchName == ScreenName::SearchByName ? QStringLiteral("cmdSearchbyName")
+                                                   : QStringLiteral("cmdSearchbySSN"));
         QWidget* w = screen(searchName);
         EXPECT_TRUE(w && w->isVisible());
         if (w)
@@ -145,8 +150,8 @@ protected:
 
     QWidget* openByName(QString code, bool print = false)
     {
-        QWidget* w = openSearch(print ? QStringLiteral("cmdPreviewPrint") : QStringLiteral("cmdEditView"),
-                                ScreenName::SearchByName);
+        QWidget* w = openSearch(
+            print ? QStringLiteral("cmdPreviewPrint") : QStringLiteral("cmdEditView"), ScreenName::SearchByName);
         choose(list(ScreenName::SearchByName, QStringLiteral("cboName")), kObrien);
         choose(list(ScreenName::SearchByName, QStringLiteral("cboSSN")), kSsn);
         choose(list(ScreenName::SearchByName, QStringLiteral("cboCode")), code);
@@ -179,7 +184,7 @@ protected:
     AppState state;
     ScriptedPrompter prompter;
     Screens screens;
-    UiContext ctx{state, prompter, screens};
+    UiContext ctx { state, prompter, screens };
 };
 
 struct ScreenCase {
@@ -197,17 +202,17 @@ struct ScreenCase {
 std::vector<ScreenCase> screenCases()
 {
     return {
-        {ScreenName::SearchByName, QStringLiteral("Search By Name"), QStringLiteral("cboName"),
-         {QStringLiteral("Adams, Zed"), kObrien, QStringLiteral("Smith, Jane")},
-         {QStringLiteral("Enter Name (Last Name, First Name):"),
-          QStringLiteral("Social Security Number Identification Code:"), QStringLiteral("Additional Code:")},
-         QStringLiteral("cmdSearchbyName"), QStringLiteral("cmdSBYBack"), QStringLiteral("Back to Main Menu"), 5,
-         QStringLiteral("Enter Name prior to performing search!")},
-        {ScreenName::SearchBySSN, QStringLiteral("Search by Social Security Number"), QStringLiteral("cboSSN"),
-         {kSsn, QStringLiteral("222-22-2222"), QStringLiteral("333-33-3333"), QStringLiteral("999-99-9999")},
-         {QStringLiteral("Social Security Number Identification Code:"), QStringLiteral("Additional Code:")},
-         QStringLiteral("cmdSearchbySSN"), QStringLiteral("cmdBacktoMain"), QStringLiteral("Back to Main Page"), 6,
-         QStringLiteral("Enter SSN prior to performing search!")},
+        { ScreenName::SearchByName, QStringLiteral("Search By Name"), QStringLiteral("cboName"),
+            { QStringLiteral("Adams, Zed"), kObrien, QStringLiteral("Smith, Jane") },
+            { QStringLiteral("Enter Name (Last Name, First Name):"),
+                QStringLiteral("Social Security Number Identification Code:"), QStringLiteral("Additional Code:") },
+            QStringLiteral("cmdSearchbyName"), QStringLiteral("cmdSBYBack"), QStringLiteral("Back to Main Menu"), 5,
+            QStringLiteral("Enter Name prior to performing search!") },
+        { ScreenName::SearchBySSN, QStringLiteral("Search by Social Security Number"), QStringLiteral("cboSSN"),
+            { kSsn, QStringLiteral("222-22-2222"), QStringLiteral("333-33-3333"), QStringLiteral("999-99-9999") },
+            { QStringLiteral("Social Security Number Identification Code:"), QStringLiteral("Additional Code:") },
+            QStringLiteral("cmdSearchbySSN"), QStringLiteral("cmdBacktoMain"), QStringLiteral("Back to Main Page"), 6,
+            QStringLiteral("Enter SSN prior to performing search!") },
     };
 }
 
@@ -230,14 +235,16 @@ TEST_F(SearchScreens, TheChoiceScreenLeadsToEitherSearchWhichStartsWithNothingCh
         auto* frame = choice->findChild<QGroupBox*>();
         ASSERT_NE(frame, nullptr);
         EXPECT_EQ(frame->title(), QStringLiteral("Select One"));
-        EXPECT_EQ(child<QPushButton>(frame, QStringLiteral("cmdSearchbyName"))->text(), QStringLiteral("Search by Name"));
+        EXPECT_EQ(
+            child<QPushButton>(frame, QStringLiteral("cmdSearchbyName"))->text(), QStringLiteral("Search by Name"));
         EXPECT_EQ(child<QPushButton>(frame, QStringLiteral("cmdSearchbySSN"))->text(),
-                  QStringLiteral("Search by Social Security Number"));
-        EXPECT_EQ(child<QPushButton>(choice, QStringLiteral("BacktoMain"))->text(), QStringLiteral("Back to Main Menu"));
+            QStringLiteral("Search by Social Security Number"));
+        EXPECT_EQ(
+            child<QPushButton>(choice, QStringLiteral("BacktoMain"))->text(), QStringLiteral("Back to Main Menu"));
         EXPECT_EQ(child<QPushButton>(choice, QStringLiteral("cmdHelp"))->text(), QStringLiteral("&Help"));
         activate(choice);
-        click(choice, c.name == ScreenName::SearchByName ? QStringLiteral("cmdSearchbyName")
-                                                         : QStringLiteral("cmdSearchbySSN"));
+        click(choice,
+            c.name == ScreenName::SearchByName ? QStringLiteral("cmdSearchbyName") : QStringLiteral("cmdSearchbySSN"));
 
         // The search screen replaces the choice screen.
         QWidget* w = screen(c.name);
@@ -268,7 +275,7 @@ TEST_F(SearchScreens, TheChoiceScreenLeadsToEitherSearchWhichStartsWithNothingCh
         EXPECT_EQ(state.CurrentSSN, QString());
         EXPECT_EQ(state.CurrentSSNId, QString());
         click(w, c.okButton);
-        EXPECT_EQ(texts(), QStringList({c.firstMessage}));
+        EXPECT_EQ(texts(), QStringList({ c.firstMessage }));
         EXPECT_TRUE(visible(c.name));
         EXPECT_FALSE(screens.isLoaded(ScreenName::CalculationBackPay));
 
@@ -285,25 +292,26 @@ TEST_F(SearchScreens, ChoosingAnotherNameEmptiesTheLaterListsUntilChosenAgain)
     QComboBox* cboName = list(ScreenName::SearchByName, QStringLiteral("cboName"));
     QComboBox* cboSSN = list(ScreenName::SearchByName, QStringLiteral("cboSSN"));
     QComboBox* cboCode = list(ScreenName::SearchByName, QStringLiteral("cboCode"));
-    EXPECT_EQ(entries(cboSSN), QStringList({kSsn, QStringLiteral("999-99-9999")}));
+    EXPECT_EQ(entries(cboSSN), QStringList({ kSsn, QStringLiteral("999-99-9999") }));
     // Only the codes of both the SSN and the name (not Smith's C).
-    EXPECT_EQ(entries(cboCode), QStringList({QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(entries(cboCode), QStringList({ QStringLiteral("A"), QStringLiteral("B") }));
     EXPECT_EQ(state.CurrentSSNId, QStringLiteral("A"));
 
     choose(cboName, QStringLiteral("Smith, Jane"));
     EXPECT_EQ(state.CurrentName, QStringLiteral("Smith, Jane"));
-    EXPECT_EQ(entries(cboSSN), QStringList({kSsn}));
+    EXPECT_EQ(entries(cboSSN), QStringList({ kSsn }));
     EXPECT_EQ(cboSSN->currentIndex(), -1);
     EXPECT_EQ(entries(cboCode), QStringList());
     click(w, QStringLiteral("cmdSearchbyName"));
 
     choose(cboSSN, kSsn);
-    EXPECT_EQ(entries(cboCode), QStringList({QStringLiteral("C")}));
+    EXPECT_EQ(entries(cboCode), QStringList({ QStringLiteral("C") }));
     EXPECT_EQ(cboCode->currentIndex(), -1);
     click(w, QStringLiteral("cmdSearchbyName"));
 
-    EXPECT_EQ(texts(), QStringList({QStringLiteral("Enter SSN prior to performing search!"),
-                                    QStringLiteral("Enter Identification Code prior to performing search!")}));
+    EXPECT_EQ(texts(),
+        QStringList({ QStringLiteral("Enter SSN prior to performing search!"),
+            QStringLiteral("Enter Identification Code prior to performing search!") }));
     EXPECT_TRUE(visible(ScreenName::SearchByName));
     EXPECT_FALSE(screens.isLoaded(ScreenName::CalculationBackPay));
 }
@@ -315,10 +323,10 @@ TEST_F(SearchScreens, EditRoadOpensOnlyTheChosenRecordInPayPeriodOrder)
         int periods;
     };
     const Case cases[] = {
-        {ScreenName::SearchByName, QStringLiteral("A"), kObrien, QStringLiteral("Q"), 3},
-        {ScreenName::SearchByName, QStringLiteral("B"), kObrien, QStringLiteral("R"), 2},
-        {ScreenName::SearchBySSN, QStringLiteral("C"), QStringLiteral("Smith, Jane"), QStringLiteral("S"), 1},
-        {ScreenName::SearchBySSN, QStringLiteral("A"), kObrien, QStringLiteral("Q"), 3},
+        { ScreenName::SearchByName, QStringLiteral("A"), kObrien, QStringLiteral("Q"), 3 },
+        { ScreenName::SearchByName, QStringLiteral("B"), kObrien, QStringLiteral("R"), 2 },
+        { ScreenName::SearchBySSN, QStringLiteral("C"), QStringLiteral("Smith, Jane"), QStringLiteral("S"), 1 },
+        { ScreenName::SearchBySSN, QStringLiteral("A"), kObrien, QStringLiteral("Q"), 3 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.screen + QLatin1Char(' ') + c.code).toStdString());
@@ -330,12 +338,13 @@ TEST_F(SearchScreens, EditRoadOpensOnlyTheChosenRecordInPayPeriodOrder)
             w = openSearch(QStringLiteral("cmdEditView"), ScreenName::SearchBySSN);
             choose(list(c.screen, QStringLiteral("cboSSN")), kSsn);
             EXPECT_EQ(entries(list(c.screen, QStringLiteral("cboCode"))),
-                      QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+                QStringList({ QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") }));
             choose(list(c.screen, QStringLiteral("cboCode")), c.code);
         }
         ASSERT_NE(w, nullptr);
-        click(w, c.screen == ScreenName::SearchByName ? QStringLiteral("cmdSearchbyName")
-                                                      : QStringLiteral("cmdSearchbySSN"));
+        click(w,
+            c.screen == ScreenName::SearchByName ? QStringLiteral("cmdSearchbyName")
+                                                 : QStringLiteral("cmdSearchbySSN"));
 
         frmCalculationBackPay* pay = payScreen();
         ASSERT_NE(pay, nullptr);
@@ -365,7 +374,8 @@ TEST_F(SearchScreens, EditRoadOpensOnlyTheChosenRecordInPayPeriodOrder)
 TEST_F(SearchScreens, ARecordGoneSinceTheListsWereFilledKeepsTheSearchOpen)
 {
     QWidget* w = openByName(QStringLiteral("B"));
-    db.db().exec(QStringLiteral("DELETE FROM [Back Pay] WHERE [SSN] = ? AND [SSNId] = ?"), {kSsn, QStringLiteral("B")});
+    db.db().exec(
+        QStringLiteral("DELETE FROM [Back Pay] WHERE [SSN] = ? AND [SSNId] = ?"), { kSsn, QStringLiteral("B") });
     click(w, QStringLiteral("cmdSearchbyName"));
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].text, QStringLiteral("No Records for this combination of SSN and Code!"));
@@ -390,8 +400,8 @@ TEST_F(SearchScreens, PrintRoadRunsTheThreeReportsOfTheChosenRecordOnly)
         int periods;
     };
     const Case cases[] = {
-        {ScreenName::SearchByName, QStringLiteral("A"), 3},
-        {ScreenName::SearchBySSN, QStringLiteral("B"), 2},
+        { ScreenName::SearchByName, QStringLiteral("A"), 3 },
+        { ScreenName::SearchBySSN, QStringLiteral("B"), 2 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.screen + QLatin1Char(' ') + c.code).toStdString());
@@ -410,11 +420,12 @@ TEST_F(SearchScreens, PrintRoadRunsTheThreeReportsOfTheChosenRecordOnly)
             QStringList first;
             for (const QStringList& r : e.document().rows)
                 first << r.value(0);
-            runs.push_back({QFileInfo(e.templateFile()).fileName(), e.selectionFormula(),
-                            int(e.document().rows.size()), first, visible(ScreenName::MainPage)});
+            runs.push_back({ QFileInfo(e.templateFile()).fileName(), e.selectionFormula(),
+                int(e.document().rows.size()), first, visible(ScreenName::MainPage) });
         });
-        click(w, c.screen == ScreenName::SearchByName ? QStringLiteral("cmdSearchbyName")
-                                                      : QStringLiteral("cmdSearchbySSN"));
+        click(w,
+            c.screen == ScreenName::SearchByName ? QStringLiteral("cmdSearchbyName")
+                                                 : QStringLiteral("cmdSearchbySSN"));
 
         const QString bp = QStringLiteral("{Back Pay.SSN} = '111-11-1111' and  {Back Pay.SSNId} = '%1'").arg(c.code);
         const QString rp = QStringLiteral("{Report.SSN} = '111-11-1111' and  {Report.SSNId} = '%1'").arg(c.code);
@@ -491,7 +502,7 @@ TEST_F(SearchScreens, HelpComesBackToTheScreenThatAskedForIt)
         int16_t helpCaller;
     };
     click(screen(ScreenName::MainPage), QStringLiteral("cmdEditView"));
-    for (const Case& c : {Case{ScreenName::SearchMain, 7}, Case{ScreenName::SearchByName, 5}}) {
+    for (const Case& c : { Case { ScreenName::SearchMain, 7 }, Case { ScreenName::SearchByName, 5 } }) {
         SCOPED_TRACE(c.screen.toStdString());
         QWidget* w = screen(c.screen);
         ASSERT_NE(w, nullptr);
@@ -550,4 +561,4 @@ TEST_F(SearchScreens, NothingIsCutOff)
     check(openSearch(QStringLiteral("cmdEditView"), ScreenName::SearchBySSN));
 }
 
-}  // namespace
+} // namespace
