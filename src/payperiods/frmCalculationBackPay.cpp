@@ -292,15 +292,18 @@ void frmCalculationBackPay::buildControls()
     DBGrid1->verticalHeader()->setDefaultSectionSize(fm.height() + 8);
     DBGrid1->horizontalHeader()->setHighlightSections(false);
     DBGrid1->setAlternatingRowColors(true);
-    DBGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    DBGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     DBGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Column widths; "Int Rate" (8) is hidden.
-    const int moneyWidth = fm.horizontalAdvance(QStringLiteral("000,000.000000")) + 12;
+    // Amounts show two to nine decimals; the running totals mostly nine.
+    const int moneyWidth = fm.horizontalAdvance(QStringLiteral("00,000.00000")) + 14;
+    const int totalWidth = fm.horizontalAdvance(QStringLiteral("000,000.000000000")) + 14;
     DBGrid1->setColumnWidth(0, fm.horizontalAdvance(QStringLiteral("0000")) + 16);
     for (int c = 1; c <= 3; ++c)
         DBGrid1->setColumnWidth(c, dateWidth);
     for (int c = 4; c <= 11; ++c)
-        DBGrid1->setColumnWidth(c, qMax(moneyWidth, fm.horizontalAdvance(PayPeriodCaptions()[c]) + 16));
+        DBGrid1->setColumnWidth(
+            c, qMax(c >= 9 ? totalWidth : moneyWidth, fm.horizontalAdvance(PayPeriodCaptions()[c]) + 16));
     DBGrid1->setColumnHidden(8, true);
     int gridWidth = DBGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * DBGrid1->frameWidth() + 2;
     for (int c = 0; c < 12; ++c)

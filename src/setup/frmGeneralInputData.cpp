@@ -122,7 +122,8 @@ frmGeneralInputData::frmGeneralInputData(UiContext& ctx)
     addEntry(QStringLiteral("Enter selected date on which back pay interest stops accruing (MM/DD/YYYY):"),
              txtCalendar3, cmdCalendar3);
     entries->setColumnStretch(0, 1);
-    entries->setColumnMinimumWidth(0, 420);
+    entries->setColumnMinimumWidth(0, fontMetrics().horizontalAdvance(
+        QStringLiteral("Number of days between end of pay period and normal date that paychecks are issued:")) + 8);
 
     // The question.
     auto* lblFactor = new QLabel(

@@ -485,3 +485,52 @@ TEST_F(PayPeriodScreenTest, DatabaseFailureIsReportedAndTheScreenStays)
     EXPECT_EQ(reportRows(), 1);
     EXPECT_EQ(box(0)->text(), QStringLiteral("2"));
 }
+
+TEST_F(PayPeriodScreenTest, HelpAndBackDoNotBeginAnotherFirstPeriod)
+{
+    frmCalculationBackPay* pay = openNewRecord(NewRecordEntries());
+    ASSERT_NE(pay, nullptr);
+    typeInto(box(4), QStringLiteral("1000"));
+    EXPECT_TRUE(pay->logic().AmountsChanged);
+
+    click(pay, QStringLiteral("cmdHelp"));
+    EXPECT_EQ(state.HelpCaller, 1);
+    QWidget* help = screen(ScreenName::Help);
+    ASSERT_TRUE(help && help->isVisible());
+    EXPECT_TRUE(pay->isVisible());  // stays under the help menu
+    activate(help);
+    click(help, QStringLiteral("cmdClose"));
+    activate(pay);
+
+    EXPECT_FALSE(pay->logic().AmountsChanged);
+    EXPECT_EQ(backPayRows(), 1);
+    EXPECT_EQ(box(0)->text(), QStringLiteral("1"));
+    EXPECT_EQ(box(4)->text(), QStringLiteral("1000.00"));  // the activation formats A and B
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+TEST_F(RecordScreensTest, EachSetupScreenNamesItselfToTheHelpMenu)
+{
+    NewRecordEntries r;
+    fillIdentification(r);
+    const struct {
+        QString screen;
+        int caller;
+    } cases[] = {{ScreenName::IdInfo, 3}, {ScreenName::GeneralInputData, 2}, {ScreenName::OutsideEarnings, 4}};
+    for (const auto& c : cases) {
+        if (c.screen == ScreenName::GeneralInputData)
+            click(screen(ScreenName::IdInfo), QStringLiteral("cmdForward1"));
+        if (c.screen == ScreenName::OutsideEarnings) {
+            fillGeneralInput(r);
+            click(screen(ScreenName::GeneralInputData), QStringLiteral("cmdYes"));
+        }
+        QWidget* w = screen(c.screen);
+        ASSERT_TRUE(w && w->isVisible()) << c.screen.toStdString();
+        click(w, QStringLiteral("cmdHelp"));
+        EXPECT_EQ(state.HelpCaller, c.caller);
+        ASSERT_TRUE(visible(ScreenName::Help));
+        click(screen(ScreenName::Help), QStringLiteral("cmdClose"));
+        EXPECT_FALSE(screens.isLoaded(ScreenName::Help));
+        EXPECT_TRUE(w->isVisible()) << c.screen.toStdString();
+    }
+}

@@ -168,6 +168,15 @@ TEST_F(RecordScreensTest, OutsideEarningsFactorFollowsTheEntriesAndReachesThePay
     QTest::mouseClick(factor, Qt::LeftButton);
     EXPECT_TRUE(gross->hasFocus());
 
+    // Back and Yes again: the entries are still there.
+    click(oe, QStringLiteral("cmdBack"));
+    ASSERT_TRUE(visible(ScreenName::GeneralInputData));
+    click(screen(ScreenName::GeneralInputData), QStringLiteral("cmdYes"));
+    ASSERT_TRUE(visible(ScreenName::OutsideEarnings));
+    EXPECT_EQ(gross->text(), QStringLiteral("10000"));
+    EXPECT_EQ(factor->text(), QStringLiteral("0.250000000"));
+    activate(oe);
+
     click(oe, QStringLiteral("cmdForward"));
     EXPECT_FALSE(visible(ScreenName::OutsideEarnings));
     ASSERT_TRUE(visible(ScreenName::CalculationBackPay));
