@@ -11,6 +11,7 @@
 #include "setup/UiEntryRules.h"
 #include "store/Database.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -249,8 +250,18 @@ void frmSearchScreen::leave()
 void frmSearchScreen::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+    if (e->type() != QEvent::ActivationChange)
+        return;
+    // Coming back from a message box is not an activation of the screen: the
+    // focus stays where it was (a keystroke must not change the name chosen).
+    if (!isActiveWindow()) {
+        const QWidget* now = QApplication::activeWindow();
+        m_lostToModal = now && now != this && now->isModal();
+        return;
+    }
+    if (!m_lostToModal)
         firstListFocus();
+    m_lostToModal = false;
 }
 
 void frmSearchScreen::closeEvent(QCloseEvent* e)

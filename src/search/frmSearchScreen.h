@@ -6,7 +6,8 @@
 //
 // Load (the constructor): CurrentName, CurrentSSNId and CurrentSSN emptied,
 // placement restored, the search choice screen unloaded, the first list
-// filled. Each activation puts the focus on the first list.
+// filled. Each activation puts the focus on the first list (not the return
+// from a modal box such as a check's message).
 //
 // OK, edit road: the pay period screen is loaded through the registry, opens
 // the record (edit mode, accrual button disabled) and is shown; this screen
@@ -76,6 +77,7 @@ private:
     CForm m_form;
     ReportDestination m_destination;
     bool m_leaving = false;
+    bool m_lostToModal = false;
 
     QComboBox* cboName = nullptr; // search by name only
     QComboBox* cboSSN = nullptr;

@@ -11,16 +11,19 @@
 #include "search/frmSearchScreen.h"
 #include "support/TestDb.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace searchfixture;
@@ -314,6 +317,37 @@ TEST_F(SearchScreens, ChoosingAnotherNameEmptiesTheLaterListsUntilChosenAgain)
             QStringLiteral("Enter Identification Code prior to performing search!") }));
     EXPECT_TRUE(visible(ScreenName::SearchByName));
     EXPECT_FALSE(screens.isLoaded(ScreenName::CalculationBackPay));
+}
+
+TEST_F(SearchScreens, TheFirstListGetsTheFocusOnActivationButNotBackFromAMessage)
+{
+    QWidget* w = openSearch(QStringLiteral("cmdEditView"), ScreenName::SearchByName);
+    QComboBox* cboName = list(ScreenName::SearchByName, QStringLiteral("cboName"));
+    QComboBox* cboSSN = list(ScreenName::SearchByName, QStringLiteral("cboSSN"));
+    choose(cboName, kObrien);
+    choose(cboSSN, kSsn);
+    ASSERT_TRUE(cboSSN->hasFocus());
+
+    // A message box over the screen, answered: the focus stays on the SSN.
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Invalid Entry"), QStringLiteral("text"), QMessageBox::Ok, w);
+    QTimer::singleShot(0, &box, [&box] {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+        box.accept();
+    });
+    box.exec();
+    activate(w);
+    EXPECT_TRUE(cboSSN->hasFocus()) << (QApplication::focusWidget()
+            ? QApplication::focusWidget()->objectName().toStdString()
+            : "none");
+
+    // Back from another screen (the help menu): the first list.
+    click(w, QStringLiteral("cmdHelp"));
+    QWidget* help = screen(ScreenName::Help);
+    ASSERT_NE(help, nullptr);
+    activate(help);
+    click(help, QStringLiteral("cmdClose"));
+    activate(w);
+    EXPECT_TRUE(cboName->hasFocus());
 }
 
 TEST_F(SearchScreens, EditRoadOpensOnlyTheChosenRecordInPayPeriodOrder)
