@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -13,6 +14,36 @@ struct Decimal {
     std::string digits;  // no leading zeros unless the value is zero ("" = 0)
     int exp10 = 0;       // position of the decimal point relative to digits[0]
 };
+
+// The digits and the exponent of a text in scientific form ("d.ddde+XX").
+int scientificDigits(const char* s, const char* end, char* mant, int& e)
+{
+    int n = 0;
+    const char* p = s;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            mant[n++] = *p;
+    e = 0;
+    if (p < end)
+        ++p;
+    bool neg = false;
+    if (p < end && (*p == '+' || *p == '-'))
+        neg = *p++ == '-';
+    for (; p < end && *p >= '0' && *p <= '9'; ++p)
+        e = e * 10 + (*p - '0');
+    if (neg)
+        e = -e;
+    return n;
+}
+
+// True when every digit of m[from, n) is c (also when there are none).
+bool allAre(const char* m, int from, int n, char c)
+{
+    for (int i = from; i < n; ++i)
+        if (m[i] != c)
+            return false;
+    return true;
+}
 
 // Exact-enough decimal digits of |v|, rounded half away from zero to `sig`
 // significant digits (decided on the exact binary value).
@@ -23,49 +54,40 @@ Decimal roundSignificant(double v, int sig)
     if (v == 0 || !std::isfinite(v))
         return d;
     // 17 significant digits, correctly rounded (std::to_chars). The digits
-    // beyond `sig` decide the rounding unless they read exactly "50...",
-    // which may be a rounded tie: then the exact expansion decides.
+    // beyond `sig` decide the rounding unless they read exactly "50..." or
+    // "49...9", which may be a rounded tie: then the exact expansion decides.
     char buf[1100];
-    auto parse = [&](const char* s, const char* end, std::string& mant, int& e) {
-        mant.clear();
-        const char* p = s;
-        for (; p < end && *p != 'e'; ++p)
-            if (*p >= '0' && *p <= '9')
-                mant.push_back(*p);
-        e = std::atoi(std::string(p + 1, end).c_str());
-    };
-    std::string mant;
+    char mant[1100];
     int e;
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 16);
-    parse(buf, r.ptr, mant, e);
-    auto ambiguous = [&](const std::string& m) {
-        if (m[sig] != '5')
-            return m[sig] == '4' && m.find_first_not_of('9', sig + 1) == std::string::npos;
-        return m.find_first_not_of('0', sig + 1) == std::string::npos;
-    };
-    if (ambiguous(mant)) {
-        int n = std::snprintf(buf, sizeof buf, "%.1070e", v);
-        parse(buf, buf + n, mant, e);
+    int n = scientificDigits(buf, r.ptr, mant, e);
+    const bool ambiguous = mant[sig] == '5' ? allAre(mant, sig + 1, n, '0')
+                                            : mant[sig] == '4' && allAre(mant, sig + 1, n, '9');
+    if (ambiguous) {
+        int len = std::snprintf(buf, sizeof buf, "%.1070e", v);
+        n = scientificDigits(buf, buf + len, mant, e);
     }
-    bool up = mant[sig] >= '5';
-    std::string head = mant.substr(0, sig);
-    if (up) {
+    char head[32];
+    std::memcpy(head, mant, size_t(sig));
+    if (mant[sig] >= '5') {
         int i = sig - 1;
         while (i >= 0 && head[i] == '9') {
             head[i] = '0';
             --i;
         }
         if (i < 0) {
-            head.insert(head.begin(), '1');
-            head.pop_back();
+            // All nines: one digit more, then the last is dropped.
+            std::memmove(head + 1, head, size_t(sig - 1));
+            head[0] = '1';
             ++e;
         } else {
             ++head[i];
         }
     }
-    while (!head.empty() && head.back() == '0')
-        head.pop_back();
-    d.digits = head;
+    int len = sig;
+    while (len > 0 && head[len - 1] == '0')
+        --len;
+    d.digits.assign(head, size_t(len));
     d.exp10 = e + 1;
     return d;
 }
@@ -74,45 +96,53 @@ Decimal roundSignificant(double v, int sig)
 // rounding half away from zero on the decimal digits.
 void toFixed(const Decimal& d, int decimals, std::string& intPart, std::string& fracPart)
 {
-    // Build a digit string with the point after position exp10.
-    std::string all;
-    int pointPos;  // number of integer digits in `all`
     if (d.digits.empty()) {
         intPart = "0";
-        fracPart.assign(decimals, '0');
+        fracPart.assign(size_t(decimals), '0');
         return;
     }
+    // The digits with the point after `pointPos`, from all[1] on; all[0] is
+    // room for a carry out of the first digit.
+    thread_local std::string all;
+    all.assign(1, '0');
+    int pointPos;
     if (d.exp10 <= 0) {
-        all = std::string(-d.exp10, '0') + d.digits;
+        all.append(size_t(-d.exp10), '0');
+        all += d.digits;
         pointPos = 0;
     } else {
-        all = d.digits;
-        if ((int)all.size() < d.exp10)
-            all.append(d.exp10 - all.size(), '0');
+        all += d.digits;
+        if (int(all.size()) - 1 < d.exp10)
+            all.append(size_t(d.exp10 - (int(all.size()) - 1)), '0');
         pointPos = d.exp10;
     }
-    int keep = pointPos + decimals;
-    if ((int)all.size() < keep + 1)
-        all.append(keep + 1 - all.size(), '0');
-    bool up = all[keep] >= '5';
-    std::string kept = all.substr(0, keep);
-    if (up) {
-        int i = keep - 1;
-        while (i >= 0 && kept[i] == '9') {
-            kept[i] = '0';
+    const int keep = pointPos + decimals;
+    if (int(all.size()) - 1 < keep + 1)
+        all.append(size_t(keep + 1 - (int(all.size()) - 1)), '0');
+    int first = 1;
+    if (all[size_t(1 + keep)] >= '5') {
+        int i = keep;  // position in `all` of the last kept digit
+        while (i >= 1 && all[size_t(i)] == '9') {
+            all[size_t(i)] = '0';
             --i;
         }
-        if (i < 0) {
-            kept.insert(kept.begin(), '1');
+        if (i < 1) {
+            all[0] = '1';
+            first = 0;
             ++pointPos;
         } else {
-            ++kept[i];
+            ++all[size_t(i)];
         }
     }
-    intPart = kept.substr(0, pointPos);
-    fracPart = kept.substr(pointPos);
-    size_t nz = intPart.find_first_not_of('0');
-    intPart = nz == std::string::npos ? "0" : intPart.substr(nz);
+    const char* kept = all.data() + first;
+    int nz = 0;
+    while (nz < pointPos && kept[nz] == '0')
+        ++nz;
+    if (nz == pointPos)
+        intPart = "0";
+    else
+        intPart.assign(kept + nz, size_t(pointPos - nz));
+    fracPart.assign(kept + pointPos, size_t(decimals));
 }
 
 struct MaskSpec {
@@ -122,7 +152,7 @@ struct MaskSpec {
     int optional = 0;  // "#" decimals after them
 };
 
-MaskSpec parseMask(const QString& mask)
+MaskSpec parseMaskText(const QString& mask)
 {
     MaskSpec m;
     int dot = mask.indexOf(QLatin1Char('.'));
@@ -139,10 +169,27 @@ MaskSpec parseMask(const QString& mask)
     return m;
 }
 
+// The program uses a handful of masks, each many times: their reading is kept.
+const MaskSpec& parseMask(const QString& mask)
+{
+    struct Known {
+        QString mask;
+        MaskSpec spec;
+    };
+    thread_local std::vector<Known> known;
+    for (const Known& k : known)
+        if (k.mask == mask)
+            return k.spec;
+    if (known.size() >= 64)
+        known.clear();
+    known.push_back({mask, parseMaskText(mask)});
+    return known.back().spec;
+}
+
 QString render(const Decimal& d, bool negative, const QString& mask)
 {
-    MaskSpec m = parseMask(mask);
-    std::string ip, fp;
+    const MaskSpec m = parseMask(mask);
+    thread_local std::string ip, fp;
     toFixed(d, m.required + m.optional, ip, fp);
     // Drop optional trailing zeros.
     int len = (int)fp.size();
@@ -151,25 +198,29 @@ QString render(const Decimal& d, bool negative, const QString& mask)
     fp.resize(len);
     if (ip == "0" && m.minInt == 0)
         ip.clear();
-    while ((int)ip.size() < m.minInt)
-        ip.insert(ip.begin(), '0');
+    if ((int)ip.size() < m.minInt)
+        ip.insert(0, size_t(m.minInt - int(ip.size())), '0');
+    const bool isZero = ip.find_first_not_of('0') == std::string::npos && fp.find_first_not_of('0') == std::string::npos;
+    thread_local std::string out;
+    out.clear();
+    if (negative && !isZero)
+        out.push_back('-');
     if (m.commas && ip.size() > 3) {
-        std::string withCommas;
         int n = (int)ip.size();
         for (int i = 0; i < n; ++i) {
-            withCommas.push_back(ip[i]);
+            out.push_back(ip[i]);
             int rest = n - 1 - i;
             if (rest > 0 && rest % 3 == 0)
-                withCommas.push_back(',');
+                out.push_back(',');
         }
-        ip = withCommas;
+    } else {
+        out += ip;
     }
-    bool isZero = ip.find_first_not_of("0,") == std::string::npos && fp.find_first_not_of('0') == std::string::npos;
-    std::string out = (negative && !isZero) ? "-" : "";
-    out += ip;
-    if (!fp.empty())
-        out += "." + fp;
-    return QString::fromStdString(out);
+    if (!fp.empty()) {
+        out.push_back('.');
+        out += fp;
+    }
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
 QString plain(const Decimal& d, bool negative)
@@ -194,7 +245,54 @@ QString plain(const Decimal& d, bool negative)
     } else {
         out += d.digits.substr(0, d.exp10) + "." + d.digits.substr(d.exp10);
     }
-    return QString::fromStdString(out);
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
+}
+
+// The number in s[0, n): digits, an optional sign, point and exponent, as
+// the readers below collect them. Correctly rounded and independent of the
+// C locale (strtod would read the point by the locale's rules).
+double decimalValue(const char* s, size_t n)
+{
+    const char* p = s;
+    const char* end = s + n;
+    bool neg = false;
+    if (p < end && (*p == '+' || *p == '-'))
+        neg = *p++ == '-';
+    double v = 0;
+    auto r = std::from_chars(p, end, v, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Beyond the range of a double: infinity when the first significant
+        // digit stands far left of the point, zero when far right.
+        int pos = 0;  // place of the first significant digit, 1 = units
+        bool seen = false, point = false;
+        const char* q = p;
+        for (; q < end && *q != 'e' && *q != 'E'; ++q) {
+            if (*q == '.') {
+                point = true;
+            } else if (*q != '0' || seen) {
+                if (!seen && point)
+                    --pos;
+                if (!point)
+                    ++pos;
+                seen = true;
+            } else if (point) {
+                --pos;
+            }
+        }
+        long exp = 0;
+        if (q < end) {
+            ++q;
+            bool eneg = q < end && *q == '-';
+            if (q < end && (*q == '+' || *q == '-'))
+                ++q;
+            for (; q < end && *q >= '0' && *q <= '9' && exp < 100000; ++q)
+                exp = exp * 10 + (*q - '0');
+            if (eneg)
+                exp = -exp;
+        }
+        v = pos + exp > 0 ? HUGE_VAL : 0.0;
+    }
+    return neg ? -v : v;
 }
 
 }  // namespace
@@ -231,36 +329,40 @@ QString formatTextMask(const QString& text, const QString& mask)
 
 double readLeadingNumber(const QString& text)
 {
-    QByteArray b = text.toLatin1();
-    const char* p = b.constData();
-    while (*p == ' ' || *p == '\t')
-        ++p;
-    std::string s;
-    const char* q = p;
-    if (*q == '+' || *q == '-')
-        s.push_back(*q++);
+    const QChar* c = text.constData();
+    const QChar* end = c + text.size();
+    while (c < end && (*c == QLatin1Char(' ') || *c == QLatin1Char('\t')))
+        ++c;
+    thread_local std::string s;
+    s.clear();
+    auto at = [&](const QChar* q) { return q < end ? q->unicode() : char16_t(0); };
+    const QChar* q = c;
+    if (at(q) == '+' || at(q) == '-')
+        s.push_back(char(at(q++)));
     bool digits = false;
-    while (*q >= '0' && *q <= '9')
-        s.push_back(*q++), digits = true;
-    if (*q == '.') {
-        s.push_back(*q++);
-        while (*q >= '0' && *q <= '9')
-            s.push_back(*q++), digits = true;
+    while (at(q) >= '0' && at(q) <= '9')
+        s.push_back(char(at(q++))), digits = true;
+    if (at(q) == '.') {
+        s.push_back(char(at(q++)));
+        while (at(q) >= '0' && at(q) <= '9')
+            s.push_back(char(at(q++))), digits = true;
     }
     if (!digits)
         return 0;
-    if (*q == 'e' || *q == 'E') {
-        const char* r = q + 1;
-        std::string ex = "e";
-        if (*r == '+' || *r == '-')
-            ex.push_back(*r++);
-        if (*r >= '0' && *r <= '9') {
-            while (*r >= '0' && *r <= '9')
-                ex.push_back(*r++);
-            s += ex;
+    if (at(q) == 'e' || at(q) == 'E') {
+        const QChar* r = q + 1;
+        size_t mark = s.size();
+        s.push_back('e');
+        if (at(r) == '+' || at(r) == '-')
+            s.push_back(char(at(r++)));
+        if (at(r) >= '0' && at(r) <= '9') {
+            while (at(r) >= '0' && at(r) <= '9')
+                s.push_back(char(at(r++)));
+        } else {
+            s.resize(mark);
         }
     }
-    double v = std::strtod(s.c_str(), nullptr);
+    double v = decimalValue(s.data(), s.size());
     return std::isfinite(v) ? v : 0;
 }
 
@@ -313,7 +415,7 @@ std::optional<double> readLocaleNumber(const QString& text)
     }
     if (i != n)
         return std::nullopt;
-    double v = std::strtod(s.c_str(), nullptr);
+    double v = decimalValue(s.data(), s.size());
     if (!std::isfinite(v))
         return std::nullopt;
     return v;

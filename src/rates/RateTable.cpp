@@ -25,7 +25,13 @@ RateTable LoadRateTable(Database& db)
 
 double LookUpDailyRate(const RateTable& table, const QDate& d, bool& rateLeapYear)
 {
+    // Three calendar months are never more than 92 days: an entry that began
+    // 92 days or more before d cannot be in force, which is known without
+    // working out its end (the lookup runs for every accrual step).
+    const qint64 day = d.isValid() ? d.toJulianDay() : 0;
     for (const RateEntry& e : table) {
+        if (d.isValid() && e.effectiveDate.isValid() && e.effectiveDate.toJulianDay() + 92 <= day)
+            continue;
         if (e.effectiveDate.addMonths(3) > d) {
             double q = e.annualRate / (e.leapYear ? 36600.0 : 36500.0);
             rateLeapYear = e.leapYear;
