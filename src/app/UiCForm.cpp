@@ -1,0 +1,89 @@
+#include "app/UiCForm.h"
+
+#include "app/WindowPlacement.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+
+QRect displayOf(QWidget* form)
+{
+    QScreen* s = form->screen();
+    if (!s)
+        s = QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect(0, 0, 800, 600);
+}
+
+// The window's size before it is first shown is only known once its layout
+// has given it one.
+QSize settledSize(QWidget* form)
+{
+    if (!form->testAttribute(Qt::WA_Resized))
+        form->adjustSize();
+    return form->size();
+}
+
+bool fixedBorder(const QWidget* form)
+{
+    return form->minimumSize() == form->maximumSize();
+}
+
+}  // namespace
+
+void CForm::Create(QWidget* form, const QString& applicationTitle)
+{
+    m_form = form;
+    m_title = applicationTitle;
+}
+
+void CForm::SetWindowPlacement()
+{
+    if (m_form)
+        SetWindowPlacementA(m_form, m_title);
+}
+
+void CForm::SaveWindowPlacement()
+{
+    if (m_form)
+        SaveWindowPlacementA(m_form, m_title);
+}
+
+void CForm::CenterForm()
+{
+    if (m_form)
+        CenterFormA(m_form);
+}
+
+void CForm::SetWindowPlacementA(QWidget* form, const QString& applicationTitle)
+{
+    const QSize size = settledSize(form);
+    const bool sizable = !fixedBorder(form);
+    const WindowPlacement p =
+        ReadWindowPlacement(applicationTitle, form->objectName(), displayOf(form), size, sizable);
+    if (sizable)
+        form->resize(p.width, p.height);
+    form->move(p.left, p.top);
+    if (p.windowState == 1)
+        form->setWindowState(form->windowState() | Qt::WindowMinimized);
+    else if (p.windowState == 2 && sizable)
+        form->setWindowState(form->windowState() | Qt::WindowMaximized);
+}
+
+void CForm::SaveWindowPlacementA(QWidget* form, const QString& applicationTitle)
+{
+    WindowPlacement p;
+    p.windowState = form->isMinimized() ? 1 : form->isMaximized() ? 2 : 0;
+    const QPoint at = form->pos();
+    p.left = at.x();
+    p.top = at.y();
+    p.width = form->width();
+    p.height = form->height();
+    WriteWindowPlacement(applicationTitle, form->objectName(), p);
+}
+
+void CForm::CenterFormA(QWidget* form)
+{
+    form->move(CentredPosition(displayOf(form), settledSize(form)));
+}

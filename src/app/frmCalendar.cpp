@@ -1,0 +1,89 @@
+#include "app/frmCalendar.h"
+
+#include "app/Clock.h"
+
+#include <QAbstractItemView>
+#include <QCalendarWidget>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+frmCalendar::frmCalendar(QDate& calendarDate, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_calendarDate(calendarDate)
+{
+    setObjectName(QStringLiteral("frmCalendar"));
+    setWindowTitle(QStringLiteral("Calendar"));
+
+    Calendar1 = new QCalendarWidget(this);
+    Calendar1->setObjectName(QStringLiteral("Calendar1"));
+    Calendar1->setGridVisible(true);
+    Calendar1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    Calendar1->setMinimumSize(300, 220);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Calendar1);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Escape and Enter are the picker's own keys wherever the focus is inside
+    // the calendar (its day grid, its month and year controls).
+    Calendar1->installEventFilter(this);
+    for (QWidget* w : Calendar1->findChildren<QWidget*>())
+        w->installEventFilter(this);
+
+    connect(Calendar1, &QCalendarWidget::clicked, this, &frmCalendar::pick);
+
+    // Load: placement, then the calendar on CalendarDate (month, day, year).
+    adjustSize();
+    m_form.Create(this, QStringLiteral("Quillmark"));
+    m_form.SetWindowPlacement();
+    const QDate start = m_calendarDate.isValid() ? m_calendarDate : Clock::today();
+    Calendar1->setSelectedDate(start);
+    Calendar1->setCurrentPage(start.year(), start.month());
+    if (auto* view = Calendar1->findChild<QAbstractItemView*>())
+        view->setFocus();
+}
+
+void frmCalendar::pick(const QDate& d)
+{
+    if (!d.isValid())
+        return;
+    m_calendarDate = QDate(d.year(), d.month(), d.day());
+    accept();
+}
+
+bool frmCalendar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (event->type() == QEvent::KeyPress)
+                reject();
+            else
+                event->accept();
+            return true;
+        case Qt::Key_Space:
+            if (event->type() == QEvent::KeyPress && qobject_cast<QAbstractItemView*>(watched)) {
+                pick(Calendar1->selectedDate());
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmCalendar::done(int result)
+{
+    // Unload: keep where the picker was (once, however it closes).
+    if (!m_unloaded) {
+        m_unloaded = true;
+        if (!isMinimized())
+            m_form.SaveWindowPlacement();
+    }
+    QDialog::done(result);
+}

@@ -1,0 +1,213 @@
+#include "app/frmMainPage.h"
+
+#include "app/AppState.h"
+#include "app/MainMenu.h"
+#include "app/Maintenance.h"
+#include "app/UiArt.h"
+#include "app/UiScreens.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int BandHeight = 112;
+
+// The page under the controls: the navy band with the titles, parchment
+// below, the seal as a watermark.
+class Backdrop : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        UiArt::paintBackdrop(p, rect(), BandHeight);
+    }
+};
+
+QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+}  // namespace
+
+frmMainPage::frmMainPage(UiContext& ctx)
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("frmMainPage"));
+    setWindowTitle(QStringLiteral("Main Menu"));
+    setWindowIcon(UiArt::appIcon());
+
+    // Menu bar.
+    QMenu* mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    QAction* mnuHelpHelp = mnuHelp->addAction(QStringLiteral("&Help"));
+    mnuHelpHelp->setObjectName(QStringLiteral("mnuHelpHelp"));
+    QAction* mnuHelpAbout = mnuHelp->addAction(QStringLiteral("&About"));
+    mnuHelpAbout->setObjectName(QStringLiteral("mnuHelpAbout"));
+    QMenu* mnuTools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    mnuTools->setObjectName(QStringLiteral("mnuTools"));
+    QAction* mnuToolsRepairMDB = mnuTools->addAction(QStringLiteral("&Repair Database"));
+    mnuToolsRepairMDB->setObjectName(QStringLiteral("mnuToolsRepairMDB"));
+    QAction* mnuToolsLocateBrowser = mnuTools->addAction(QStringLiteral("&Locate Browser"));
+    mnuToolsLocateBrowser->setObjectName(QStringLiteral("mnuToolsLocateBrowser"));
+
+    auto* page = new Backdrop(this);
+    page->setObjectName(QStringLiteral("picBackground"));
+    setCentralWidget(page);
+
+    // Titles on the band.
+    auto* seal = new QLabel(page);
+    seal->setObjectName(QStringLiteral("picSeal"));
+    seal->setPixmap(UiArt::seal(84));
+    seal->setFixedSize(84, 84);
+
+    QLabel* lblProjectTitle1 = makeLabel(QStringLiteral("lblProjectTitle1"), QStringLiteral("Corvane "), page);
+    QFont agency(QStringLiteral("Serif"));
+    agency.setPointSize(11);
+    agency.setCapitalization(QFont::AllUppercase);
+    agency.setLetterSpacing(QFont::PercentageSpacing, 118);
+    lblProjectTitle1->setFont(agency);
+    lblProjectTitle1->setStyleSheet(QStringLiteral("color: #d9b860;"));
+
+    QLabel* lblProjectTitle3 = makeLabel(QStringLiteral("lblProjectTitle3"), QStringLiteral("Quillmark"), page);
+    QFont title(QStringLiteral("Serif"));
+    title.setPointSize(26);
+    title.setBold(true);
+    lblProjectTitle3->setFont(title);
+    lblProjectTitle3->setStyleSheet(QStringLiteral("color: #ffffff;"));
+
+    auto* subtitle = new QLabel(QStringLiteral("Interest on back pay"), page);
+    subtitle->setObjectName(QStringLiteral("lblProjectTitle2"));
+    subtitle->setStyleSheet(QStringLiteral("color: #c8d3e3;"));
+
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    titles->addStretch();
+    titles->addWidget(lblProjectTitle1);
+    titles->addWidget(lblProjectTitle3);
+    titles->addWidget(subtitle);
+    titles->addStretch();
+
+    auto* band = new QHBoxLayout;
+    band->setContentsMargins(22, 0, 22, 0);
+    band->setSpacing(18);
+    band->addWidget(seal, 0, Qt::AlignVCenter);
+    band->addLayout(titles, 1);
+
+    auto* bandHolder = new QWidget(page);
+    bandHolder->setFixedHeight(BandHeight);
+    bandHolder->setLayout(band);
+
+    QLabel* lblMainMenu = makeLabel(QStringLiteral("lblMainMenu"), QStringLiteral("Main Menu"), page);
+    QFont heading(QStringLiteral("Serif"));
+    heading.setPointSize(17);
+    heading.setBold(true);
+    lblMainMenu->setFont(heading);
+    lblMainMenu->setStyleSheet(QStringLiteral("color: #1f3a5f;"));
+    lblMainMenu->setAlignment(Qt::AlignCenter);
+
+    auto* framMenu = new QGroupBox(QStringLiteral("Select One Option"), page);
+    framMenu->setObjectName(QStringLiteral("framMenu"));
+    auto* buttons = new QVBoxLayout(framMenu);
+    buttons->setContentsMargins(18, 20, 18, 18);
+    buttons->setSpacing(9);
+    auto addButton = [&](const QString& name, const QString& caption) {
+        auto* b = new QPushButton(caption, framMenu);
+        b->setObjectName(name);
+        b->setMinimumHeight(34);
+        buttons->addWidget(b);
+        return b;
+    };
+    QPushButton* cmdAddRecord = addButton(QStringLiteral("cmdAddRecord"),
+        QStringLiteral("Create a New Back Pay Interest Computation Record for an Employee"));
+    QPushButton* cmdEditView = addButton(QStringLiteral("cmdEditView"), QStringLiteral("View or Edit an Existing Record"));
+    QPushButton* cmdPreviewPrint =
+        addButton(QStringLiteral("cmdPreviewPrint"), QStringLiteral("Preview or Print a Report for a Record"));
+    QPushButton* cmdHelp = addButton(QStringLiteral("cmdHelp"), QStringLiteral("Help "));
+    QPushButton* cmdInterestUpdate = addButton(QStringLiteral("cmdInterestUpdate"), QStringLiteral("Update Interest Rate"));
+    QPushButton* cmdExit = addButton(QStringLiteral("cmdExit"), QStringLiteral("Exit"));
+
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(36, 16, 36, 28);
+    body->setSpacing(12);
+    body->addWidget(lblMainMenu);
+    body->addWidget(framMenu);
+
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bandHolder);
+    layout->addSpacing(5);
+    layout->addLayout(body);
+    framMenu->setMinimumWidth(500);
+
+    // Handlers.
+    AppState& s = m_ctx.state;
+    Screens& screens = m_ctx.screens;
+    connect(cmdAddRecord, &QPushButton::clicked, this, [&s, &screens] { MainMenu::AddRecord(s, screens); });
+    connect(cmdEditView, &QPushButton::clicked, this, [&s, &screens] { MainMenu::EditView(s, screens); });
+    connect(cmdPreviewPrint, &QPushButton::clicked, this, [&s, &screens] { MainMenu::PreviewPrint(s, screens); });
+    connect(cmdHelp, &QPushButton::clicked, this, [&s, &screens] { MainMenu::Help(s, screens); });
+    connect(cmdInterestUpdate, &QPushButton::clicked, this, [&s, &screens] { MainMenu::InterestUpdate(s, screens); });
+    connect(cmdExit, &QPushButton::clicked, this, &frmMainPage::cmdExit_Click);
+    connect(mnuHelpHelp, &QAction::triggered, this, [&s, &screens] { MainMenu::Help(s, screens); });
+    connect(mnuHelpAbout, &QAction::triggered, this, [&screens] { MainMenu::About(screens); });
+    connect(mnuToolsRepairMDB, &QAction::triggered, this,
+            [this] { Maintenance::RepairDatabase(m_ctx.state, m_ctx.prompter); });
+    connect(mnuToolsLocateBrowser, &QAction::triggered, this,
+            [this] { Maintenance::LocateBrowser(m_ctx.state, m_ctx.prompter); });
+
+    // Fixed border: the window keeps the size its contents ask for.
+    adjustSize();
+    setFixedSize(sizeHint());
+
+    // Load.
+    m_form.Create(this, QStringLiteral("Quillmark"));
+    m_form.SetWindowPlacement();
+    MainMenu::Loaded(s);
+}
+
+void frmMainPage::cmdExit_Click()
+{
+    ResetAppState(m_ctx);
+    // The unloaded screens go now, with any database handle they hold, so
+    // that nothing has the file open while it is compacted.
+    m_ctx.screens.releaseUnloaded();
+    m_exiting = true;
+    close();
+    if (m_ctx.endProgram)
+        m_ctx.endProgram();
+}
+
+void frmMainPage::closeEvent(QCloseEvent* e)
+{
+    // Only Exit unloads the main menu; the window has no close box and refuses
+    // other close requests.
+    if (!m_exiting) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    if (!isMinimized())
+        m_form.SaveWindowPlacement();
+    Maintenance::CompactAtExit(m_ctx.state, m_ctx.prompter);
+}
+
+void frmMainPage::changeEvent(QEvent* e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        MainMenu::Activated(m_ctx.screens);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The main menu: the three roads of work, help, the rate screen and Exit; the
+// Help and Tools menus. Loaded once at start-up and kept for the whole run;
+// hidden while a piece of work runs. It cannot be closed except by Exit,
+// which ends the work, compacts the database and ends the program.
+
+#include "app/UiCForm.h"
+
+#include <QMainWindow>
+
+struct UiContext;
+class QPushButton;
+
+class frmMainPage : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmMainPage(UiContext& ctx);
+
+    // The Exit button's work: ResetAppState, unload of the main menu (its
+    // placement saved, the database compacted), then the end of the program.
+    void cmdExit_Click();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    UiContext& m_ctx;
+    CForm m_form;
+    bool m_exiting = false;
+};

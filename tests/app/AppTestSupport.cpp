@@ -1,0 +1,48 @@
+#include "AppTestSupport.h"
+
+#include "app/frmAbout.h"
+#include "app/frmHelp.h"
+#include "app/frmMainPage.h"
+#include "store/Database.h"
+#include "support/TestDb.h"
+
+#include <QFile>
+
+void makeDatabase(const QString& path, int rows)
+{
+    Database::createFile(path, Database::shippedSchema(), ratesEightSeven());
+    Database db(path);
+    Transaction t(db);
+    for (int i = 1; i <= rows; ++i)
+        db.exec(QStringLiteral("INSERT INTO [Back Pay] ([SSN],[SSNId],[LastFirstName],[Agency],[Pay Period],"
+                               "[Tot Gross Paid],[Note]) VALUES (?,?,?,?,?,?,?)"),
+                {QStringLiteral("123-45-6789"), QStringLiteral("A"), QStringLiteral("Doe, Jane %1").arg(i),
+                 QStringLiteral("Agency %1").arg(i % 7), i, 1000.0 + i, QString(200, QLatin1Char('x'))});
+    t.commit();
+}
+
+int backPayRows(const QString& path)
+{
+    Database db(path);
+    auto r = db.rows(QStringLiteral("SELECT count(*) FROM [Back Pay]"));
+    return r.empty() ? -1 : r[0][0].toInt();
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void addFakeScreens(Screens& screens, const QStringList& names, const AppState& s, std::vector<QString>& log)
+{
+    for (const QString& name : names)
+        screens.add(name, [name, &s, &log] { return new FakeScreen(name, s, log); });
+}
+
+void addShellScreens(UiContext& ctx)
+{
+    ctx.screens.add(ScreenName::MainPage, [&ctx] { return new frmMainPage(ctx); });
+    ctx.screens.add(ScreenName::Help, [&ctx] { return new frmHelp(ctx); });
+    ctx.screens.add(ScreenName::About, [] { return new frmAbout; });
+}

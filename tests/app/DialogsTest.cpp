@@ -1,0 +1,194 @@
+// The calendar picker, the About box, and the Qt prompter's boxes.
+
+#include "AppTestSupport.h"
+
+#include "app/QtPrompter.h"
+#include "app/frmAbout.h"
+#include "app/frmCalendar.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QAbstractItemView* dayGrid(frmCalendar& picker)
+{
+    return picker.calendar()->findChild<QAbstractItemView*>();
+}
+
+// Runs `act` on the picker once it is shown modal, then lets it close.
+void whileOpen(frmCalendar& picker, const std::function<void()>& act)
+{
+    QTimer::singleShot(0, &picker, [&picker, act] {
+        act();
+        if (picker.isVisible())
+            picker.reject();  // the action did not close it
+    });
+    picker.exec();
+}
+
+}  // namespace
+
+TEST_F(ShellTest, CalendarOpensOnTheDateAndEscapeOrEnterKeepIt)
+{
+    for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(key);
+        state.CalendarDate = QDate(2001, 7, 16);
+        frmCalendar picker(state.CalendarDate);
+        EXPECT_EQ(picker.windowTitle(), QStringLiteral("Calendar"));
+        EXPECT_EQ(picker.calendar()->selectedDate(), QDate(2001, 7, 16));
+        EXPECT_EQ(picker.calendar()->monthShown(), 7);
+        EXPECT_EQ(picker.calendar()->yearShown(), 2001);
+        bool closedByKey = false;
+        whileOpen(picker, [&] {
+            QTest::keyClick(dayGrid(picker), Qt::Key_Right);  // moves only
+            QTest::keyClick(dayGrid(picker), static_cast<Qt::Key>(key));
+            closedByKey = !picker.isVisible();
+        });
+        EXPECT_TRUE(closedByKey);
+        EXPECT_EQ(state.CalendarDate, QDate(2001, 7, 16));
+    }
+}
+
+TEST_F(ShellTest, CalendarClickOnADayPicksIt)
+{
+    // Opens on Feb 1 of a leap year; four weeks down is Feb 29.
+    state.CalendarDate = QDate(2024, 2, 1);
+    frmCalendar picker(state.CalendarDate);
+    bool stayedOpen = false;
+    whileOpen(picker, [&] {
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(dayGrid(picker), Qt::Key_Down);
+        stayedOpen = picker.isVisible();
+        QAbstractItemView* grid = dayGrid(picker);
+        const QRect cell = grid->visualRect(grid->currentIndex());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(state.CalendarDate, QDate(2024, 2, 29));
+}
+
+TEST_F(ShellTest, CalendarKeepsItsPlacementAndPickDateReturnsThePick)
+{
+    QtPrompter qt;
+    QTimer::singleShot(0, [] {
+        auto* picker = qobject_cast<frmCalendar*>(QApplication::activeModalWidget());
+        ASSERT_NE(picker, nullptr);
+        picker->move(40, 30);
+        QTest::keyClick(picker->calendar()->findChild<QAbstractItemView*>(), Qt::Key_Left);
+        QTest::keyClick(picker->calendar()->findChild<QAbstractItemView*>(), Qt::Key_Space);
+    });
+    EXPECT_EQ(qt.pickDate(QDate(1998, 3, 1)), QDate(1998, 2, 28));
+    QSettings s(QStringLiteral("Quillmark"), QStringLiteral("Quillmark"));
+    EXPECT_EQ(s.value(QStringLiteral("frmCalendar/left")).toString(), QStringLiteral("40"));
+    EXPECT_EQ(s.value(QStringLiteral("frmCalendar/top")).toString(), QStringLiteral("30"));
+
+    QDate d(2010, 10, 10);
+    frmCalendar again(d);
+    EXPECT_EQ(again.pos(), QPoint(40, 30));
+}
+
+TEST(AboutBox, ShowsTitleVersionAndDefaultOk)
+{
+    frmAbout about;
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("Corvane "));
+    EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("lblTitle(0)"))->text(), QStringLiteral("Quillmark"));
+    EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("lblTitle(1)"))->text(), QStringLiteral("Version 1.0.1"));
+    EXPECT_FALSE(about.findChild<QLabel*>(QStringLiteral("lblWarning"))->text().isEmpty());
+    auto* ok = about.findChild<QPushButton*>(QStringLiteral("cmdOK"));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->text(), QStringLiteral("&OK"));
+    EXPECT_TRUE(ok->isDefault());
+    EXPECT_FALSE(about.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(about.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(about.windowFlags() & Qt::WindowMaximizeButtonHint);
+
+    about.show();
+    QTest::keyClick(&about, Qt::Key_Return);
+    EXPECT_FALSE(about.isVisible());
+}
+
+TEST(QtPrompterTest, MessageBoxShowsTheTextTitleIconAndButtonsAndReturnsTheAnswer)
+{
+    struct Case {
+        Message m;
+        QString expectTitle;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton press;
+        MsgAnswer answer;
+    };
+    const std::vector<Case> cases{
+        {{QStringLiteral("Delete?"), QStringLiteral("Warning"), MsgIcon::Warning, MsgButtons::YesNo},
+         QStringLiteral("Warning"), QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+         MsgAnswer::No},
+        {{QStringLiteral("Save first?"), QString(), MsgIcon::None, MsgButtons::YesNoCancel},
+         QStringLiteral("Quillmark"), QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+         QMessageBox::Cancel, MsgAnswer::Cancel},
+        {{QStringLiteral("Missing SSN"), QStringLiteral("Incomplete Entry"), MsgIcon::Warning, MsgButtons::OkCancel},
+         QStringLiteral("Incomplete Entry"), QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel,
+         QMessageBox::Ok, MsgAnswer::Ok},
+        {{QStringLiteral("disk I/O error"), QStringLiteral("Database Error"), MsgIcon::Critical, MsgButtons::Ok},
+         QStringLiteral("Database Error"), QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok, MsgAnswer::Ok},
+        {{QStringLiteral("Reminder"), QStringLiteral("Important Reminder"), MsgIcon::Information, MsgButtons::Ok},
+         QStringLiteral("Important Reminder"), QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok,
+         MsgAnswer::Ok},
+    };
+    QtPrompter qt;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m.text.toStdString());
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QMessageBox::StandardButtons buttons;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            buttons = box->standardButtons();
+            box->button(c.press)->click();
+        });
+        EXPECT_EQ(qt.message(c.m), c.answer);
+        EXPECT_EQ(title, c.expectTitle);
+        EXPECT_EQ(text, c.m.text);
+        EXPECT_EQ(icon, c.icon);
+        EXPECT_EQ(buttons, c.buttons);
+    }
+}
+
+TEST(QtPrompterTest, StartProgramUsesAnArgumentListAndReportsFailure)
+{
+    QtPrompter qt;
+    EXPECT_TRUE(qt.startProgram(QStringLiteral("/bin/true"), {QStringLiteral("a b; rm -rf /")}));
+    EXPECT_FALSE(qt.startProgram(QStringLiteral("/nonexistent/browser"), {QStringLiteral("/tmp/x.htm")}));
+}
+
+TEST(QtPrompterTest, BusyPointerBalances)
+{
+    QtPrompter qt;
+    qt.setBusy(true);
+    qt.setBusy(true);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    qt.setBusy(false);
+    qt.setBusy(false);
+    qt.setBusy(false);  // one too many: harmless
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(QtPrompterTest, RateScreenRunsTheHookWhenThereIsOne)
+{
+    QtPrompter qt;
+    qt.showRateScreen();  // none yet: nothing happens
+    int shown = 0;
+    qt.rateScreenHook = [&shown] { ++shown; };
+    qt.showRateScreen();
+    EXPECT_EQ(shown, 1);
+}

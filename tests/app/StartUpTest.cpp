@@ -1,0 +1,78 @@
+// Start-up and Exit of the desktop program.
+
+#include "AppTestSupport.h"
+
+#include "app/UiStartUp.h"
+#include "app/frmMainPage.h"
+#include "store/Database.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+TEST_F(ShellTest, StartUpShowsTheMenuAndLoadsTheRates)
+{
+    addShellScreens(ctx);
+    makeDatabase(file(QStringLiteral("kest.mdb")), 3);
+    ASSERT_TRUE(StartUp(ctx, dir.path()));
+    EXPECT_EQ(state.AppDirectory, dir.path() + QLatin1Char('/'));
+    EXPECT_EQ(state.DatabasePath, dir.path() + QStringLiteral("/kest.mdb"));
+    EXPECT_EQ(state.FirstEffectiveDate, QDate(1987, 12, 22));
+    ASSERT_TRUE(screens.isLoaded(ScreenName::MainPage));
+    EXPECT_TRUE(screens.widget(ScreenName::MainPage)->isVisible());
+    EXPECT_EQ(state.RateTable.size(), 2u);
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+TEST_F(ShellTest, StartUpWithoutADatabaseReportsAndCreatesNothing)
+{
+    addShellScreens(ctx);
+    EXPECT_FALSE(StartUp(ctx, dir.path()));
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Database Error"));
+    EXPECT_EQ(prompter.messages[0].icon, MsgIcon::Critical);
+    EXPECT_TRUE(prompter.messages[0].text.contains(QStringLiteral("kest.mdb")));
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("kest.mdb"))));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(ShellTest, ExitEndsTheWorkSavesThePlacementAndCompacts)
+{
+    std::vector<QString> log;
+    int ended = 0;
+    ctx.endProgram = [&ended, this] {
+        // The compaction is over by the time the program ends.
+        EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("Tempdb.mdb"))));
+        ++ended;
+    };
+    addShellScreens(ctx);
+    addFakeScreens(screens, {ScreenName::IdInfo, ScreenName::SearchByName}, state, log);
+    makeDatabase(file(QStringLiteral("kest.mdb")), 200);
+    ASSERT_TRUE(StartUp(ctx, dir.path()));
+    {
+        Database db(state.DatabasePath);
+        db.exec(QStringLiteral("DELETE FROM [Back Pay] WHERE [Pay Period] > 20"));
+    }
+    const qint64 before = QFileInfo(state.DatabasePath).size();
+    screens.show(ScreenName::IdInfo);
+    screens.show(ScreenName::SearchByName);
+    state.CurrentSSN = QStringLiteral("123-45-6789");
+    auto* menu = qobject_cast<frmMainPage*>(screens.widget(ScreenName::MainPage));
+    ASSERT_NE(menu, nullptr);
+    menu->move(21, 34);
+
+    QDir::setCurrent(dir.path());
+    menu->cmdExit_Click();
+    QDir::setCurrent(QStringLiteral("/"));
+
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(log, (std::vector<QString>{QStringLiteral("frmIDINFO*"), QStringLiteral("frmSearchbyName*")}));
+    EXPECT_TRUE(state.CurrentSSN.isEmpty());
+    EXPECT_FALSE(screens.isLoaded(ScreenName::MainPage));
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_LT(QFileInfo(state.DatabasePath).size(), before);
+    EXPECT_EQ(backPayRows(state.DatabasePath), 20);
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("Tempdb.mdb"))));
+    QSettings s(QStringLiteral("Quillmark"), QStringLiteral("Quillmark"));
+    EXPECT_EQ(s.value(QStringLiteral("frmMainPage/left")).toString(), QStringLiteral("21"));
+    EXPECT_EQ(s.value(QStringLiteral("frmMainPage/top")).toString(), QStringLiteral("34"));
+}
