@@ -62,7 +62,6 @@ frmSearchMain::frmSearchMain(UiContext& ctx)
     layout->addWidget(heading);
     layout->addWidget(framSelect);
     layout->addLayout(buttons);
-    setMinimumWidth(400);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     setTabOrder(cmdSearchbyName, cmdSearchbySSN);

@@ -87,7 +87,6 @@ frmSearchScreen::frmSearchScreen(UiContext& ctx, RecordSearch::Kind kind, const 
     page->addWidget(heading);
     page->addLayout(lists);
     page->addLayout(buttons);
-    setMinimumWidth(560);
     page->setSizeConstraint(QLayout::SetFixedSize);
 
     if (cboName)
