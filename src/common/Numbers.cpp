@@ -170,25 +170,84 @@ MaskSpec parseMaskText(const QString& mask)
 }
 
 // The program uses a handful of masks, each many times: their reading is kept.
-const MaskSpec& parseMask(const QString& mask)
-{
+// `id` tells the masks apart for the memo below; a new set of ids begins
+// (generation) when the list is full and starts again.
+struct KnownMasks {
     struct Known {
         QString mask;
         MaskSpec spec;
     };
-    thread_local std::vector<Known> known;
-    for (const Known& k : known)
-        if (k.mask == mask)
-            return k.spec;
-    if (known.size() >= 64)
-        known.clear();
-    known.push_back({mask, parseMaskText(mask)});
-    return known.back().spec;
+    std::vector<Known> list;
+    unsigned generation = 0;
+};
+
+KnownMasks& knownMasks()
+{
+    thread_local KnownMasks k;
+    return k;
 }
 
-QString render(const Decimal& d, bool negative, const QString& mask)
+const MaskSpec& parseMask(const QString& mask, int& id)
 {
-    const MaskSpec m = parseMask(mask);
+    KnownMasks& k = knownMasks();
+    for (size_t i = 0; i < k.list.size(); ++i)
+        if (k.list[i].mask == mask) {
+            id = int(i);
+            return k.list[i].spec;
+        }
+    if (k.list.size() >= 64) {
+        k.list.clear();
+        ++k.generation;
+    }
+    k.list.push_back({mask, parseMaskText(mask)});
+    id = int(k.list.size()) - 1;
+    return k.list.back().spec;
+}
+
+// The texts are asked for the same values again and again (a row is shown,
+// stored and read back several times per pay period): the last texts made
+// are kept, by the value's bits and what was asked (a mask or plain text,
+// double or single precision).
+class TextMemo {
+public:
+    template <class Make>
+    QString get(double value, int kind, Make&& make)
+    {
+        quint64 bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        const unsigned generation = knownMasks().generation;
+        quint64 h = (bits ^ (bits >> 31) ^ (quint64(quint32(kind)) << 48)) * 0x9E3779B97F4A7C15ull;
+        Slot& slot = m_slots[size_t(h >> (64 - kBits))];
+        if (slot.used && slot.bits == bits && slot.kind == kind && slot.generation == generation)
+            return slot.text;
+        QString text = make();
+        slot = {bits, kind, generation, true, text};
+        return text;
+    }
+
+private:
+    static constexpr int kBits = 10;
+    struct Slot {
+        quint64 bits = 0;
+        int kind = 0;
+        unsigned generation = 0;
+        bool used = false;
+        QString text;
+    };
+    std::vector<Slot> m_slots = std::vector<Slot>(size_t(1) << kBits);
+};
+
+TextMemo& memo()
+{
+    thread_local TextMemo m;
+    return m;
+}
+
+// Kinds of text in the memo besides the mask ids 0..63.
+constexpr int kPlainDouble = -1, kPlainFloat = -2, kFloatMask = 1000;
+
+QString render(const Decimal& d, bool negative, const MaskSpec& m)
+{
     thread_local std::string ip, fp;
     toFixed(d, m.required + m.optional, ip, fp);
     // Drop optional trailing zeros.
@@ -299,22 +358,29 @@ double decimalValue(const char* s, size_t n)
 
 QString formatMask(double value, const QString& mask)
 {
-    return render(roundSignificant(value, 15), std::signbit(value), mask);
+    int id;
+    const MaskSpec& m = parseMask(mask, id);
+    return memo().get(value, id, [&] { return render(roundSignificant(value, 15), std::signbit(value), m); });
 }
 
 QString formatMask(float value, const QString& mask)
 {
-    return render(roundSignificant(double(value), 7), std::signbit(value), mask);
+    int id;
+    const MaskSpec& m = parseMask(mask, id);
+    return memo().get(double(value), kFloatMask + id,
+                      [&] { return render(roundSignificant(double(value), 7), std::signbit(value), m); });
 }
 
 QString plainNumber(double value)
 {
-    return plain(roundSignificant(value, 15), std::signbit(value) && value != 0);
+    return memo().get(value, kPlainDouble,
+                      [&] { return plain(roundSignificant(value, 15), std::signbit(value) && value != 0); });
 }
 
 QString plainNumber(float value)
 {
-    return plain(roundSignificant(double(value), 7), std::signbit(value) && value != 0);
+    return memo().get(double(value), kPlainFloat,
+                      [&] { return plain(roundSignificant(double(value), 7), std::signbit(value) && value != 0); });
 }
 
 QString formatTextMask(const QString& text, const QString& mask)
