@@ -47,24 +47,36 @@ bool CsvReader::fill()
 
 bool CsvReader::next(QStringList& fields)
 {
+    std::vector<QByteArray> raw;
+    const int n = next(raw);
+    fields.clear();
+    for (int i = 0; i < n; ++i)
+        fields.append(QString::fromUtf8(raw[size_t(i)]));
+    return n > 0;
+}
+
+int CsvReader::next(std::vector<QByteArray>& fields)
+{
     auto more = [&] { return m_at < m_buf.size() || fill(); };
     for (;;) {
-        fields.clear();
+        int count = 0;
         if (!more())
-            return false;
+            return 0;
         if (!m_started) {
             m_started = true;
             if (m_buf.startsWith("\xEF\xBB\xBF"))
                 m_at += 3;
             if (!more())
-                return false;
+                return 0;
         }
         m_recordLine = m_line;
         bool quotedSeen = false;
-        QByteArray field;
         for (;;) {
-            // One field, then its separator.
-            field.clear();
+            // One field, then its separator. The vector's arrays are reused.
+            if (int(fields.size()) <= count)
+                fields.resize(size_t(count) + 1);
+            QByteArray& field = fields[size_t(count)];
+            field.resize(0);
             if (more() && m_buf[m_at] == '"') {
                 quotedSeen = true;
                 ++m_at;
@@ -116,7 +128,7 @@ bool CsvReader::next(QStringList& fields)
                     break;
                 }
             }
-            fields.append(QString::fromUtf8(field));
+            ++count;
             if (!more())
                 break;
             const char sep = m_buf[m_at++];
@@ -127,9 +139,9 @@ bool CsvReader::next(QStringList& fields)
             ++m_line;
             break;
         }
-        if (fields.size() == 1 && fields[0].isEmpty() && !quotedSeen)
+        if (count == 1 && fields[0].isEmpty() && !quotedSeen)
             continue;  // an empty line
-        return true;
+        return count;
     }
 }
 
@@ -201,29 +213,67 @@ SettlementReader::SettlementReader(QIODevice& in) : m_csv(in)
     m_fieldCount = int(header.size());
 }
 
+namespace {
+
+bool isAsciiSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// The bytes without ASCII blanks around them. Two fields with the same
+// trimmed bytes have the same trimmed text; fields that differ here are
+// compared again as texts (which also trim other blanks).
+QByteArrayView asciiTrimmed(const QByteArray& b)
+{
+    qsizetype from = 0, to = b.size();
+    while (from < to && isAsciiSpace(b[from]))
+        ++from;
+    while (to > from && isAsciiSpace(b[to - 1]))
+        --to;
+    return QByteArrayView(b.constData() + from, to - from);
+}
+
+bool isBlank(const QByteArray& b)
+{
+    const QByteArrayView t = asciiTrimmed(b);
+    if (t.isEmpty())
+        return true;
+    for (char c : t)
+        if (uchar(c) >= 0x80)
+            return QString::fromUtf8(b).trimmed().isEmpty();
+    return false;
+}
+
+}  // namespace
+
 bool SettlementReader::readLine()
 {
     // A spreadsheet's empty rows come out as lines of empty fields: skipped.
-    bool blank = true;
-    while (blank) {
-        if (!m_csv.next(m_raw))
+    int n = 0;
+    for (;;) {
+        n = m_csv.next(m_raw);
+        if (n == 0)
             return false;
-        for (const QString& f : m_raw)
-            blank = blank && f.trimmed().isEmpty();
+        bool blank = true;
+        for (int i = 0; i < n && blank; ++i)
+            blank = isBlank(m_raw[size_t(i)]);
+        if (!blank)
+            break;
     }
     m_lineNo = m_csv.recordLine();
-    if (m_raw.size() != m_fieldCount)
+    if (n != m_fieldCount)
         throw SettlementFileError(m_lineNo, QStringLiteral("%1 columns where the header has %2")
-                                                .arg(m_raw.size())
+                                                .arg(n)
                                                 .arg(m_fieldCount));
+    return true;
+}
+
+QString SettlementReader::text(int column) const
+{
     // An empty cell is an empty text, as typed into an empty box (never a
     // null text, which would be stored as a missing value).
-    for (int c = 0; c < ColumnCount; ++c) {
-        m_line[c] = m_raw[m_index[c]].trimmed();
-        if (m_line[c].isNull())
-            m_line[c] = QStringLiteral("");
-    }
-    return true;
+    QString t = QString::fromUtf8(m_raw[size_t(m_index[column])]).trimmed();
+    return t.isNull() ? QStringLiteral("") : t;
 }
 
 void SettlementReader::checkEmployeeColumns()
@@ -252,10 +302,9 @@ void SettlementReader::checkEmployeeColumns()
                                       QStringLiteral("%1 \"%2\" is not an amount").arg(names[c], m_line[c]));
 }
 
-void SettlementReader::checkPeriodLine(int expected)
+void SettlementReader::checkPeriodLine(int expected, const QString& ssn)
 {
     const auto& names = columnNames();
-    const QString ssn = SettlementSsn(m_line[SSN]);
     auto p = readLocaleNumber(m_line[PayPeriod]);
     if (!p || *p != std::floor(*p) || std::fabs(*p) > 1e9)
         throw SettlementFileError(m_lineNo,
@@ -299,6 +348,8 @@ bool SettlementReader::next(SettlementEmployee& e)
     if (!m_pending && !readLine())
         return false;
     m_pending = false;
+    for (int c = 0; c < ColumnCount; ++c)
+        m_line[c] = text(c);
     checkEmployeeColumns();
     const QString ssn = SettlementSsn(m_line[SSN]);
     if (m_seen.contains(ssn))
@@ -306,6 +357,8 @@ bool SettlementReader::next(SettlementEmployee& e)
                                                            "of one employee must follow each other")
                                                 .arg(ssn));
     const std::array<QString, ColumnCount> first = m_line;
+    for (int c = SSN; c <= TotalOutsideEarnings; ++c)
+        m_firstBytes[c] = asciiTrimmed(m_raw[size_t(m_index[c])]).toByteArray();
     e = SettlementEmployee();
     e.firstLine = m_lineNo;
     NewRecordCase& k = e.record;
@@ -327,22 +380,31 @@ bool SettlementReader::next(SettlementEmployee& e)
     }
     int expected = 1;
     for (;;) {
-        checkPeriodLine(expected);
+        checkPeriodLine(expected, ssn);
         k.periods.emplace_back(m_line[A], m_line[B]);
         e.lastLine = m_lineNo;
         if (!readLine())
             break;
-        if (SettlementSsn(m_line[SSN]) != ssn) {
+        // The employee's columns repeat: their bytes are compared, and only
+        // a difference is read as text.
+        auto same = [&](int c) { return asciiTrimmed(m_raw[size_t(m_index[c])]) == m_firstBytes[c]; };
+        if (!same(SSN) && SettlementSsn(text(SSN)) != ssn) {
             m_pending = true;
             break;
         }
-        for (int c = First; c <= TotalOutsideEarnings; ++c)
-            if (m_line[c] != first[c])
+        for (int c = First; c <= TotalOutsideEarnings; ++c) {
+            if (same(c))
+                continue;
+            const QString t = text(c);
+            if (t != first[c])
                 throw SettlementFileError(m_lineNo, QStringLiteral("%1 \"%2\" differs from \"%3\" on line %4, the "
                                                                    "first line of SSN %5")
-                                                        .arg(columnNames()[c], m_line[c], first[c])
+                                                        .arg(columnNames()[c], t, first[c])
                                                         .arg(e.firstLine)
                                                         .arg(ssn));
+        }
+        for (int c : {PayPeriod, A, B})
+            m_line[c] = text(c);
         ++expected;
     }
     m_seen.insert(ssn);

@@ -29,6 +29,7 @@
 #include <QStringList>
 #include <array>
 #include <stdexcept>
+#include <vector>
 
 class QIODevice;
 
@@ -51,6 +52,9 @@ public:
     // The next non-empty record; false at the end of the input. Throws
     // SettlementFileError on a malformed record.
     bool next(QStringList& fields);
+    // The same as bytes (UTF-8): the record's fields are the first n arrays
+    // of `fields` (reused from call to call); returns n, 0 at the end.
+    int next(std::vector<QByteArray>& fields);
     // The line on which the record last returned begins.
     int recordLine() const { return m_recordLine; }
 
@@ -87,17 +91,19 @@ public:
     bool next(SettlementEmployee& e);
 
 private:
-    bool readLine();          // the next record into m_line (columns in Column order)
+    bool readLine();                 // the next record's bytes into m_raw
+    QString text(int column) const;  // a column of that record, trimmed
     void checkEmployeeColumns();
-    void checkPeriodLine(int expectedPeriod);
+    void checkPeriodLine(int expectedPeriod, const QString& ssn);
 
     CsvReader m_csv;
     std::array<int, ColumnCount> m_index{};  // file position of each column
     int m_fieldCount = 0;
-    QStringList m_raw;
-    std::array<QString, ColumnCount> m_line;
+    std::vector<QByteArray> m_raw;             // the record's fields as read
+    std::array<QString, ColumnCount> m_line;   // texts of the columns in use
+    std::array<QByteArray, ColumnCount> m_firstBytes;  // the employee's first line
     int m_lineNo = 0;
-    bool m_pending = false;   // m_line holds a line not yet taken
+    bool m_pending = false;   // m_raw holds a line not yet taken
     QSet<QString> m_seen;     // SSNs of the employees already read
 };
 

@@ -75,13 +75,13 @@ TEST(CsvReader, LongFieldsAcrossReadChunks)
 TEST(SettlementReader, GroupsEmployeesAndKeepsTheTexts)
 {
     // Columns in another order; SSN as nine digits on one line and masked on
-    // the next; quoted notes with a comma and a line break; outside earnings on
-    // the second employee only.
+    // the next; blanks around a repeated column; quoted notes with a comma and
+    // a line break; outside earnings on the second employee only.
     const QByteArray text =
         "PayPeriod,A,B,SSN,First,Middle,Last,Agency,Notes,DaysPerPayPeriod,PayDateLag,FirstPeriodStart,"
         "LastPeriodStart,InterestStopDate,TotalGrossBackPayOwed,TotalOutsideEarnings\n"
         "1,1000,1500,123456789,John,Q,O'Brien,Corvane,\"late, see\nfile\",14,5,01/04/1998,01/18/1998,06/30/1999,,\n"
-        "2, 1000 ,\"1,500.00\",123-45-6789,John,Q,O'Brien,Corvane,\"late, see\nfile\",14,5,01/04/1998,01/18/1998,"
+        "2, 1000 ,\"1,500.00\",123-45-6789,John,Q, O'Brien\t,Corvane,\"late, see\nfile\",14,5,01/04/1998,01/18/1998,"
         "06/30/1999,,\n"
         "1,0,250,987-65-4321,Ann,,Lee,,,14,5,1/4/98,01/04/1998,06/30/1999,10000,2500\n";
     auto e = readAll(text);
