@@ -99,8 +99,20 @@ int cmdBatch(Context& c)
     } catch (const SettlementFileError& e) {
         throw UsageError(file + QStringLiteral(": ") + e.text());
     }
-    if (pdfDir && !QDir().mkpath(*pdfDir))
-        throw UsageError(QStringLiteral("cannot create the folder ") + *pdfDir);
+    if (pdfDir) {
+        if (!QDir().mkpath(*pdfDir))
+            throw UsageError(QStringLiteral("cannot create the folder ") + *pdfDir);
+        // The report templates are read now, so that a missing one stops the
+        // command before the import rather than after it.
+        ReportEngine probe(c.dbPath);
+        for (const ReportRun& r : RecordReportRuns(QStringLiteral("000-00-0000"), QStringLiteral("A"))) {
+            try {
+                probe.setTemplateFile(QDir(c.appDir).filePath(r.templateName));
+            } catch (const ReportError& e) {
+                throw UsageError(e.msg);
+            }
+        }
+    }
     std::optional<QSaveFile> summaryFile;
     if (summaryPath) {
         summaryFile.emplace(*summaryPath);
