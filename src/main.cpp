@@ -10,11 +10,13 @@
 #include <QMessageBox>
 #include <exception>
 
-namespace {
+namespace
+{
 
 // An error that no handler traps (the database engine's, above all) is
 // reported with its own message and ends the program.
-class QuillmarkApplication : public QApplication {
+class QuillmarkApplication : public QApplication
+{
 public:
     using QApplication::QApplication;
 
@@ -44,7 +46,7 @@ private:
     bool m_failed = false;
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -58,12 +60,12 @@ int main(int argc, char** argv)
     AppState state;
     QtPrompter prompter;
     Screens screens;
-    UiContext ctx{state, prompter, screens};
+    UiContext ctx { state, prompter, screens };
     ctx.endProgram = [] { QCoreApplication::exit(0); };
     RegisterScreens(ctx);
     prompter.rateScreenHook = [&screens] { screens.showModal(ScreenName::InterestRate); };
 
-    if (!StartUp(ctx, QCoreApplication::applicationDirPath()))
-        return 1;
-    return app.exec();
+    const int status = StartUp(ctx, QCoreApplication::applicationDirPath()) ? app.exec() : 1;
+    screens.destroyAll();
+    return status;
 }

@@ -6,19 +6,20 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace HelpMenu {
+namespace HelpMenu
+{
 
 const std::vector<Document>& Documents()
 {
-    static const std::vector<Document> docs{
-        {QStringLiteral("cmdOnlineUserHelp"), QStringLiteral("On-Line User Documentation"),
-         QStringLiteral("OnLineDoc.htm")},
-        {QStringLiteral("cmdIRSInterestRates"), QStringLiteral("How to Get Lastest IRS Interest Rates"),
-         QStringLiteral("IntRateHow.htm")},
-        {QStringLiteral("cmdSec5596"), QStringLiteral("Back Pay Law"), QStringLiteral("BackPayLaw.htm")},
-        {QStringLiteral("cmdFedRegs"), QStringLiteral("Back Pay Regulations"), QStringLiteral("BackPayReg.htm")},
-        {QStringLiteral("cmdFMPLetter"), QStringLiteral("Kest Instructions"), QStringLiteral("KestInstr.htm")},
-        {QStringLiteral("cmdFAQ"), QStringLiteral("Frequently Asked Questions"), QStringLiteral("FAQ.htm")},
+    static const std::vector<Document> docs {
+        { QStringLiteral("cmdOnlineUserHelp"), QStringLiteral("On-Line User Documentation"),
+            QStringLiteral("OnLineDoc.htm") },
+        { QStringLiteral("cmdIRSInterestRates"), QStringLiteral("How to Get Lastest IRS Interest Rates"),
+            QStringLiteral("IntRateHow.htm") },
+        { QStringLiteral("cmdSec5596"), QStringLiteral("Back Pay Law"), QStringLiteral("BackPayLaw.htm") },
+        { QStringLiteral("cmdFedRegs"), QStringLiteral("Back Pay Regulations"), QStringLiteral("BackPayReg.htm") },
+        { QStringLiteral("cmdFMPLetter"), QStringLiteral("Kest Instructions"), QStringLiteral("KestInstr.htm") },
+        { QStringLiteral("cmdFAQ"), QStringLiteral("Frequently Asked Questions"), QStringLiteral("FAQ.htm") },
     };
     return docs;
 }
@@ -43,7 +44,7 @@ bool OpenDocument(const AppState& s, Prompter& prompter, const QString& fileName
         prompter.message(MissingDocumentText, MissingDocumentTitle, MsgIcon::Information, MsgButtons::Ok);
         return false;
     }
-    if (s.BrowserPath.isEmpty() || !prompter.startProgram(s.BrowserPath, QStringList{path})) {
+    if (s.BrowserPath.isEmpty() || !prompter.startProgram(s.BrowserPath, QStringList { path })) {
         prompter.message(BrowserFailedText, BrowserFailedTitle, MsgIcon::Information, MsgButtons::Ok);
         return false;
     }
@@ -53,15 +54,24 @@ bool OpenDocument(const AppState& s, Prompter& prompter, const QString& fileName
 QString ReturnScreen(int16_t helpCaller)
 {
     switch (helpCaller) {
-    case 0: return ScreenName::MainPage;
-    case 1: return ScreenName::CalculationBackPay;
-    case 2: return ScreenName::GeneralInputData;
-    case 3: return ScreenName::IdInfo;
-    case 4: return ScreenName::OutsideEarnings;
-    case 5: return ScreenName::SearchByName;
-    case 6: return ScreenName::SearchBySSN;
-    case 7: return ScreenName::SearchMain;
-    default: return QString();
+    case 0:
+        return ScreenName::MainPage;
+    case 1:
+        return ScreenName::CalculationBackPay;
+    case 2:
+        return ScreenName::GeneralInputData;
+    case 3:
+        return ScreenName::IdInfo;
+    case 4:
+        return ScreenName::OutsideEarnings;
+    case 5:
+        return ScreenName::SearchByName;
+    case 6:
+        return ScreenName::SearchBySSN;
+    case 7:
+        return ScreenName::SearchMain;
+    default:
+        return QString();
     }
 }
 
@@ -74,4 +84,4 @@ void Closed(const AppState& s, ScreenHost& screens)
         screens.show(name);
 }
 
-}  // namespace HelpMenu
+} // namespace HelpMenu

@@ -17,24 +17,25 @@
 struct AppState;
 class Prompter;
 
-namespace HelpMenu {
+namespace HelpMenu
+{
 
 struct Document {
-    QString button;   // the button's name on the help menu
-    QString caption;  // the button's caption
-    QString file;     // the document's file name in the application folder
+    QString button; // the button's name on the help menu
+    QString caption; // the button's caption
+    QString file; // the document's file name in the application folder
 };
 
 // The six documents, in the order of their buttons.
 const std::vector<Document>& Documents();
 
-inline const QString MissingDocumentText =
-    QStringLiteral("On line Documentation file does not exist see your system administrator!");
+inline const QString MissingDocumentText
+    = QStringLiteral("On line Documentation file does not exist see your system administrator!");
 inline const QString MissingDocumentTitle = QStringLiteral("Invalid File Location");
-inline const QString BrowserFailedText =
-    QStringLiteral("Internet Explorer is not located in the specified directory.  "
-                   "Go to Main Menu and use the Tools / Locate Browser menu item to "
-                   "find the Internet Browser.");
+inline const QString BrowserFailedText
+    = QStringLiteral("Internet Explorer is not located in the specified directory.  "
+                     "Go to Main Menu and use the Tools / Locate Browser menu item to "
+                     "find the Internet Browser.");
 inline const QString BrowserFailedTitle = QStringLiteral("Invalid Browser Location");
 
 // The full path of `fileName` in `folder`, matched without regard to letter
@@ -55,4 +56,4 @@ QString ReturnScreen(int16_t helpCaller);
 // screens or the number names no screen.
 void Closed(const AppState& s, ScreenHost& screens);
 
-}  // namespace HelpMenu
+} // namespace HelpMenu

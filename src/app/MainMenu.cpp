@@ -2,7 +2,8 @@
 
 #include "app/AppState.h"
 
-namespace MainMenu {
+namespace MainMenu
+{
 
 void Loaded(AppState& s)
 {
@@ -69,4 +70,4 @@ void InterestUpdate(AppState& s, ScreenHost& screens)
     LoadRateTableInto(s);
 }
 
-}  // namespace MainMenu
+} // namespace MainMenu

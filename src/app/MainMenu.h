@@ -8,7 +8,8 @@
 
 struct AppState;
 
-namespace MainMenu {
+namespace MainMenu
+{
 
 // Load of the main menu (after its placement is restored).
 void Loaded(AppState& s);
@@ -31,4 +32,4 @@ void About(ScreenHost& screens);
 // be read.
 void InterestUpdate(AppState& s, ScreenHost& screens);
 
-}  // namespace MainMenu
+} // namespace MainMenu

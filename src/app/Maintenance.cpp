@@ -20,9 +20,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace Maintenance {
+namespace Maintenance
+{
 
-namespace {
+namespace
+{
 
 QString sqlErrorText(const QSqlError& e)
 {
@@ -34,7 +36,8 @@ QString sqlErrorText(const QSqlError& e)
 }
 
 // A connection of its own on an existing file, closed and removed when it goes.
-class OwnConnection {
+class OwnConnection
+{
 public:
     explicit OwnConnection(const QString& path)
         : m_name(QStringLiteral("qm-maint-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
@@ -143,7 +146,7 @@ void copyAndFlush(const QString& from, const QString& to)
         throw DbError(out.errorString() + QStringLiteral(": ") + to);
 }
 
-}  // namespace
+} // namespace
 
 std::function<void(CompactStep)>& compactionHook()
 {
@@ -194,17 +197,17 @@ void CompactDatabaseFile(const QString& dbPath, const QString& scratchPath)
     step(CompactStep::VacuumInto);
     try {
         OwnConnection c(db);
-        c.exec(QStringLiteral("VACUUM INTO ?"), QVariantList{scratch});
+        c.exec(QStringLiteral("VACUUM INTO ?"), QVariantList { scratch });
     } catch (...) {
-        QFile::remove(scratch);  // made by this run, incomplete
+        QFile::remove(scratch); // made by this run, incomplete
         throw;
     }
     // A journal beside the file would belong to the old file, not to its
     // replacement: leave everything as it is then.
-    for (const char* suffix : {"-journal", "-wal"})
+    for (const char* suffix : { "-journal", "-wal" })
         if (QFileInfo::exists(db + QLatin1String(suffix)))
-            throw DbError(QStringLiteral("the database is in use (") + db + QLatin1String(suffix)
-                          + QStringLiteral(" exists)"));
+            throw DbError(
+                QStringLiteral("the database is in use (") + db + QLatin1String(suffix) + QStringLiteral(" exists)"));
 
     const QString beside = db + QStringLiteral(".compact");
     try {
@@ -213,7 +216,7 @@ void CompactDatabaseFile(const QString& dbPath, const QString& scratchPath)
         step(CompactStep::Replace);
         if (std::rename(QFile::encodeName(beside).constData(), QFile::encodeName(db).constData()) != 0)
             throw DbError(QStringLiteral("cannot replace ") + db + QStringLiteral(": ")
-                          + QString::fromLocal8Bit(std::strerror(errno)));
+                + QString::fromLocal8Bit(std::strerror(errno)));
     } catch (...) {
         QFile::remove(beside);
         throw;
@@ -275,4 +278,4 @@ bool LocateBrowser(AppState& s, Prompter& prompter)
     return true;
 }
 
-}  // namespace Maintenance
+} // namespace Maintenance

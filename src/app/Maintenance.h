@@ -29,7 +29,8 @@
 struct AppState;
 class Prompter;
 
-namespace Maintenance {
+namespace Maintenance
+{
 
 inline const QString DatabaseErrorTitle = QStringLiteral("Database Error");
 inline const QString ScratchFileName = QStringLiteral("Tempdb.mdb");
@@ -68,4 +69,4 @@ bool IsBrowserProgram(const QString& path);
 // Returns true when the choice was accepted and stored.
 bool LocateBrowser(AppState& s, Prompter& prompter);
 
-}  // namespace Maintenance
+} // namespace Maintenance

@@ -9,7 +9,8 @@
 
 class QWidget;
 
-class QtPrompter : public Prompter {
+class QtPrompter : public Prompter
+{
 public:
     // A message box over the active window. An empty title shows "Quillmark".
     MsgAnswer message(const Message& m) override;

@@ -4,10 +4,16 @@
 
 const QStringList& WorkScreenUnloadOrder()
 {
-    static const QStringList order{
-        ScreenName::SearchMain,       ScreenName::CalculationBackPay, ScreenName::Calendar,
-        ScreenName::Help,             ScreenName::IdInfo,             ScreenName::GeneralInputData,
-        ScreenName::SearchByName,     ScreenName::SearchBySSN,        ScreenName::OutsideEarnings,
+    static const QStringList order {
+        ScreenName::SearchMain,
+        ScreenName::CalculationBackPay,
+        ScreenName::Calendar,
+        ScreenName::Help,
+        ScreenName::IdInfo,
+        ScreenName::GeneralInputData,
+        ScreenName::SearchByName,
+        ScreenName::SearchBySSN,
+        ScreenName::OutsideEarnings,
     };
     return order;
 }

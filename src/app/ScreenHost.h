@@ -11,7 +11,8 @@
 struct AppState;
 
 // Screen names: the settings section of each screen and its registry key.
-namespace ScreenName {
+namespace ScreenName
+{
 inline const QString MainPage = QStringLiteral("frmMainPage");
 inline const QString Help = QStringLiteral("frmHelp");
 inline const QString About = QStringLiteral("frmAbout");
@@ -25,9 +26,10 @@ inline const QString SearchByName = QStringLiteral("frmSearchbyName");
 inline const QString SearchBySSN = QStringLiteral("frmSearchbySSN");
 inline const QString InterestRate = QStringLiteral("frmInterestRate");
 inline const QString DataGrid = QStringLiteral("frmDataGrid");
-}  // namespace ScreenName
+} // namespace ScreenName
 
-class ScreenHost {
+class ScreenHost
+{
 public:
     virtual ~ScreenHost() = default;
     // A screen of this name exists in this program (it can be shown).

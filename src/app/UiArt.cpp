@@ -6,9 +6,11 @@
 #include <QRadialGradient>
 #include <QtMath>
 
-namespace UiArt {
+namespace UiArt
+{
 
-namespace {
+namespace
+{
 
 QColor withAlpha(QColor c, qreal a)
 {
@@ -21,19 +23,19 @@ QColor withAlpha(QColor c, qreal a)
 QPainterPath featherPath()
 {
     QPainterPath path;
-    path.moveTo(0.18, 0.86);                                   // nib
-    path.cubicTo(0.30, 0.62, 0.46, 0.34, 0.86, 0.12);           // right-hand vane up to the tip
-    path.cubicTo(0.80, 0.30, 0.68, 0.52, 0.30, 0.74);           // back down the lower vane
+    path.moveTo(0.18, 0.86); // nib
+    path.cubicTo(0.30, 0.62, 0.46, 0.34, 0.86, 0.12); // right-hand vane up to the tip
+    path.cubicTo(0.80, 0.30, 0.68, 0.52, 0.30, 0.74); // back down the lower vane
     path.closeSubpath();
     QPainterPath upper;
     upper.moveTo(0.22, 0.80);
-    upper.cubicTo(0.26, 0.52, 0.50, 0.24, 0.86, 0.12);          // upper vane
+    upper.cubicTo(0.26, 0.52, 0.50, 0.24, 0.86, 0.12); // upper vane
     upper.cubicTo(0.60, 0.34, 0.42, 0.56, 0.22, 0.80);
     upper.closeSubpath();
     return path.united(upper);
 }
 
-}  // namespace
+} // namespace
 
 void paintSeal(QPainter& p, const QRectF& r, qreal alpha)
 {
@@ -103,7 +105,7 @@ QPixmap seal(int size)
 QIcon appIcon()
 {
     QIcon icon;
-    for (int s : {16, 24, 32, 48, 64, 128})
+    for (int s : { 16, 24, 32, 48, 64, 128 })
         icon.addPixmap(seal(s));
     return icon;
 }
@@ -135,4 +137,4 @@ void paintBackdrop(QPainter& p, const QRect& r, int bandHeight, bool watermark)
     p.restore();
 }
 
-}  // namespace UiArt
+} // namespace UiArt

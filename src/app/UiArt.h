@@ -10,13 +10,14 @@
 
 class QPainter;
 
-namespace UiArt {
+namespace UiArt
+{
 
-inline const QColor Navy{0x1f, 0x3a, 0x5f};
-inline const QColor NavyDeep{0x14, 0x27, 0x42};
-inline const QColor Gold{0xc9, 0xa2, 0x4a};
-inline const QColor Ivory{0xf8, 0xf4, 0xe9};
-inline const QColor Parchment{0xe9, 0xe0, 0xc8};
+inline const QColor Navy { 0x1f, 0x3a, 0x5f };
+inline const QColor NavyDeep { 0x14, 0x27, 0x42 };
+inline const QColor Gold { 0xc9, 0xa2, 0x4a };
+inline const QColor Ivory { 0xf8, 0xf4, 0xe9 };
+inline const QColor Parchment { 0xe9, 0xe0, 0xc8 };
 
 // The seal drawn into `r` (a square); `alpha` 1 is opaque.
 void paintSeal(QPainter& p, const QRectF& r, qreal alpha = 1.0);
@@ -28,4 +29,4 @@ QIcon appIcon();
 // parchment below, and a faint seal watermark in the lower right corner.
 void paintBackdrop(QPainter& p, const QRect& r, int bandHeight, bool watermark = true);
 
-}  // namespace UiArt
+} // namespace UiArt

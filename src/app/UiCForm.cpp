@@ -6,7 +6,8 @@
 #include <QScreen>
 #include <QWidget>
 
-namespace {
+namespace
+{
 
 QRect displayOf(QWidget* form)
 {
@@ -30,7 +31,7 @@ bool fixedBorder(const QWidget* form)
     return form->minimumSize() == form->maximumSize();
 }
 
-}  // namespace
+} // namespace
 
 void CForm::Create(QWidget* form, const QString& applicationTitle)
 {
@@ -60,8 +61,7 @@ void CForm::SetWindowPlacementA(QWidget* form, const QString& applicationTitle)
 {
     const QSize size = settledSize(form);
     const bool sizable = !fixedBorder(form);
-    const WindowPlacement p =
-        ReadWindowPlacement(applicationTitle, form->objectName(), displayOf(form), size, sizable);
+    const WindowPlacement p = ReadWindowPlacement(applicationTitle, form->objectName(), displayOf(form), size, sizable);
     if (sizable)
         form->resize(p.width, p.height);
     form->move(p.left, p.top);

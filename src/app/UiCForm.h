@@ -18,7 +18,8 @@
 
 class QWidget;
 
-class CForm {
+class CForm
+{
 public:
     void Create(QWidget* form, const QString& applicationTitle);
     void SetWindowPlacement();

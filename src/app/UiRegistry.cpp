@@ -5,7 +5,6 @@
 #include "app/UiScreens.h"
 
 #include "app/AppState.h"
-
 #include "app/frmAbout.h"
 #include "app/frmHelp.h"
 #include "app/frmMainPage.h"
@@ -23,8 +22,8 @@ void RegisterScreens(UiContext& ctx)
     ctx.screens.add(ScreenName::MainPage, [&ctx] { return new frmMainPage(ctx); });
     ctx.screens.add(ScreenName::Help, [&ctx] { return new frmHelp(ctx); });
     ctx.screens.add(ScreenName::About, [] { return new frmAbout; });
-    ctx.screens.add(ScreenName::InterestRate,
-                    [&ctx] { return new frmInterestRate(ctx.state.DatabasePath, &ctx.prompter); });
+    ctx.screens.add(
+        ScreenName::InterestRate, [&ctx] { return new frmInterestRate(ctx.state.DatabasePath, &ctx.prompter); });
     ctx.screens.add(ScreenName::IdInfo, [&ctx] { return new frmIDINFO(ctx); });
     ctx.screens.add(ScreenName::GeneralInputData, [&ctx] { return new frmGeneralInputData(ctx); });
     ctx.screens.add(ScreenName::OutsideEarnings, [&ctx] { return new frmOutsideEarnings(ctx); });

@@ -6,12 +6,15 @@
 #include <QEvent>
 #include <QEventLoop>
 
-namespace {
+namespace
+{
 
 // Ends a modal showing when its screen is hidden or destroyed.
-class ModalEnd : public QObject {
+class ModalEnd : public QObject
+{
 public:
-    ModalEnd(QWidget* w, QEventLoop& loop) : m_loop(loop)
+    ModalEnd(QWidget* w, QEventLoop& loop)
+        : m_loop(loop)
     {
         w->installEventFilter(this);
         connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
@@ -27,9 +30,9 @@ private:
     QEventLoop& m_loop;
 };
 
-}  // namespace
+} // namespace
 
-Screens::~Screens()
+void Screens::destroyAll()
 {
     for (auto& [name, entry] : m_entries)
         delete entry.widget.data();

@@ -37,7 +37,8 @@
 struct AppState;
 class Prompter;
 
-class Screens : public QObject, public ScreenHost {
+class Screens : public QObject, public ScreenHost
+{
     Q_OBJECT
 public:
     using Factory = std::function<QWidget*()>;
@@ -45,7 +46,10 @@ public:
     Screens() = default;
     // Destroys the screens still loaded, without their unload handling (the
     // program is ending).
-    ~Screens() override;
+    ~Screens() override { destroyAll(); }
+    // The same, while the state and the prompter the screens refer to are
+    // still alive: the program calls it before leaving main().
+    void destroyAll();
 
     // Registers the screen `name`; a later add with the same name replaces it.
     void add(const QString& name, Factory make);

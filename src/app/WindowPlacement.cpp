@@ -4,7 +4,8 @@
 #include <cmath>
 #include <optional>
 
-namespace {
+namespace
+{
 
 std::optional<int> readNumber(QSettings& settings, const QString& key)
 {
@@ -18,16 +19,15 @@ std::optional<int> readNumber(QSettings& settings, const QString& key)
     return static_cast<int>(std::lround(d));
 }
 
-}  // namespace
+} // namespace
 
 QPoint CentredPosition(const QRect& screen, const QSize& size)
 {
-    return QPoint(screen.x() + (screen.width() - size.width()) / 2,
-                  screen.y() + (screen.height() - size.height()) / 2);
+    return QPoint(screen.x() + (screen.width() - size.width()) / 2, screen.y() + (screen.height() - size.height()) / 2);
 }
 
-WindowPlacement ReadWindowPlacement(const QString& app, const QString& form, const QRect& screen,
-                                    const QSize& current, bool restoreSize)
+WindowPlacement ReadWindowPlacement(
+    const QString& app, const QString& form, const QRect& screen, const QSize& current, bool restoreSize)
 {
     QSettings settings(app, app);
     settings.beginGroup(form);

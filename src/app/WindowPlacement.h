@@ -26,8 +26,8 @@ QPoint CentredPosition(const QRect& screen, const QSize& size);
 // The placement to restore for screen `form` of application `app`.
 // `current` is the window's size now; `restoreSize` is false for windows with
 // a fixed border, which keep their own size whatever is stored.
-WindowPlacement ReadWindowPlacement(const QString& app, const QString& form, const QRect& screen,
-                                    const QSize& current, bool restoreSize);
+WindowPlacement ReadWindowPlacement(
+    const QString& app, const QString& form, const QRect& screen, const QSize& current, bool restoreSize);
 
 // Stores a placement: position and size only when the state is normal (0),
 // the state always.

@@ -43,10 +43,10 @@ frmAbout::frmAbout(QWidget* parent)
     credit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     credit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     credit->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; color: #2b2b2b; }"));
-    credit->setPlainText(QStringLiteral(
-        "Computes the interest owed on back pay, pay period by pay period, at the quarterly "
-        "IRS overpayment rates, compounded daily.\n\n"
-        "Written for the payroll and personnel offices of Corvane."));
+    credit->setPlainText(
+        QStringLiteral("Computes the interest owed on back pay, pay period by pay period, at the quarterly "
+                       "IRS overpayment rates, compounded daily.\n\n"
+                       "Written for the payroll and personnel offices of Corvane."));
     for (QTextBlock b = credit->document()->begin(); b.isValid(); b = b.next()) {
         QTextCursor c(b);
         QTextBlockFormat f = b.blockFormat();
@@ -57,7 +57,7 @@ frmAbout::frmAbout(QWidget* parent)
     credit->document()->setTextWidth(372);
     credit->setFixedSize(376, static_cast<int>(credit->document()->size().height()) + 6);
 
-    auto* line1 = new QFrame(this);  // Line1(1) over Line1(0): grey over white
+    auto* line1 = new QFrame(this); // Line1(1) over Line1(0): grey over white
     line1->setObjectName(QStringLiteral("Line1"));
     line1->setFrameShape(QFrame::HLine);
     line1->setFrameShadow(QFrame::Sunken);
@@ -65,11 +65,10 @@ frmAbout::frmAbout(QWidget* parent)
     lblWarning = new QLabel(this);
     lblWarning->setObjectName(QStringLiteral("lblWarning"));
     lblWarning->setWordWrap(true);
-    lblWarning->setText(QStringLiteral(
-        "Quillmark was written by Corvane for use by federal agencies in computing "
-        "interest on back pay under the Back Pay Act (5 U.S.C. 5596) and the "
-        "back pay regulations (5 CFR 550.801 ff.). Each computation should be "
-        "reviewed by the agency's payroll office before payment."));
+    lblWarning->setText(QStringLiteral("Quillmark was written by Corvane for use by federal agencies in computing "
+                                       "interest on back pay under the Back Pay Act (5 U.S.C. 5596) and the "
+                                       "back pay regulations (5 CFR 550.801 ff.). Each computation should be "
+                                       "reviewed by the agency's payroll office before payment."));
     QFont small = lblWarning->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     lblWarning->setFont(small);
@@ -113,7 +112,8 @@ frmAbout::frmAbout(QWidget* parent)
     m_form.Create(this, QStringLiteral("Quillmark"));
     m_form.CenterForm();
     const QVersionNumber v = QVersionNumber::fromString(QStringLiteral(QUILLMARK_VERSION));
-    lblTitle1->setText(QStringLiteral("Version %1.%2.%3").arg(v.majorVersion()).arg(v.minorVersion()).arg(v.microVersion()));
+    lblTitle1->setText(
+        QStringLiteral("Version %1.%2.%3").arg(v.majorVersion()).arg(v.minorVersion()).arg(v.microVersion()));
     cmdOK->setFocus();
 }
 

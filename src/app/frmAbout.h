@@ -9,7 +9,8 @@
 class QLabel;
 class QPushButton;
 
-class frmAbout : public QDialog {
+class frmAbout : public QDialog
+{
     Q_OBJECT
 public:
     explicit frmAbout(QWidget* parent = nullptr);
@@ -18,8 +19,8 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    QLabel* lblTitle0 = nullptr;  // lblTitle(0)
-    QLabel* lblTitle1 = nullptr;  // lblTitle(1)
+    QLabel* lblTitle0 = nullptr; // lblTitle(0)
+    QLabel* lblTitle1 = nullptr; // lblTitle(1)
     QLabel* lblWarning = nullptr;
     QPushButton* cmdOK = nullptr;
     CForm m_form;

@@ -13,7 +13,8 @@
 
 class QCalendarWidget;
 
-class frmCalendar : public QDialog {
+class frmCalendar : public QDialog
+{
     Q_OBJECT
 public:
     // `calendarDate` is read on load and written when a day is picked.

@@ -13,8 +13,8 @@
 #include <QVBoxLayout>
 
 frmHelp::frmHelp(UiContext& ctx)
-    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_ctx(ctx)
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmHelp"));
     setWindowTitle(QStringLiteral("Help Menu"));
@@ -40,7 +40,7 @@ frmHelp::frmHelp(UiContext& ctx)
         b->setMinimumHeight(32);
         const QString file = doc.file;
         connect(b, &QPushButton::clicked, this,
-                [this, file] { HelpMenu::OpenDocument(m_ctx.state, m_ctx.prompter, file); });
+            [this, file] { HelpMenu::OpenDocument(m_ctx.state, m_ctx.prompter, file); });
         buttons->addWidget(b);
     }
     auto* cmdClose = new QPushButton(QStringLiteral("Close Help"), framHelpMenu);

@@ -10,7 +10,8 @@
 struct UiContext;
 class QPushButton;
 
-class frmHelp : public QWidget {
+class frmHelp : public QWidget
+{
     Q_OBJECT
 public:
     explicit frmHelp(UiContext& ctx);

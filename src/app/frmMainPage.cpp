@@ -15,13 +15,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 constexpr int BandHeight = 112;
 
 // The page under the controls: the navy band with the titles, parchment
 // below, the seal as a watermark.
-class Backdrop : public QWidget {
+class Backdrop : public QWidget
+{
 public:
     using QWidget::QWidget;
 
@@ -40,10 +42,11 @@ QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
     return l;
 }
 
-}  // namespace
+} // namespace
 
 frmMainPage::frmMainPage(UiContext& ctx)
-    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_ctx(ctx)
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmMainPage"));
     setWindowTitle(QStringLiteral("Main Menu"));
@@ -132,11 +135,13 @@ frmMainPage::frmMainPage(UiContext& ctx)
     };
     QPushButton* cmdAddRecord = addButton(QStringLiteral("cmdAddRecord"),
         QStringLiteral("Create a New Back Pay Interest Computation Record for an Employee"));
-    QPushButton* cmdEditView = addButton(QStringLiteral("cmdEditView"), QStringLiteral("View or Edit an Existing Record"));
-    QPushButton* cmdPreviewPrint =
-        addButton(QStringLiteral("cmdPreviewPrint"), QStringLiteral("Preview or Print a Report for a Record"));
+    QPushButton* cmdEditView
+        = addButton(QStringLiteral("cmdEditView"), QStringLiteral("View or Edit an Existing Record"));
+    QPushButton* cmdPreviewPrint
+        = addButton(QStringLiteral("cmdPreviewPrint"), QStringLiteral("Preview or Print a Report for a Record"));
     QPushButton* cmdHelp = addButton(QStringLiteral("cmdHelp"), QStringLiteral("Help "));
-    QPushButton* cmdInterestUpdate = addButton(QStringLiteral("cmdInterestUpdate"), QStringLiteral("Update Interest Rate"));
+    QPushButton* cmdInterestUpdate
+        = addButton(QStringLiteral("cmdInterestUpdate"), QStringLiteral("Update Interest Rate"));
     QPushButton* cmdExit = addButton(QStringLiteral("cmdExit"), QStringLiteral("Exit"));
 
     auto* body = new QVBoxLayout;
@@ -165,9 +170,9 @@ frmMainPage::frmMainPage(UiContext& ctx)
     connect(mnuHelpHelp, &QAction::triggered, this, [&s, &screens] { MainMenu::Help(s, screens); });
     connect(mnuHelpAbout, &QAction::triggered, this, [&screens] { MainMenu::About(screens); });
     connect(mnuToolsRepairMDB, &QAction::triggered, this,
-            [this] { Maintenance::RepairDatabase(m_ctx.state, m_ctx.prompter); });
+        [this] { Maintenance::RepairDatabase(m_ctx.state, m_ctx.prompter); });
     connect(mnuToolsLocateBrowser, &QAction::triggered, this,
-            [this] { Maintenance::LocateBrowser(m_ctx.state, m_ctx.prompter); });
+        [this] { Maintenance::LocateBrowser(m_ctx.state, m_ctx.prompter); });
 
     // Fixed border: the window keeps the size its contents ask for.
     adjustSize();

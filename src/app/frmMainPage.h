@@ -11,7 +11,8 @@
 struct UiContext;
 class QPushButton;
 
-class frmMainPage : public QMainWindow {
+class frmMainPage : public QMainWindow
+{
     Q_OBJECT
 public:
     explicit frmMainPage(UiContext& ctx);

@@ -16,8 +16,8 @@ void makeDatabase(const QString& path, int rows)
     for (int i = 1; i <= rows; ++i)
         db.exec(QStringLiteral("INSERT INTO [Back Pay] ([SSN],[SSNId],[LastFirstName],[Agency],[Pay Period],"
                                "[Tot Gross Paid],[Note]) VALUES (?,?,?,?,?,?,?)"),
-                {QStringLiteral("123-45-6789"), QStringLiteral("A"), QStringLiteral("Doe, Jane %1").arg(i),
-                 QStringLiteral("Agency %1").arg(i % 7), i, 1000.0 + i, QString(200, QLatin1Char('x'))});
+            { QStringLiteral("123-45-6789"), QStringLiteral("A"), QStringLiteral("Doe, Jane %1").arg(i),
+                QStringLiteral("Agency %1").arg(i % 7), i, 1000.0 + i, QString(200, QLatin1Char('x')) });
     t.commit();
 }
 

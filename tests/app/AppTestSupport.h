@@ -16,7 +16,8 @@
 #include <vector>
 
 // Each test gets its own settings file and folder.
-class ShellTest : public ::testing::Test {
+class ShellTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -33,7 +34,7 @@ protected:
     AppState state;
     ScriptedPrompter prompter;
     Screens screens;
-    UiContext ctx{state, prompter, screens};
+    UiContext ctx { state, prompter, screens };
 };
 
 // Makes a database file from the shipped schema with the two-rate table and
@@ -46,10 +47,12 @@ QByteArray fileBytes(const QString& path);
 
 // A stand-in for a work screen: records its unloads in `log` as
 // "name" (or "name*" when ResetInProgress was set at that moment).
-class FakeScreen : public QWidget {
+class FakeScreen : public QWidget
+{
 public:
     FakeScreen(const QString& name, const AppState& s, std::vector<QString>& log)
-        : m_state(s), m_log(log)
+        : m_state(s)
+        , m_log(log)
     {
         setObjectName(name);
         resize(200, 100);

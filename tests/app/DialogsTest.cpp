@@ -15,7 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
-namespace {
+namespace
+{
 
 QAbstractItemView* dayGrid(frmCalendar& picker)
 {
@@ -28,16 +29,16 @@ void whileOpen(frmCalendar& picker, const std::function<void()>& act)
     QTimer::singleShot(0, &picker, [&picker, act] {
         act();
         if (picker.isVisible())
-            picker.reject();  // the action did not close it
+            picker.reject(); // the action did not close it
     });
     picker.exec();
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(ShellTest, CalendarOpensOnTheDateAndEscapeOrEnterKeepIt)
 {
-    for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+    for (int key : { Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter }) {
         SCOPED_TRACE(key);
         state.CalendarDate = QDate(2001, 7, 16);
         frmCalendar picker(state.CalendarDate);
@@ -47,7 +48,7 @@ TEST_F(ShellTest, CalendarOpensOnTheDateAndEscapeOrEnterKeepIt)
         EXPECT_EQ(picker.calendar()->yearShown(), 2001);
         bool closedByKey = false;
         whileOpen(picker, [&] {
-            QTest::keyClick(dayGrid(picker), Qt::Key_Right);  // moves only
+            QTest::keyClick(dayGrid(picker), Qt::Key_Right); // moves only
             QTest::keyClick(dayGrid(picker), static_cast<Qt::Key>(key));
             closedByKey = !picker.isVisible();
         });
@@ -124,21 +125,21 @@ TEST(QtPrompterTest, MessageBoxShowsTheTextTitleIconAndButtonsAndReturnsTheAnswe
         QMessageBox::StandardButton press;
         MsgAnswer answer;
     };
-    const std::vector<Case> cases{
-        {{QStringLiteral("Delete?"), QStringLiteral("Warning"), MsgIcon::Warning, MsgButtons::YesNo},
-         QStringLiteral("Warning"), QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
-         MsgAnswer::No},
-        {{QStringLiteral("Save first?"), QString(), MsgIcon::None, MsgButtons::YesNoCancel},
-         QStringLiteral("Quillmark"), QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-         QMessageBox::Cancel, MsgAnswer::Cancel},
-        {{QStringLiteral("Missing SSN"), QStringLiteral("Incomplete Entry"), MsgIcon::Warning, MsgButtons::OkCancel},
-         QStringLiteral("Incomplete Entry"), QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel,
-         QMessageBox::Ok, MsgAnswer::Ok},
-        {{QStringLiteral("disk I/O error"), QStringLiteral("Database Error"), MsgIcon::Critical, MsgButtons::Ok},
-         QStringLiteral("Database Error"), QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok, MsgAnswer::Ok},
-        {{QStringLiteral("Reminder"), QStringLiteral("Important Reminder"), MsgIcon::Information, MsgButtons::Ok},
-         QStringLiteral("Important Reminder"), QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok,
-         MsgAnswer::Ok},
+    const std::vector<Case> cases {
+        { { QStringLiteral("Delete?"), QStringLiteral("Warning"), MsgIcon::Warning, MsgButtons::YesNo },
+            QStringLiteral("Warning"), QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+            MsgAnswer::No },
+        { { QStringLiteral("Save first?"), QString(), MsgIcon::None, MsgButtons::YesNoCancel },
+            QStringLiteral("Quillmark"), QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+            QMessageBox::Cancel, MsgAnswer::Cancel },
+        { { QStringLiteral("Missing SSN"), QStringLiteral("Incomplete Entry"), MsgIcon::Warning, MsgButtons::OkCancel },
+            QStringLiteral("Incomplete Entry"), QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel,
+            QMessageBox::Ok, MsgAnswer::Ok },
+        { { QStringLiteral("disk I/O error"), QStringLiteral("Database Error"), MsgIcon::Critical, MsgButtons::Ok },
+            QStringLiteral("Database Error"), QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok, MsgAnswer::Ok },
+        { { QStringLiteral("Reminder"), QStringLiteral("Important Reminder"), MsgIcon::Information, MsgButtons::Ok },
+            QStringLiteral("Important Reminder"), QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok,
+            MsgAnswer::Ok },
     };
     QtPrompter qt;
     for (const Case& c : cases) {
@@ -166,8 +167,8 @@ TEST(QtPrompterTest, MessageBoxShowsTheTextTitleIconAndButtonsAndReturnsTheAnswe
 TEST(QtPrompterTest, StartProgramUsesAnArgumentListAndReportsFailure)
 {
     QtPrompter qt;
-    EXPECT_TRUE(qt.startProgram(QStringLiteral("/bin/true"), {QStringLiteral("a b; rm -rf /")}));
-    EXPECT_FALSE(qt.startProgram(QStringLiteral("/nonexistent/browser"), {QStringLiteral("/tmp/x.htm")}));
+    EXPECT_TRUE(qt.startProgram(QStringLiteral("/bin/true"), { QStringLiteral("a b; rm -rf /") }));
+    EXPECT_FALSE(qt.startProgram(QStringLiteral("/nonexistent/browser"), { QStringLiteral("/tmp/x.htm") }));
 }
 
 TEST(QtPrompterTest, BusyPointerBalances)
@@ -179,14 +180,14 @@ TEST(QtPrompterTest, BusyPointerBalances)
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     qt.setBusy(false);
     qt.setBusy(false);
-    qt.setBusy(false);  // one too many: harmless
+    qt.setBusy(false); // one too many: harmless
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST(QtPrompterTest, RateScreenRunsTheHookWhenThereIsOne)
 {
     QtPrompter qt;
-    qt.showRateScreen();  // none yet: nothing happens
+    qt.showRateScreen(); // none yet: nothing happens
     int shown = 0;
     qt.rateScreenHook = [&shown] { ++shown; };
     qt.showRateScreen();

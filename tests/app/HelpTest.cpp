@@ -14,7 +14,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 void touch(const QString& path)
 {
@@ -23,7 +24,7 @@ void touch(const QString& path)
     f.write("<html></html>");
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(ShellTest, OpenDocumentFindsTheFileWhateverItsLetterCase)
 {
@@ -37,9 +38,9 @@ TEST_F(ShellTest, OpenDocumentFindsTheFileWhateverItsLetterCase)
     ASSERT_EQ(prompter.started.size(), 2u);
     // The browser gets the document's full path as its one argument.
     EXPECT_EQ(prompter.started[0],
-              (QStringList{state.BrowserPath, QFileInfo(file(QStringLiteral("onlinedoc.HTM"))).absoluteFilePath()}));
+        (QStringList { state.BrowserPath, QFileInfo(file(QStringLiteral("onlinedoc.HTM"))).absoluteFilePath() }));
     EXPECT_EQ(prompter.started[1],
-              (QStringList{state.BrowserPath, QFileInfo(file(QStringLiteral("FAQ.htm"))).absoluteFilePath()}));
+        (QStringList { state.BrowserPath, QFileInfo(file(QStringLiteral("FAQ.htm"))).absoluteFilePath() }));
 }
 
 TEST_F(ShellTest, OpenDocumentFailures)
@@ -52,7 +53,7 @@ TEST_F(ShellTest, OpenDocumentFailures)
     EXPECT_TRUE(prompter.started.empty());
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].text,
-              QStringLiteral("On line Documentation file does not exist see your system administrator!"));
+        QStringLiteral("On line Documentation file does not exist see your system administrator!"));
     EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Invalid File Location"));
     EXPECT_EQ(prompter.messages[0].icon, MsgIcon::Information);
     EXPECT_EQ(prompter.messages[0].buttons, MsgButtons::Ok);
@@ -62,8 +63,8 @@ TEST_F(ShellTest, OpenDocumentFailures)
     EXPECT_FALSE(HelpMenu::OpenDocument(state, prompter, QStringLiteral("BackPayLaw.htm")));
     ASSERT_EQ(prompter.messages.size(), 2u);
     EXPECT_EQ(prompter.messages[1].text,
-              QStringLiteral("Internet Explorer is not located in the specified directory.  Go to Main Menu and use "
-                             "the Tools / Locate Browser menu item to find the Internet Browser."));
+        QStringLiteral("Internet Explorer is not located in the specified directory.  Go to Main Menu and use "
+                       "the Tools / Locate Browser menu item to find the Internet Browser."));
     EXPECT_EQ(prompter.messages[1].title, QStringLiteral("Invalid Browser Location"));
     EXPECT_EQ(prompter.messages[1].icon, MsgIcon::Information);
     EXPECT_EQ(prompter.messages[1].buttons, MsgButtons::Ok);
@@ -71,22 +72,23 @@ TEST_F(ShellTest, OpenDocumentFailures)
 
 TEST_F(ShellTest, HelpCallerNamesTheScreenToReturnTo)
 {
-    const QStringList expected{ScreenName::MainPage,         ScreenName::CalculationBackPay, ScreenName::GeneralInputData,
-                               ScreenName::IdInfo,           ScreenName::OutsideEarnings,    ScreenName::SearchByName,
-                               ScreenName::SearchBySSN,      ScreenName::SearchMain};
+    const QStringList expected { ScreenName::MainPage, ScreenName::CalculationBackPay, ScreenName::GeneralInputData,
+        ScreenName::IdInfo, ScreenName::OutsideEarnings, ScreenName::SearchByName, ScreenName::SearchBySSN,
+        ScreenName::SearchMain };
     for (int i = 0; i < expected.size(); ++i)
         EXPECT_EQ(HelpMenu::ReturnScreen(static_cast<int16_t>(i)), expected[i]) << i;
     EXPECT_TRUE(HelpMenu::ReturnScreen(-1).isEmpty());
     EXPECT_TRUE(HelpMenu::ReturnScreen(8).isEmpty());
 }
 
-class HelpScreenTest : public ShellTest {
+class HelpScreenTest : public ShellTest
+{
 protected:
     void SetUp() override
     {
         ShellTest::SetUp();
         addShellScreens(ctx);
-        addFakeScreens(screens, {ScreenName::IdInfo, ScreenName::CalculationBackPay}, state, log);
+        addFakeScreens(screens, { ScreenName::IdInfo, ScreenName::CalculationBackPay }, state, log);
     }
     QWidget* openHelpFrom(int16_t caller, const QString& screen)
     {
@@ -107,14 +109,14 @@ TEST_F(HelpScreenTest, ButtonsAndCaptions)
     auto* fram = help->findChild<QGroupBox*>(QStringLiteral("framHelpMenu"));
     ASSERT_NE(fram, nullptr);
     EXPECT_EQ(fram->title(), QStringLiteral("Select One Option"));
-    const std::vector<std::pair<const char*, QString>> expected{
-        {"cmdOnlineUserHelp", QStringLiteral("On-Line User Documentation")},
-        {"cmdIRSInterestRates", QStringLiteral("How to Get Lastest IRS Interest Rates")},
-        {"cmdSec5596", QStringLiteral("Back Pay Law")},
-        {"cmdFedRegs", QStringLiteral("Back Pay Regulations")},
-        {"cmdFMPLetter", QStringLiteral("Kest Instructions")},
-        {"cmdFAQ", QStringLiteral("Frequently Asked Questions")},
-        {"cmdClose", QStringLiteral("Close Help")},
+    const std::vector<std::pair<const char*, QString>> expected {
+        { "cmdOnlineUserHelp", QStringLiteral("On-Line User Documentation") },
+        { "cmdIRSInterestRates", QStringLiteral("How to Get Lastest IRS Interest Rates") },
+        { "cmdSec5596", QStringLiteral("Back Pay Law") },
+        { "cmdFedRegs", QStringLiteral("Back Pay Regulations") },
+        { "cmdFMPLetter", QStringLiteral("Kest Instructions") },
+        { "cmdFAQ", QStringLiteral("Frequently Asked Questions") },
+        { "cmdClose", QStringLiteral("Close Help") },
     };
     int lastY = -1;
     for (const auto& [name, caption] : expected) {
@@ -149,10 +151,10 @@ TEST_F(HelpScreenTest, ClosingReturnsToTheScreenThatAsked)
         QString screen;
         bool byCloseBox;
     };
-    for (const Case& c : {Case{3, ScreenName::IdInfo, false}, Case{1, ScreenName::CalculationBackPay, true}}) {
+    for (const Case& c : { Case { 3, ScreenName::IdInfo, false }, Case { 1, ScreenName::CalculationBackPay, true } }) {
         SCOPED_TRACE(c.screen.toStdString());
         QWidget* help = openHelpFrom(c.caller, c.screen);
-        screens.hide(c.screen);  // as if covered; closing must show it again
+        screens.hide(c.screen); // as if covered; closing must show it again
         if (c.byCloseBox)
             help->close();
         else

@@ -11,7 +11,8 @@
 #include <QSqlQuery>
 #include <QUuid>
 
-namespace {
+namespace
+{
 
 // Statements on a connection of the test's own, outside the program's rules.
 void rawExec(const QString& path, const QStringList& statements)
@@ -48,20 +49,26 @@ void overwrite(const QString& path, qint64 offset, const QByteArray& bytes)
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-class CwdGuard {
+class CwdGuard
+{
 public:
-    explicit CwdGuard(const QString& dir) : m_old(QDir::currentPath()) { QDir::setCurrent(dir); }
+    explicit CwdGuard(const QString& dir)
+        : m_old(QDir::currentPath())
+    {
+        QDir::setCurrent(dir);
+    }
     ~CwdGuard() { QDir::setCurrent(m_old); }
 
 private:
     QString m_old;
 };
 
-}  // namespace
+} // namespace
 
 // ---- compaction ----------------------------------------------------------------
 
-class CompactionTest : public ShellTest {
+class CompactionTest : public ShellTest
+{
 protected:
     void SetUp() override
     {
@@ -89,8 +96,8 @@ TEST_F(CompactionTest, ReplacesTheFileWithItsCompactedCopy)
     EXPECT_EQ(backPayRows(state.DatabasePath), 100);
     EXPECT_EQ(integrity(state.DatabasePath), QStringLiteral("ok"));
     EXPECT_FALSE(QFileInfo::exists(scratch));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kest.mdb")});
-    EXPECT_EQ(prompter.busyCalls, (std::vector<bool>{true, false}));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("kest.mdb") });
+    EXPECT_EQ(prompter.busyCalls, (std::vector<bool> { true, false }));
 }
 
 TEST_F(CompactionTest, AScratchFileAlreadyThereIsRefusedAndNothingChanges)
@@ -111,7 +118,7 @@ TEST_F(CompactionTest, AScratchFileAlreadyThereIsRefusedAndNothingChanges)
     EXPECT_EQ(fileBytes(state.DatabasePath), before);
     EXPECT_EQ(fileBytes(scratch), QByteArray("left over"));
     // The busy pointer is gone before the box shows.
-    EXPECT_EQ(prompter.busyCalls, (std::vector<bool>{true, false}));
+    EXPECT_EQ(prompter.busyCalls, (std::vector<bool> { true, false }));
 }
 
 TEST_F(CompactionTest, EveryFailurePointLeavesACompleteDatabase)
@@ -119,17 +126,17 @@ TEST_F(CompactionTest, EveryFailurePointLeavesACompleteDatabase)
     struct Case {
         Maintenance::CompactStep step;
         const char* name;
-        bool scratchLeft;   // the compacted copy stays as a spare
-        bool compacted;     // the database file is already the compacted one
+        bool scratchLeft; // the compacted copy stays as a spare
+        bool compacted; // the database file is already the compacted one
     };
     using S = Maintenance::CompactStep;
-    const std::vector<Case> cases{
-        {S::CheckScratch, "check scratch", false, false},
-        {S::VacuumInto, "vacuum into", false, false},
-        {S::CopyBeside, "copy beside", true, false},
-        {S::Flush, "flush", true, false},
-        {S::Replace, "replace", true, false},
-        {S::DeleteScratch, "delete scratch", true, true},
+    const std::vector<Case> cases {
+        { S::CheckScratch, "check scratch", false, false },
+        { S::VacuumInto, "vacuum into", false, false },
+        { S::CopyBeside, "copy beside", true, false },
+        { S::Flush, "flush", true, false },
+        { S::Replace, "replace", true, false },
+        { S::DeleteScratch, "delete scratch", true, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,7 +159,7 @@ TEST_F(CompactionTest, EveryFailurePointLeavesACompleteDatabase)
             EXPECT_EQ(backPayRows(scratch), 100);
         }
         // Nothing half-written is left beside the database.
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kest.mdb")});
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("kest.mdb") });
     }
 }
 
@@ -171,7 +178,7 @@ TEST_F(ShellTest, RepairOfASoundFileKeepsEveryRow)
     makeDatabase(state.DatabasePath, 50);
     Maintenance::RepairDatabase(state, prompter);
     EXPECT_TRUE(prompter.messages.empty());
-    EXPECT_EQ(prompter.busyCalls, (std::vector<bool>{true, false}));
+    EXPECT_EQ(prompter.busyCalls, (std::vector<bool> { true, false }));
     EXPECT_EQ(backPayRows(state.DatabasePath), 50);
     EXPECT_EQ(integrity(state.DatabasePath), QStringLiteral("ok"));
 }
@@ -181,9 +188,9 @@ TEST_F(ShellTest, RepairRebuildsADamagedIndex)
     makeDatabase(state.DatabasePath, 50);
     // The index's definition no longer matches its entries.
     rawExec(state.DatabasePath,
-            {QStringLiteral("PRAGMA writable_schema=ON"),
-             QStringLiteral("UPDATE sqlite_master SET sql='CREATE INDEX [Back Pay Name] ON [Back Pay] ([Agency])' "
-                            "WHERE name='Back Pay Name'")});
+        { QStringLiteral("PRAGMA writable_schema=ON"),
+            QStringLiteral("UPDATE sqlite_master SET sql='CREATE INDEX [Back Pay Name] ON [Back Pay] ([Agency])' "
+                           "WHERE name='Back Pay Name'") });
     ASSERT_NE(integrity(state.DatabasePath), QStringLiteral("ok"));
 
     Maintenance::RepairDatabase(state, prompter);
@@ -211,7 +218,7 @@ TEST_F(ShellTest, RepairThatCannotMendLeavesTheFileAsItWas)
     EXPECT_EQ(prompter.messages[0].icon, MsgIcon::Critical);
     EXPECT_FALSE(prompter.messages[0].text.isEmpty());
     EXPECT_EQ(fileBytes(state.DatabasePath), damaged);
-    EXPECT_EQ(prompter.busyCalls, (std::vector<bool>{true, false}));
+    EXPECT_EQ(prompter.busyCalls, (std::vector<bool> { true, false }));
 }
 
 TEST_F(ShellTest, RepairReportsTheEnginesTextForAForeignOrMissingFile)
@@ -236,7 +243,8 @@ TEST_F(ShellTest, RepairReportsTheEnginesTextForAForeignOrMissingFile)
 
 // ---- Locate Browser ------------------------------------------------------------
 
-class LocateBrowserTest : public ShellTest {
+class LocateBrowserTest : public ShellTest
+{
 protected:
     QString makeFile(const QString& name, QFileDevice::Permissions perms)
     {
@@ -267,8 +275,8 @@ TEST_F(LocateBrowserTest, CancelChangesNothing)
 
 TEST_F(LocateBrowserTest, AnExecutableFileIsStored)
 {
-    const QString browser = makeFile(QStringLiteral("firefox"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                                     | QFile::ReadOther | QFile::ExeOther);
+    const QString browser = makeFile(QStringLiteral("firefox"),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
     prompter.files.push_back(browser);
     EXPECT_TRUE(Maintenance::LocateBrowser(state, prompter));
     EXPECT_EQ(state.BrowserPath, browser);
@@ -287,7 +295,7 @@ TEST_F(LocateBrowserTest, AFileThatIsNotAProgramIsRefused)
     ASSERT_TRUE(Maintenance::LocateBrowser(state, prompter));
 
     const QString notes = makeFile(QStringLiteral("iexplore.exe"), QFile::ReadOwner | QFile::WriteOwner);
-    for (const QString& chosen : {notes, dir.path()}) {
+    for (const QString& chosen : { notes, dir.path() }) {
         SCOPED_TRACE(chosen.toStdString());
         prompter.messages.clear();
         prompter.files.push_back(chosen);

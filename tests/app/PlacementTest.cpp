@@ -9,7 +9,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-namespace {
+namespace
+{
 
 QRect display()
 {
@@ -32,7 +33,7 @@ QString setting(const QString& group, const QString& key)
         .toString();
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(ShellTest, FirstRunCentresTheScreen)
 {

@@ -18,7 +18,8 @@
 #include <QTest>
 #include <QTimer>
 
-namespace {
+namespace
+{
 
 void processDeferredDeletes()
 {
@@ -26,19 +27,18 @@ void processDeferredDeletes()
     QCoreApplication::processEvents();
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(ShellTest, ResetUnloadsTheLoadedWorkScreensInOrderUnderResetInProgress)
 {
     std::vector<QString> log;
     addFakeScreens(screens, WorkScreenUnloadOrder(), state, log);
-    addFakeScreens(screens, {ScreenName::MainPage, ScreenName::InterestRate, ScreenName::About}, state, log);
+    addFakeScreens(screens, { ScreenName::MainPage, ScreenName::InterestRate, ScreenName::About }, state, log);
     // Loaded in another order than the reset's; frmCalendar never loaded;
     // the identification screen hidden rather than shown.
-    for (const QString& n : {ScreenName::OutsideEarnings, ScreenName::Help, ScreenName::SearchMain,
-                             ScreenName::SearchBySSN, ScreenName::GeneralInputData, ScreenName::SearchByName,
-                             ScreenName::CalculationBackPay, ScreenName::MainPage, ScreenName::InterestRate,
-                             ScreenName::About})
+    for (const QString& n : { ScreenName::OutsideEarnings, ScreenName::Help, ScreenName::SearchMain,
+             ScreenName::SearchBySSN, ScreenName::GeneralInputData, ScreenName::SearchByName,
+             ScreenName::CalculationBackPay, ScreenName::MainPage, ScreenName::InterestRate, ScreenName::About })
         screens.show(n);
     screens.load(ScreenName::IdInfo);
 
@@ -60,16 +60,20 @@ TEST_F(ShellTest, ResetUnloadsTheLoadedWorkScreensInOrderUnderResetInProgress)
 
     ResetAppState(ctx);
 
-    const std::vector<QString> expected{
-        QStringLiteral("frmSearchMain*"),    QStringLiteral("frmCalculationBackPay*"),
-        QStringLiteral("frmHelp*"),          QStringLiteral("frmIDINFO*"),
-        QStringLiteral("frmGeneralInputData*"), QStringLiteral("frmSearchbyName*"),
-        QStringLiteral("frmSearchbySSN*"),   QStringLiteral("frmOutsideEarnings*"),
+    const std::vector<QString> expected {
+        QStringLiteral("frmSearchMain*"),
+        QStringLiteral("frmCalculationBackPay*"),
+        QStringLiteral("frmHelp*"),
+        QStringLiteral("frmIDINFO*"),
+        QStringLiteral("frmGeneralInputData*"),
+        QStringLiteral("frmSearchbyName*"),
+        QStringLiteral("frmSearchbySSN*"),
+        QStringLiteral("frmOutsideEarnings*"),
     };
     EXPECT_EQ(log, expected);
     for (const QString& n : WorkScreenUnloadOrder())
         EXPECT_FALSE(screens.isLoaded(n)) << n.toStdString();
-    for (const QString& n : {ScreenName::MainPage, ScreenName::InterestRate, ScreenName::About})
+    for (const QString& n : { ScreenName::MainPage, ScreenName::InterestRate, ScreenName::About })
         EXPECT_TRUE(screens.isLoaded(n)) << n.toStdString();
     EXPECT_FALSE(state.ResetInProgress);
 
@@ -104,11 +108,11 @@ TEST_F(ShellTest, ResetUnloadsTheLoadedWorkScreensInOrderUnderResetInProgress)
 TEST_F(ShellTest, RegistryTracksScreensClosedAnyWay)
 {
     std::vector<QString> log;
-    addFakeScreens(screens, {ScreenName::IdInfo, ScreenName::SearchMain}, state, log);
+    addFakeScreens(screens, { ScreenName::IdInfo, ScreenName::SearchMain }, state, log);
     screens.add(ScreenName::InterestRate, [] { return new QDialog; });
 
     EXPECT_FALSE(screens.has(ScreenName::OutsideEarnings));
-    screens.show(ScreenName::OutsideEarnings);  // no such screen: nothing happens
+    screens.show(ScreenName::OutsideEarnings); // no such screen: nothing happens
     EXPECT_FALSE(screens.isLoaded(ScreenName::OutsideEarnings));
     screens.unload(ScreenName::OutsideEarnings);
 
@@ -127,7 +131,7 @@ TEST_F(ShellTest, RegistryTracksScreensClosedAnyWay)
     // a later show makes a fresh screen.
     first->close();
     EXPECT_FALSE(screens.isLoaded(ScreenName::IdInfo));
-    EXPECT_EQ(log, std::vector<QString>{QStringLiteral("frmIDINFO")});
+    EXPECT_EQ(log, std::vector<QString> { QStringLiteral("frmIDINFO") });
     processDeferredDeletes();
     EXPECT_TRUE(first.isNull());
     screens.show(ScreenName::IdInfo);
@@ -188,7 +192,7 @@ TEST_F(ShellTest, AScreenMayEndTheWorkFromItsOwnButton)
         return w;
     });
     std::vector<QString> log;
-    addFakeScreens(screens, {ScreenName::MainPage}, state, log);
+    addFakeScreens(screens, { ScreenName::MainPage }, state, log);
     screens.show(ScreenName::CalculationBackPay);
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_FALSE(screens.isLoaded(ScreenName::CalculationBackPay));
@@ -199,7 +203,8 @@ TEST_F(ShellTest, AScreenMayEndTheWorkFromItsOwnButton)
 
 // ---- main menu ----------------------------------------------------------------
 
-class MainMenuTest : public ShellTest {
+class MainMenuTest : public ShellTest
+{
 protected:
     void SetUp() override
     {
@@ -230,13 +235,13 @@ TEST_F(MainMenuTest, CaptionsButtonsMenusAndFrame)
     EXPECT_EQ(fram->title(), QStringLiteral("Select One Option"));
 
     // Six buttons in the frame, top to bottom.
-    const std::vector<std::pair<const char*, QString>> expected{
-        {"cmdAddRecord", QStringLiteral("Create a New Back Pay Interest Computation Record for an Employee")},
-        {"cmdEditView", QStringLiteral("View or Edit an Existing Record")},
-        {"cmdPreviewPrint", QStringLiteral("Preview or Print a Report for a Record")},
-        {"cmdHelp", QStringLiteral("Help ")},
-        {"cmdInterestUpdate", QStringLiteral("Update Interest Rate")},
-        {"cmdExit", QStringLiteral("Exit")},
+    const std::vector<std::pair<const char*, QString>> expected {
+        { "cmdAddRecord", QStringLiteral("Create a New Back Pay Interest Computation Record for an Employee") },
+        { "cmdEditView", QStringLiteral("View or Edit an Existing Record") },
+        { "cmdPreviewPrint", QStringLiteral("Preview or Print a Report for a Record") },
+        { "cmdHelp", QStringLiteral("Help ") },
+        { "cmdInterestUpdate", QStringLiteral("Update Interest Rate") },
+        { "cmdExit", QStringLiteral("Exit") },
     };
     int lastY = -1;
     for (const auto& [name, caption] : expected) {
@@ -259,8 +264,8 @@ TEST_F(MainMenuTest, CaptionsButtonsMenusAndFrame)
         help << a->text();
     for (QAction* a : top[1]->menu()->actions())
         tools << a->text();
-    EXPECT_EQ(help, (QStringList{QStringLiteral("&Help"), QStringLiteral("&About")}));
-    EXPECT_EQ(tools, (QStringList{QStringLiteral("&Repair Database"), QStringLiteral("&Locate Browser")}));
+    EXPECT_EQ(help, (QStringList { QStringLiteral("&Help"), QStringLiteral("&About") }));
+    EXPECT_EQ(tools, (QStringList { QStringLiteral("&Repair Database"), QStringLiteral("&Locate Browser") }));
 
     // Fixed border, no minimise, maximise or close box.
     EXPECT_EQ(menu->minimumSize(), menu->maximumSize());
@@ -286,17 +291,17 @@ TEST_F(MainMenuTest, LoadClearsTheFlagsOfTheLastRun)
 
 TEST_F(MainMenuTest, RoadsSetTheModesAndSwapTheScreens)
 {
-    addFakeScreens(screens, {ScreenName::IdInfo, ScreenName::SearchMain}, state, log);
+    addFakeScreens(screens, { ScreenName::IdInfo, ScreenName::SearchMain }, state, log);
     struct Case {
         const char* button;
         QString opens;
         bool newRecordMode;
-        int printMode;  // -1: left as it was
+        int printMode; // -1: left as it was
     };
-    const std::vector<Case> cases{
-        {"cmdAddRecord", ScreenName::IdInfo, true, -1},
-        {"cmdEditView", ScreenName::SearchMain, false, 0},
-        {"cmdPreviewPrint", ScreenName::SearchMain, false, 1},
+    const std::vector<Case> cases {
+        { "cmdAddRecord", ScreenName::IdInfo, true, -1 },
+        { "cmdEditView", ScreenName::SearchMain, false, 0 },
+        { "cmdPreviewPrint", ScreenName::SearchMain, false, 1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
@@ -320,7 +325,7 @@ TEST_F(MainMenuTest, RoadsSetTheModesAndSwapTheScreens)
 TEST_F(MainMenuTest, RoadsToScreensNotYetInTheProgramDoNothing)
 {
     ASSERT_TRUE(menu->isVisible());
-    for (const char* b : {"cmdAddRecord", "cmdEditView", "cmdPreviewPrint", "cmdInterestUpdate"}) {
+    for (const char* b : { "cmdAddRecord", "cmdEditView", "cmdPreviewPrint", "cmdInterestUpdate" }) {
         state.PrintMode = true;
         QTest::mouseClick(button(b), Qt::LeftButton);
         EXPECT_TRUE(menu->isVisible()) << b;
@@ -334,7 +339,7 @@ TEST_F(MainMenuTest, HelpButtonAndMenuOpenTheHelpMenuThatReturnsHere)
     ASSERT_NE(helpHelp, nullptr);
     for (int road = 0; road < 2; ++road) {
         SCOPED_TRACE(road);
-        state.HelpCaller = 5;  // left over from an earlier piece of work
+        state.HelpCaller = 5; // left over from an earlier piece of work
         if (road == 0)
             QTest::mouseClick(button("cmdHelp"), Qt::LeftButton);
         else
@@ -361,7 +366,7 @@ TEST_F(MainMenuTest, AboutOpensBesideTheMenu)
 
 TEST_F(MainMenuTest, ActivationUnloadsTheSearchChoiceScreen)
 {
-    addFakeScreens(screens, {ScreenName::SearchMain}, state, log);
+    addFakeScreens(screens, { ScreenName::SearchMain }, state, log);
     screens.show(ScreenName::SearchMain);
     screens.hide(ScreenName::MainPage);
     screens.show(ScreenName::MainPage);
@@ -369,7 +374,7 @@ TEST_F(MainMenuTest, ActivationUnloadsTheSearchChoiceScreen)
     QCoreApplication::processEvents();
     EXPECT_TRUE(menu->isActiveWindow());
     EXPECT_FALSE(screens.isLoaded(ScreenName::SearchMain));
-    EXPECT_EQ(log, std::vector<QString>{QStringLiteral("frmSearchMain")});
+    EXPECT_EQ(log, std::vector<QString> { QStringLiteral("frmSearchMain") });
 }
 
 TEST_F(MainMenuTest, UpdateInterestRateReloadsTheRateTableWhenTheScreenCloses)
@@ -385,7 +390,7 @@ TEST_F(MainMenuTest, UpdateInterestRateReloadsTheRateTableWhenTheScreenCloses)
             {
                 Database db(state.DatabasePath);
                 db.exec(QStringLiteral("INSERT INTO [Interest Rate] VALUES (?,?,?)"),
-                        {QStringLiteral("1998-07-01"), 0, 6.0});
+                    { QStringLiteral("1998-07-01"), 0, 6.0 });
             }
             w->close();
         });

@@ -45,7 +45,7 @@ TEST_F(ShellTest, ExitEndsTheWorkSavesThePlacementAndCompacts)
         ++ended;
     };
     addShellScreens(ctx);
-    addFakeScreens(screens, {ScreenName::IdInfo, ScreenName::SearchByName}, state, log);
+    addFakeScreens(screens, { ScreenName::IdInfo, ScreenName::SearchByName }, state, log);
     makeDatabase(file(QStringLiteral("kest.mdb")), 200);
     ASSERT_TRUE(StartUp(ctx, dir.path()));
     {
@@ -65,7 +65,7 @@ TEST_F(ShellTest, ExitEndsTheWorkSavesThePlacementAndCompacts)
     QDir::setCurrent(QStringLiteral("/"));
 
     EXPECT_EQ(ended, 1);
-    EXPECT_EQ(log, (std::vector<QString>{QStringLiteral("frmIDINFO*"), QStringLiteral("frmSearchbyName*")}));
+    EXPECT_EQ(log, (std::vector<QString> { QStringLiteral("frmIDINFO*"), QStringLiteral("frmSearchbyName*") }));
     EXPECT_TRUE(state.CurrentSSN.isEmpty());
     EXPECT_FALSE(screens.isLoaded(ScreenName::MainPage));
     EXPECT_TRUE(prompter.messages.empty());
