@@ -24,15 +24,22 @@
 #include <optional>
 #include <unistd.h>
 
-namespace cli {
+namespace cli
+{
 
-namespace {
+namespace
+{
 
 // "done/total what, m:ss elapsed", redrawn in place at most five times a
 // second, only on a terminal.
-class ProgressLine {
+class ProgressLine
+{
 public:
-    ProgressLine() : m_tty(::isatty(::fileno(stderr)) != 0) { m_clock.start(); }
+    ProgressLine()
+        : m_tty(::isatty(::fileno(stderr)) != 0)
+    {
+        m_clock.start();
+    }
     void show(const char* what, int done, int total)
     {
         if (!m_tty)
@@ -70,7 +77,7 @@ AppState baseState(const Context& c)
     return s;
 }
 
-}  // namespace
+} // namespace
 
 int cmdBatch(Context& c)
 {
@@ -133,7 +140,10 @@ int cmdBatch(Context& c)
         throw UsageError(file + QStringLiteral(": ") + e.text());
     }
     progress.end();
-    printErr(QStringLiteral("%1/%2 employees done in %3 s").arg(summary.employees.size()).arg(total).arg(progress.seconds(), 0, 'f', 1));
+    printErr(QStringLiteral("%1/%2 employees done in %3 s")
+                 .arg(summary.employees.size())
+                 .arg(total)
+                 .arg(progress.seconds(), 0, 'f', 1));
 
     if (summaryFile) {
         WriteSettlementSummaryCsv(*summaryFile, summary);
@@ -153,8 +163,8 @@ int cmdBatch(Context& c)
                 throw UsageError(QStringLiteral("cannot create the folder ") + dir);
             try {
                 RunRecordReports(engine, c.appDir, o.ssn, o.code, [&](ReportEngine& e) {
-                    e.renderToPdf(QDir(dir).filePath(QFileInfo(e.templateFile()).completeBaseName()
-                                                     + QStringLiteral(".pdf")));
+                    e.renderToPdf(
+                        QDir(dir).filePath(QFileInfo(e.templateFile()).completeBaseName() + QStringLiteral(".pdf")));
                 });
             } catch (const ReportError& e) {
                 progress.end();
@@ -180,4 +190,4 @@ int cmdBatch(Context& c)
     return status;
 }
 
-}  // namespace cli
+} // namespace cli

@@ -6,15 +6,18 @@
 #include <QIODevice>
 #include <cmath>
 
-namespace {
+namespace
+{
 QString faultText(int line, const QString& message)
 {
     return line > 0 ? QStringLiteral("line %1: %2").arg(line).arg(message) : message;
 }
-}  // namespace
+} // namespace
 
 SettlementFileError::SettlementFileError(int l, const QString& m)
-    : std::runtime_error(faultText(l, m).toStdString()), line(l), message(m)
+    : std::runtime_error(faultText(l, m).toStdString())
+    , line(l)
+    , message(m)
 {
 }
 
@@ -26,11 +29,15 @@ QString SettlementFileError::text() const
 // ---------------------------------------------------------------------------
 // CsvReader
 
-namespace {
+namespace
+{
 constexpr qint64 kChunk = 1 << 16;
 }
 
-CsvReader::CsvReader(QIODevice& in) : m_in(in) {}
+CsvReader::CsvReader(QIODevice& in)
+    : m_in(in)
+{
+}
 
 bool CsvReader::fill()
 {
@@ -83,8 +90,7 @@ int CsvReader::next(std::vector<QByteArray>& fields)
                 const int opened = m_line;
                 for (;;) {
                     if (!more())
-                        throw SettlementFileError(
-                            m_recordLine,
+                        throw SettlementFileError(m_recordLine,
                             QStringLiteral("the quoted field opened on line %1 is never closed").arg(opened));
                     const char c = m_buf[m_at++];
                     if (c == '"') {
@@ -103,8 +109,8 @@ int CsvReader::next(std::vector<QByteArray>& fields)
                     const char c = m_buf[m_at];
                     if (c != ',' && c != '\n' && c != '\r')
                         throw SettlementFileError(m_recordLine,
-                                                  QStringLiteral("a closing quote must end its field (a quote "
-                                                                 "inside a quoted field is written twice)"));
+                            QStringLiteral("a closing quote must end its field (a quote "
+                                           "inside a quoted field is written twice)"));
                 }
             } else {
                 // Unquoted: take whole spans of the buffer at once.
@@ -122,9 +128,9 @@ int CsvReader::next(std::vector<QByteArray>& fields)
                         continue;
                     if (*q == '"')
                         throw SettlementFileError(m_recordLine,
-                                                  QStringLiteral("a quote inside a field that does not begin with "
-                                                                 "one (enclose the field in quotes and write the "
-                                                                 "quote twice)"));
+                            QStringLiteral("a quote inside a field that does not begin with "
+                                           "one (enclose the field in quotes and write the "
+                                           "quote twice)"));
                     break;
                 }
             }
@@ -140,7 +146,7 @@ int CsvReader::next(std::vector<QByteArray>& fields)
             break;
         }
         if (count == 1 && fields[0].isEmpty() && !quotedSeen)
-            continue;  // an empty line
+            continue; // an empty line
         return count;
     }
 }
@@ -167,7 +173,7 @@ QString SettlementSsn(const QString& text)
 
 const std::array<QString, SettlementReader::ColumnCount>& SettlementReader::columnNames()
 {
-    static const std::array<QString, ColumnCount> names{
+    static const std::array<QString, ColumnCount> names {
         QStringLiteral("SSN"),
         QStringLiteral("First"),
         QStringLiteral("Middle"),
@@ -188,12 +194,14 @@ const std::array<QString, SettlementReader::ColumnCount>& SettlementReader::colu
     return names;
 }
 
-SettlementReader::SettlementReader(QIODevice& in) : m_csv(in)
+SettlementReader::SettlementReader(QIODevice& in)
+    : m_csv(in)
 {
     QStringList header;
     if (!m_csv.next(header))
-        throw SettlementFileError(1, QStringLiteral("the file is empty; the first line must be the header %1")
-                                         .arg(QStringList(columnNames().begin(), columnNames().end()).join(',')));
+        throw SettlementFileError(1,
+            QStringLiteral("the file is empty; the first line must be the header %1")
+                .arg(QStringList(columnNames().begin(), columnNames().end()).join(',')));
     const int headerLine = m_csv.recordLine();
     m_index.fill(-1);
     for (int i = 0; i < header.size(); ++i) {
@@ -204,7 +212,8 @@ SettlementReader::SettlementReader(QIODevice& in) : m_csv(in)
         if (c == ColumnCount)
             throw SettlementFileError(headerLine, QStringLiteral("unknown column \"%1\" in the header").arg(name));
         if (m_index[c] >= 0)
-            throw SettlementFileError(headerLine, QStringLiteral("column %1 appears twice in the header").arg(columnNames()[c]));
+            throw SettlementFileError(
+                headerLine, QStringLiteral("column %1 appears twice in the header").arg(columnNames()[c]));
         m_index[c] = i;
     }
     for (int c = 0; c < ColumnCount; ++c)
@@ -213,7 +222,8 @@ SettlementReader::SettlementReader(QIODevice& in) : m_csv(in)
     m_fieldCount = int(header.size());
 }
 
-namespace {
+namespace
+{
 
 bool isAsciiSpace(char c)
 {
@@ -244,7 +254,7 @@ bool isBlank(const QByteArray& b)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 bool SettlementReader::readLine()
 {
@@ -262,9 +272,8 @@ bool SettlementReader::readLine()
     }
     m_lineNo = m_csv.recordLine();
     if (n != m_fieldCount)
-        throw SettlementFileError(m_lineNo, QStringLiteral("%1 columns where the header has %2")
-                                                .arg(n)
-                                                .arg(m_fieldCount));
+        throw SettlementFileError(
+            m_lineNo, QStringLiteral("%1 columns where the header has %2").arg(n).arg(m_fieldCount));
     return true;
 }
 
@@ -282,24 +291,23 @@ void SettlementReader::checkEmployeeColumns()
     if (SettlementSsn(m_line[SSN]).isEmpty())
         throw SettlementFileError(
             m_lineNo, QStringLiteral("SSN \"%1\" is not written 123-45-6789 or as nine digits").arg(m_line[SSN]));
-    for (int c : {DaysPerPayPeriod, PayDateLag})
+    for (int c : { DaysPerPayPeriod, PayDateLag })
         if (!readLocaleNumber(m_line[c]))
-            throw SettlementFileError(m_lineNo,
-                                      QStringLiteral("%1 \"%2\" is not a number").arg(names[c], m_line[c]));
-    for (int c : {FirstPeriodStart, LastPeriodStart, InterestStopDate})
+            throw SettlementFileError(m_lineNo, QStringLiteral("%1 \"%2\" is not a number").arg(names[c], m_line[c]));
+    for (int c : { FirstPeriodStart, LastPeriodStart, InterestStopDate })
         if (!readDate(m_line[c]))
             throw SettlementFileError(
                 m_lineNo, QStringLiteral("%1 \"%2\" is not a date (MM/DD/YYYY)").arg(names[c], m_line[c]));
     const bool gross = !m_line[TotalGrossBackPayOwed].isEmpty();
     const bool outside = !m_line[TotalOutsideEarnings].isEmpty();
     if (gross != outside)
-        throw SettlementFileError(m_lineNo, QStringLiteral("TotalGrossBackPayOwed and TotalOutsideEarnings must "
-                                                           "both be given, or both be empty when there are no "
-                                                           "outside earnings"));
-    for (int c : {TotalGrossBackPayOwed, TotalOutsideEarnings})
+        throw SettlementFileError(m_lineNo,
+            QStringLiteral("TotalGrossBackPayOwed and TotalOutsideEarnings must "
+                           "both be given, or both be empty when there are no "
+                           "outside earnings"));
+    for (int c : { TotalGrossBackPayOwed, TotalOutsideEarnings })
         if (gross && !readLocaleNumber(m_line[c]))
-            throw SettlementFileError(m_lineNo,
-                                      QStringLiteral("%1 \"%2\" is not an amount").arg(names[c], m_line[c]));
+            throw SettlementFileError(m_lineNo, QStringLiteral("%1 \"%2\" is not an amount").arg(names[c], m_line[c]));
 }
 
 void SettlementReader::checkPeriodLine(int expected, const QString& ssn)
@@ -307,8 +315,8 @@ void SettlementReader::checkPeriodLine(int expected, const QString& ssn)
     const auto& names = columnNames();
     auto p = readLocaleNumber(m_line[PayPeriod]);
     if (!p || *p != std::floor(*p) || std::fabs(*p) > 1e9)
-        throw SettlementFileError(m_lineNo,
-                                  QStringLiteral("PayPeriod \"%1\" is not a whole number").arg(m_line[PayPeriod]));
+        throw SettlementFileError(
+            m_lineNo, QStringLiteral("PayPeriod \"%1\" is not a whole number").arg(m_line[PayPeriod]));
     const qint64 period = qint64(*p);
     if (period != expected) {
         QString why;
@@ -334,12 +342,11 @@ void SettlementReader::checkPeriodLine(int expected, const QString& ssn)
                       .arg(expected - 1);
         throw SettlementFileError(m_lineNo, why);
     }
-    for (int c : {A, B}) {
+    for (int c : { A, B }) {
         if (m_line[c].isEmpty())
             throw SettlementFileError(m_lineNo, QStringLiteral("%1 is empty (write 0 for no pay)").arg(names[c]));
         if (!readLocaleNumber(m_line[c]))
-            throw SettlementFileError(m_lineNo,
-                                      QStringLiteral("%1 \"%2\" is not an amount").arg(names[c], m_line[c]));
+            throw SettlementFileError(m_lineNo, QStringLiteral("%1 \"%2\" is not an amount").arg(names[c], m_line[c]));
     }
 }
 
@@ -353,9 +360,10 @@ bool SettlementReader::next(SettlementEmployee& e)
     checkEmployeeColumns();
     const QString ssn = SettlementSsn(m_line[SSN]);
     if (m_seen.contains(ssn))
-        throw SettlementFileError(m_lineNo, QStringLiteral("SSN %1 appears again after other employees; the lines "
-                                                           "of one employee must follow each other")
-                                                .arg(ssn));
+        throw SettlementFileError(m_lineNo,
+            QStringLiteral("SSN %1 appears again after other employees; the lines "
+                           "of one employee must follow each other")
+                .arg(ssn));
     const std::array<QString, ColumnCount> first = m_line;
     for (int c = SSN; c <= TotalOutsideEarnings; ++c)
         m_firstBytes[c] = asciiTrimmed(m_raw[size_t(m_index[c])]).toByteArray();
@@ -397,13 +405,14 @@ bool SettlementReader::next(SettlementEmployee& e)
                 continue;
             const QString t = text(c);
             if (t != first[c])
-                throw SettlementFileError(m_lineNo, QStringLiteral("%1 \"%2\" differs from \"%3\" on line %4, the "
-                                                                   "first line of SSN %5")
-                                                        .arg(columnNames()[c], t, first[c])
-                                                        .arg(e.firstLine)
-                                                        .arg(ssn));
+                throw SettlementFileError(m_lineNo,
+                    QStringLiteral("%1 \"%2\" differs from \"%3\" on line %4, the "
+                                   "first line of SSN %5")
+                        .arg(columnNames()[c], t, first[c])
+                        .arg(e.firstLine)
+                        .arg(ssn));
         }
-        for (int c : {PayPeriod, A, B})
+        for (int c : { PayPeriod, A, B })
             m_line[c] = text(c);
         ++expected;
     }

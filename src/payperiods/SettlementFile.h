@@ -36,7 +36,8 @@ class QIODevice;
 // A fault of the file; `line` is the line of the file (1 is the header) where
 // the faulty record begins, 0 when the fault is not on a line (the file
 // cannot be read).
-class SettlementFileError : public std::runtime_error {
+class SettlementFileError : public std::runtime_error
+{
 public:
     SettlementFileError(int line, const QString& message);
     int line;
@@ -46,7 +47,8 @@ public:
 };
 
 // RFC 4180 records from a stream, one at a time.
-class CsvReader {
+class CsvReader
+{
 public:
     explicit CsvReader(QIODevice& in);
     // The next non-empty record; false at the end of the input. Throws
@@ -77,11 +79,27 @@ struct SettlementEmployee {
     int lastLine = 0;
 };
 
-class SettlementReader {
+class SettlementReader
+{
 public:
     enum Column {
-        SSN, First, Middle, Last, Agency, Notes, DaysPerPayPeriod, PayDateLag, FirstPeriodStart, LastPeriodStart,
-        InterestStopDate, TotalGrossBackPayOwed, TotalOutsideEarnings, PayPeriod, A, B, ColumnCount
+        SSN,
+        First,
+        Middle,
+        Last,
+        Agency,
+        Notes,
+        DaysPerPayPeriod,
+        PayDateLag,
+        FirstPeriodStart,
+        LastPeriodStart,
+        InterestStopDate,
+        TotalGrossBackPayOwed,
+        TotalOutsideEarnings,
+        PayPeriod,
+        A,
+        B,
+        ColumnCount
     };
     static const std::array<QString, ColumnCount>& columnNames();
 
@@ -91,20 +109,20 @@ public:
     bool next(SettlementEmployee& e);
 
 private:
-    bool readLine();                 // the next record's bytes into m_raw
-    QString text(int column) const;  // a column of that record, trimmed
+    bool readLine(); // the next record's bytes into m_raw
+    QString text(int column) const; // a column of that record, trimmed
     void checkEmployeeColumns();
     void checkPeriodLine(int expectedPeriod, const QString& ssn);
 
     CsvReader m_csv;
-    std::array<int, ColumnCount> m_index{};  // file position of each column
+    std::array<int, ColumnCount> m_index {}; // file position of each column
     int m_fieldCount = 0;
-    std::vector<QByteArray> m_raw;             // the record's fields as read
-    std::array<QString, ColumnCount> m_line;   // texts of the columns in use
-    std::array<QByteArray, ColumnCount> m_firstBytes;  // the employee's first line
+    std::vector<QByteArray> m_raw; // the record's fields as read
+    std::array<QString, ColumnCount> m_line; // texts of the columns in use
+    std::array<QByteArray, ColumnCount> m_firstBytes; // the employee's first line
     int m_lineNo = 0;
-    bool m_pending = false;   // m_raw holds a line not yet taken
-    QSet<QString> m_seen;     // SSNs of the employees already read
+    bool m_pending = false; // m_raw holds a line not yet taken
+    QSet<QString> m_seen; // SSNs of the employees already read
 };
 
 // The SSN as the masked entry field yields it: 123-45-6789 stays, nine digits

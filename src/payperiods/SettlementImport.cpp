@@ -10,7 +10,8 @@
 #include <QSqlQuery>
 #include <cmath>
 
-namespace SettlementMsg {
+namespace SettlementMsg
+{
 const QString Title = QStringLiteral("Group Settlement");
 
 QString fileFault(const SettlementFileError& e)
@@ -40,7 +41,7 @@ QString cannotSave(const QString& path, const QString& why)
 {
     return QStringLiteral("The summary cannot be saved as %1.\n\n%2").arg(path, why);
 }
-}  // namespace SettlementMsg
+} // namespace SettlementMsg
 
 QString SettlementOutcome::statusText() const
 {
@@ -67,7 +68,8 @@ int SettlementSummary::refusedCount() const
     return int(employees.size()) - computedCount();
 }
 
-namespace {
+namespace
+{
 
 void openFile(QFile& f)
 {
@@ -86,16 +88,16 @@ QString displayName(const IdentificationInput& id)
 // The figures of the stored record.
 void readFigures(Database& db, SettlementOutcome& o)
 {
-    const QVariantList key{o.ssn, o.code};
+    const QVariantList key { o.ssn, o.code };
     auto sums = db.rows(QStringLiteral("SELECT count(*), total([Gross Back Pay Owed]) FROM [Back Pay] "
                                        "WHERE [SSN]=? AND [SSNId]=?"),
-                        key);
+        key);
     if (!sums.empty())
         o.grossBackPay = sums[0][1].toDouble();
     auto last = db.rows(QStringLiteral("SELECT [Cum Adj Gross], [Cum Int Owed], [Total Owed], [Day Back Pay Stops] "
                                        "FROM [Back Pay] WHERE [SSN]=? AND [SSNId]=? "
                                        "ORDER BY [Pay Period] DESC, rowid DESC LIMIT 1"),
-                        key);
+        key);
     if (!last.empty()) {
         o.adjustedBackPay = last[0][0].toDouble();
         o.interest = last[0][1].toDouble();
@@ -104,7 +106,7 @@ void readFigures(Database& db, SettlementOutcome& o)
     }
 }
 
-}  // namespace
+} // namespace
 
 int CheckSettlementFile(const QString& path)
 {
@@ -120,14 +122,14 @@ int CheckSettlementFile(const QString& path)
     return n;
 }
 
-SettlementSummary ImportSettlement(const AppState& base, const QString& path, int total,
-                                   const SettlementProgress& progress)
+SettlementSummary ImportSettlement(
+    const AppState& base, const QString& path, int total, const SettlementProgress& progress)
 {
     SettlementSummary summary;
     QFile f(path);
     openFile(f);
     SettlementReader reader(f);
-    Database db(base.DatabasePath);  // held for the whole run: one connection, its statements kept
+    Database db(base.DatabasePath); // held for the whole run: one connection, its statements kept
     Transaction whole(db);
     if (progress && !progress(0, total)) {
         summary.cancelled = true;
@@ -155,13 +157,13 @@ SettlementSummary ImportSettlement(const AppState& base, const QString& path, in
         } catch (const MissingRateAbort& m) {
             o.status = SettlementOutcome::Status::MissingRate;
             o.code.clear();
-            o.messages = {Message{m.text, Msg::IncompleteRateTitle, MsgIcon::Warning, MsgButtons::Ok}};
+            o.messages = { Message { m.text, Msg::IncompleteRateTitle, MsgIcon::Warning, MsgButtons::Ok } };
         }
         summary.employees.push_back(std::move(o));
         if (progress && !progress(int(summary.employees.size()), total)) {
             summary.employees.clear();
             summary.cancelled = true;
-            return summary;  // `whole` rolls back
+            return summary; // `whole` rolls back
         }
     }
     whole.commit();
@@ -171,7 +173,8 @@ SettlementSummary ImportSettlement(const AppState& base, const QString& path, in
 // ---------------------------------------------------------------------------
 // The summary table
 
-namespace {
+namespace
+{
 
 // Amounts to the cent, half away from zero, as the mask "0.00" rounds.
 qint64 cents(double v)
@@ -186,32 +189,25 @@ QString centsText(qint64 c)
         + QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
 }
 
-}  // namespace
+} // namespace
 
 QStringList SettlementSummaryHeader()
 {
-    return {QStringLiteral("SSN"),
-            QStringLiteral("Code"),
-            QStringLiteral("Name"),
-            QStringLiteral("Periods"),
-            QStringLiteral("GrossBackPay"),
-            QStringLiteral("AdjustedBackPay"),
-            QStringLiteral("Interest"),
-            QStringLiteral("TotalOwed"),
-            QStringLiteral("InterestStopDate"),
-            QStringLiteral("Status")};
+    return { QStringLiteral("SSN"), QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Periods"),
+        QStringLiteral("GrossBackPay"), QStringLiteral("AdjustedBackPay"), QStringLiteral("Interest"),
+        QStringLiteral("TotalOwed"), QStringLiteral("InterestStopDate"), QStringLiteral("Status") };
 }
 
 std::vector<QStringList> SettlementSummaryRows(const SettlementSummary& summary)
 {
     std::vector<QStringList> rows;
     rows.reserve(summary.employees.size() + 1);
-    qint64 sum[4] = {0, 0, 0, 0};
+    qint64 sum[4] = { 0, 0, 0, 0 };
     qint64 periods = 0;
     for (const SettlementOutcome& o : summary.employees) {
-        QStringList r{o.ssn, o.code, o.name, QString::number(o.periods)};
+        QStringList r { o.ssn, o.code, o.name, QString::number(o.periods) };
         if (o.computed()) {
-            const double v[4] = {o.grossBackPay, o.adjustedBackPay, o.interest, o.totalOwed};
+            const double v[4] = { o.grossBackPay, o.adjustedBackPay, o.interest, o.totalOwed };
             for (int i = 0; i < 4; ++i) {
                 const qint64 c = cents(v[i]);
                 sum[i] += c;
@@ -224,9 +220,9 @@ std::vector<QStringList> SettlementSummaryRows(const SettlementSummary& summary)
         r << (o.interestStopDate.isValid() ? dateMasked(o.interestStopDate) : QString()) << o.statusText();
         rows.push_back(r);
     }
-    QStringList t{QStringLiteral("Total"), QString(),
-                  QStringLiteral("%1 computed, %2 refused").arg(summary.computedCount()).arg(summary.refusedCount()),
-                  QString::number(periods)};
+    QStringList t { QStringLiteral("Total"), QString(),
+        QStringLiteral("%1 computed, %2 refused").arg(summary.computedCount()).arg(summary.refusedCount()),
+        QString::number(periods) };
     for (qint64 c : sum)
         t << centsText(c);
     t << QString() << QString();

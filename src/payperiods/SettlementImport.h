@@ -29,16 +29,16 @@ class QIODevice;
 struct SettlementOutcome {
     enum class Status { Computed, Refused, MissingRate };
     Status status = Status::Computed;
-    int line = 0;            // first line of the employee in the file
-    QString ssn;             // 123-45-6789
-    QString code;            // the record's code letter; empty when not computed
-    QString name;            // "Last, First Middle"
-    int periods = 0;         // pay periods in the file
+    int line = 0; // first line of the employee in the file
+    QString ssn; // 123-45-6789
+    QString code; // the record's code letter; empty when not computed
+    QString name; // "Last, First Middle"
+    int periods = 0; // pay periods in the file
     // From the stored record (computed employees): the sum of Gross Back Pay
     // Owed, and the last row's Cum Adj Gross, Cum Int Owed and Total Owed.
     double grossBackPay = 0, adjustedBackPay = 0, interest = 0, totalOwed = 0;
-    QDate interestStopDate;  // stored (computed) or as the file gives it
-    std::vector<Message> messages;  // why the road was refused
+    QDate interestStopDate; // stored (computed) or as the file gives it
+    std::vector<Message> messages; // why the road was refused
 
     bool computed() const { return status == Status::Computed; }
     // "ok", or the refusal messages "TITLE: TEXT" joined by " | ".
@@ -46,8 +46,8 @@ struct SettlementOutcome {
 };
 
 struct SettlementSummary {
-    std::vector<SettlementOutcome> employees;  // in file order
-    bool cancelled = false;                    // nothing was stored
+    std::vector<SettlementOutcome> employees; // in file order
+    bool cancelled = false; // nothing was stored
     int computedCount() const;
     int refusedCount() const;
 };
@@ -65,8 +65,8 @@ using SettlementProgress = std::function<bool(int done, int total)>;
 // employee starts from a copy of it. `total` is CheckSettlementFile's count
 // (only for the progress). Throws SettlementFileError or DbError with
 // everything rolled back.
-SettlementSummary ImportSettlement(const AppState& base, const QString& path, int total,
-                                   const SettlementProgress& progress = {});
+SettlementSummary ImportSettlement(
+    const AppState& base, const QString& path, int total, const SettlementProgress& progress = {});
 
 // The summary as a table of texts: the header, one row per employee in file
 // order, and a final totals row. Amounts are shown to the cent ("0.00"); the
@@ -83,11 +83,12 @@ void WriteSettlementSummaryCsv(QIODevice& out, const SettlementSummary& summary)
 QStringList SettlementSummaryLines(const SettlementSummary& summary);
 
 // Titles and texts shown by the screens of the import.
-namespace SettlementMsg {
-extern const QString Title;  // "Group Settlement"
+namespace SettlementMsg
+{
+extern const QString Title; // "Group Settlement"
 QString fileFault(const SettlementFileError& e);
 QString cancelled();
-QString counts(const SettlementSummary& s);  // "N employees: C computed, R refused."
-QString progress(int done, int total);       // "Employee D of T computed..."
+QString counts(const SettlementSummary& s); // "N employees: C computed, R refused."
+QString progress(int done, int total); // "Employee D of T computed..."
 QString cannotSave(const QString& path, const QString& why);
-}  // namespace SettlementMsg
+} // namespace SettlementMsg

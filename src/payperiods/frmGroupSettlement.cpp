@@ -74,9 +74,12 @@ std::unique_ptr<frmGroupSettlement> frmGroupSettlement::RunImport(AppState& s, P
     return std::make_unique<frmGroupSettlement>(summary, path, p, parent);
 }
 
-frmGroupSettlement::frmGroupSettlement(const SettlementSummary& summary, const QString& file, Prompter& p,
-                                       QWidget* parent)
-    : QDialog(parent), m_summary(summary), m_file(file), m_prompter(p)
+frmGroupSettlement::frmGroupSettlement(
+    const SettlementSummary& summary, const QString& file, Prompter& p, QWidget* parent)
+    : QDialog(parent)
+    , m_summary(summary)
+    , m_file(file)
+    , m_prompter(p)
 {
     setObjectName(QStringLiteral("frmGroupSettlement"));
     setWindowTitle(SettlementMsg::Title + QStringLiteral(" - ") + QFileInfo(file).fileName());
@@ -144,12 +147,12 @@ void frmGroupSettlement::cmdSave_Click()
 {
     const QFileInfo source(m_file);
     const QString suggested = source.dir().filePath(source.completeBaseName() + QStringLiteral("-summary.csv"));
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save the Summary"), suggested,
-                                                      QStringLiteral("CSV files (*.csv)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Save the Summary"), suggested, QStringLiteral("CSV files (*.csv)"));
     if (path.isEmpty())
         return;
     QString why;
     if (!saveTo(path, &why))
-        m_prompter.message(SettlementMsg::cannotSave(path, why), SettlementMsg::Title, MsgIcon::Warning,
-                           MsgButtons::Ok);
+        m_prompter.message(
+            SettlementMsg::cannotSave(path, why), SettlementMsg::Title, MsgIcon::Warning, MsgButtons::Ok);
 }

@@ -16,7 +16,8 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 
-class frmGroupSettlement : public QDialog {
+class frmGroupSettlement : public QDialog
+{
     Q_OBJECT
 public:
     // The whole tool: RunImport, then the summary shown modal.

@@ -1,8 +1,8 @@
 // Tools > Import Group Settlement: file choice, faults, the summary table and
 // its CSV.
 
-#include "payperiods/frmGroupSettlement.h"
 #include "SettlementFixture.h"
+#include "payperiods/frmGroupSettlement.h"
 #include "support/TestDb.h"
 
 #include <QLabel>

@@ -6,12 +6,13 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 void addRate(Database& db, const char* date)
 {
     db.exec(QStringLiteral("INSERT INTO [Interest Rate] ([Effective Date],[Leap Year],[Interest Rate]) VALUES (?,0,5)"),
-            {QString::fromLatin1(date)});
+        { QString::fromLatin1(date) });
 }
 
 // An action as the record workflows write: its own transaction, rolled back
@@ -25,7 +26,7 @@ void action(Database& db, const char* date, bool fail)
     t.commit();
 }
 
-}  // namespace
+} // namespace
 
 TEST(Savepoint, APartIsUndoneAloneAndTheRestCommits)
 {
@@ -60,7 +61,7 @@ TEST(Savepoint, APartIsUndoneAloneAndTheRestCommits)
             outer.release();
         }
         EXPECT_EQ(t.count("Interest Rate"), 2);
-        whole.commit();  // the failed parts do not condemn the whole
+        whole.commit(); // the failed parts do not condemn the whole
     }
     auto rows = db.rows(QStringLiteral("SELECT [Effective Date] FROM [Interest Rate] ORDER BY 1"));
     ASSERT_EQ(rows.size(), 2u);
@@ -73,7 +74,7 @@ TEST(Savepoint, NeedsATransactionAndGoesWithItsRollback)
 {
     TestDb t;
     Database& db = t.db();
-    EXPECT_THROW(Savepoint{db}, DbError);
+    EXPECT_THROW(Savepoint { db }, DbError);
     {
         Transaction whole(db);
         Savepoint part(db);

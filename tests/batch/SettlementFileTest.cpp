@@ -6,11 +6,11 @@
 #include <QBuffer>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-const char* kHeader =
-    "SSN,First,Middle,Last,Agency,Notes,DaysPerPayPeriod,PayDateLag,FirstPeriodStart,LastPeriodStart,"
-    "InterestStopDate,TotalGrossBackPayOwed,TotalOutsideEarnings,PayPeriod,A,B\n";
+const char* kHeader = "SSN,First,Middle,Last,Agency,Notes,DaysPerPayPeriod,PayDateLag,FirstPeriodStart,LastPeriodStart,"
+                      "InterestStopDate,TotalGrossBackPayOwed,TotalOutsideEarnings,PayPeriod,A,B\n";
 
 std::vector<SettlementEmployee> readAll(const QByteArray& bytes)
 {
@@ -41,23 +41,24 @@ std::vector<QStringList> records(const QByteArray& bytes, std::vector<int>* line
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST(CsvReader, QuotingLineBreaksAndLineNumbers)
 {
     // BOM, CRLF, a quoted field with a comma, a doubled quote and a line break,
     // an empty line, a last line without a line break.
-    const QByteArray text = "\xEF\xBB\xBF" "a,b,c\r\n"
+    const QByteArray text = "\xEF\xBB\xBF"
+                            "a,b,c\r\n"
                             "1,\"x, \"\"y\"\"\r\nz\",3\r\n"
                             "\r\n"
                             ",\"\",last";
     std::vector<int> lines;
     auto r = records(text, &lines);
     ASSERT_EQ(r.size(), 3u);
-    EXPECT_EQ(r[0], (QStringList{"a", "b", "c"}));
-    EXPECT_EQ(r[1], (QStringList{"1", "x, \"y\"\r\nz", "3"}));
-    EXPECT_EQ(r[2], (QStringList{"", "", "last"}));
-    EXPECT_EQ(lines, (std::vector<int>{1, 2, 5}));
+    EXPECT_EQ(r[0], (QStringList { "a", "b", "c" }));
+    EXPECT_EQ(r[1], (QStringList { "1", "x, \"y\"\r\nz", "3" }));
+    EXPECT_EQ(r[2], (QStringList { "", "", "last" }));
+    EXPECT_EQ(lines, (std::vector<int> { 1, 2, 5 }));
 }
 
 TEST(CsvReader, LongFieldsAcrossReadChunks)
@@ -69,7 +70,7 @@ TEST(CsvReader, LongFieldsAcrossReadChunks)
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[0][0].size(), big.size());
     EXPECT_EQ(r[0][1].size(), big.size());
-    EXPECT_EQ(r[1], (QStringList{"y", "z"}));
+    EXPECT_EQ(r[1], (QStringList { "y", "z" }));
 }
 
 TEST(SettlementReader, GroupsEmployeesAndKeepsTheTexts)
@@ -77,13 +78,13 @@ TEST(SettlementReader, GroupsEmployeesAndKeepsTheTexts)
     // Columns in another order; SSN as nine digits on one line and masked on
     // the next; blanks around a repeated column; quoted notes with a comma and
     // a line break; outside earnings on the second employee only.
-    const QByteArray text =
-        "PayPeriod,A,B,SSN,First,Middle,Last,Agency,Notes,DaysPerPayPeriod,PayDateLag,FirstPeriodStart,"
-        "LastPeriodStart,InterestStopDate,TotalGrossBackPayOwed,TotalOutsideEarnings\n"
-        "1,1000,1500,123456789,John,Q,O'Brien,Corvane,\"late, see\nfile\",14,5,01/04/1998,01/18/1998,06/30/1999,,\n"
-        "2, 1000 ,\"1,500.00\",123-45-6789,John,Q, O'Brien\t,Corvane,\"late, see\nfile\",14,5,01/04/1998,01/18/1998,"
-        "06/30/1999,,\n"
-        "1,0,250,987-65-4321,Ann,,Lee,,,14,5,1/4/98,01/04/1998,06/30/1999,10000,2500\n";
+    const QByteArray text
+        = "PayPeriod,A,B,SSN,First,Middle,Last,Agency,Notes,DaysPerPayPeriod,PayDateLag,FirstPeriodStart,"
+          "LastPeriodStart,InterestStopDate,TotalGrossBackPayOwed,TotalOutsideEarnings\n"
+          "1,1000,1500,123456789,John,Q,O'Brien,Corvane,\"late, see\nfile\",14,5,01/04/1998,01/18/1998,06/30/1999,,\n"
+          "2, 1000 ,\"1,500.00\",123-45-6789,John,Q, O'Brien\t,Corvane,\"late, see\nfile\",14,5,01/04/1998,01/18/1998,"
+          "06/30/1999,,\n"
+          "1,0,250,987-65-4321,Ann,,Lee,,,14,5,1/4/98,01/04/1998,06/30/1999,10000,2500\n";
     auto e = readAll(text);
     ASSERT_EQ(e.size(), 2u);
     const NewRecordCase& a = e[0].record;
@@ -113,42 +114,45 @@ TEST(SettlementReader, FaultsNameTheirLine)
     auto line = [&](const char* rest) { return emp + rest + "\n"; };
     const struct {
         const char* name;
-        QByteArray text;  // after the header
+        QByteArray text; // after the header
         int line;
         const char* says;
     } cases[] = {
-        {"period gap", line("1,1,2") + line("3,1,2"), 3, "PayPeriod 3 of SSN 111-22-3333 follows PayPeriod 1: 2 is missing"},
-        {"period twice", line("1,1,2") + line("2,1,2") + line("2,1,2"), 4, "PayPeriod 2 of SSN 111-22-3333 appears twice"},
-        {"first period not 1", line("2,1,2"), 2, "has PayPeriod 2"},
-        {"period goes back", line("1,1,2") + line("2,1,2") + line("3,1,2") + line("1,1,2"), 5,
-         "PayPeriod 1 of SSN 111-22-3333 follows PayPeriod 3"},
-        {"period not whole", line("1.5,1,2"), 2, "PayPeriod \"1.5\" is not a whole number"},
-        {"amount", line("1,1,2") + line("2,12O,2"), 3, "A \"12O\" is not an amount"},
-        {"empty amount", line("1,1,"), 2, "B is empty"},
-        {"fewer columns", line("1,1,2") + "111-22-3333,Jo,,Doe,,,14,5,01/04/1998\n", 3, "9 columns where the header has 16"},
-        {"columns disagree", line("1,1,2") + "111-22-3333,Jo,,Dough,,,14,5,01/04/1998,01/18/1998,06/30/1999,,,2,1,2\n", 3,
-         "Last \"Dough\" differs from \"Doe\" on line 2"},
-        {"date", "111-22-3333,Jo,,Doe,,,14,5,01/04/1998,02/30/1998,06/30/1999,,,1,1,2\n", 2,
-         "LastPeriodStart \"02/30/1998\" is not a date"},
-        {"days", "111-22-3333,Jo,,Doe,,,two weeks,5,01/04/1998,01/18/1998,06/30/1999,,,1,1,2\n", 2,
-         "DaysPerPayPeriod \"two weeks\" is not a number"},
-        {"one outside column", "111-22-3333,Jo,,Doe,,,14,5,01/04/1998,01/18/1998,06/30/1999,10000,,1,1,2\n", 2,
-         "must both be given"},
-        {"outside amount", "111-22-3333,Jo,,Doe,,,14,5,01/04/1998,01/18/1998,06/30/1999,10000,n/a,1,1,2\n", 2,
-         "TotalOutsideEarnings \"n/a\" is not an amount"},
-        {"ssn", "111-22-333,Jo,,Doe,,,14,5,01/04/1998,01/18/1998,06/30/1999,,,1,1,2\n", 2,
-         "SSN \"111-22-333\" is not written 123-45-6789"},
-        {"ssn again later",
-         line("1,1,2") + "222-22-3333,Al,,Roe,,,14,5,01/04/1998,01/18/1998,06/30/1999,,,1,1,2\n" + line("1,1,2"), 4,
-         "SSN 111-22-3333 appears again"},
+        { "period gap", line("1,1,2") + line("3,1,2"), 3,
+            "PayPeriod 3 of SSN 111-22-3333 follows PayPeriod 1: 2 is missing" },
+        { "period twice", line("1,1,2") + line("2,1,2") + line("2,1,2"), 4,
+            "PayPeriod 2 of SSN 111-22-3333 appears twice" },
+        { "first period not 1", line("2,1,2"), 2, "has PayPeriod 2" },
+        { "period goes back", line("1,1,2") + line("2,1,2") + line("3,1,2") + line("1,1,2"), 5,
+            "PayPeriod 1 of SSN 111-22-3333 follows PayPeriod 3" },
+        { "period not whole", line("1.5,1,2"), 2, "PayPeriod \"1.5\" is not a whole number" },
+        { "amount", line("1,1,2") + line("2,12O,2"), 3, "A \"12O\" is not an amount" },
+        { "empty amount", line("1,1,"), 2, "B is empty" },
+        { "fewer columns", line("1,1,2") + "111-22-3333,Jo,,Doe,,,14,5,01/04/1998\n", 3,
+            "9 columns where the header has 16" },
+        { "columns disagree", line("1,1,2") + "111-22-3333,Jo,,Dough,,,14,5,01/04/1998,01/18/1998,06/30/1999,,,2,1,2\n",
+            3, "Last \"Dough\" differs from \"Doe\" on line 2" },
+        { "date", "111-22-3333,Jo,,Doe,,,14,5,01/04/1998,02/30/1998,06/30/1999,,,1,1,2\n", 2,
+            "LastPeriodStart \"02/30/1998\" is not a date" },
+        { "days", "111-22-3333,Jo,,Doe,,,two weeks,5,01/04/1998,01/18/1998,06/30/1999,,,1,1,2\n", 2,
+            "DaysPerPayPeriod \"two weeks\" is not a number" },
+        { "one outside column", "111-22-3333,Jo,,Doe,,,14,5,01/04/1998,01/18/1998,06/30/1999,10000,,1,1,2\n", 2,
+            "must both be given" },
+        { "outside amount", "111-22-3333,Jo,,Doe,,,14,5,01/04/1998,01/18/1998,06/30/1999,10000,n/a,1,1,2\n", 2,
+            "TotalOutsideEarnings \"n/a\" is not an amount" },
+        { "ssn", "111-22-333,Jo,,Doe,,,14,5,01/04/1998,01/18/1998,06/30/1999,,,1,1,2\n", 2,
+            "SSN \"111-22-333\" is not written 123-45-6789" },
+        { "ssn again later",
+            line("1,1,2") + "222-22-3333,Al,,Roe,,,14,5,01/04/1998,01/18/1998,06/30/1999,,,1,1,2\n" + line("1,1,2"), 4,
+            "SSN 111-22-3333 appears again" },
         // The first record spans lines 2 and 3: the second begins on line 4.
-        {"line count after a quoted line break",
-         "111-22-3333,Jo,,Doe,,\"two\nlines\",14,5,01/04/1998,01/18/1998,06/30/1999,,,1,1,2\n"
-         "111-22-3333,Jo,,Doe,,\"two\nlines\",14,5,01/04/1998,01/18/1998,06/30/1999,,,2,1,x\n",
-         4, "B \"x\" is not an amount"},
-        {"unclosed quote", line("1,1,2") + "111-22-3333,Jo,,Doe,,\"open,14\n", 3, "never closed"},
-        {"quote inside a field", line("1,1,2") + "111-22-3333,J\"o,,Doe\n", 3, "a quote inside a field"},
-        {"text after a closing quote", "111-22-3333,\"Jo\"x,,Doe\n", 2, "a closing quote must end its field"},
+        { "line count after a quoted line break",
+            "111-22-3333,Jo,,Doe,,\"two\nlines\",14,5,01/04/1998,01/18/1998,06/30/1999,,,1,1,2\n"
+            "111-22-3333,Jo,,Doe,,\"two\nlines\",14,5,01/04/1998,01/18/1998,06/30/1999,,,2,1,x\n",
+            4, "B \"x\" is not an amount" },
+        { "unclosed quote", line("1,1,2") + "111-22-3333,Jo,,Doe,,\"open,14\n", 3, "never closed" },
+        { "quote inside a field", line("1,1,2") + "111-22-3333,J\"o,,Doe\n", 3, "a quote inside a field" },
+        { "text after a closing quote", "111-22-3333,\"Jo\"x,,Doe\n", 2, "a closing quote must end its field" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,14 +172,14 @@ TEST(SettlementReader, HeaderFaults)
         QByteArray text;
         const char* says;
     } cases[] = {
-        {"", "the file is empty"},
-        {"SSN,First,Middle,Last,Agency,Notes,DaysPerPayPeriod,PayDateLag,FirstPeriodStart,LastPeriodStart,"
-         "InterestStopDate,TotalGrossBackPayOwed,PayPeriod,A,B\n",
-         "the header has no column TotalOutsideEarnings"},
-        {"SSN,First,Middle,Last,Agency,Notes,DaysPerPayPeriod,PayDateLag,FirstPeriodStart,LastPeriodStart,"
-         "InterestStopDate,TotalGrossBackPayOwed,TotalOutsideEarnings,PayPeriod,A,B,Remark\n",
-         "unknown column \"Remark\""},
-        {"SSN,SSN,First\n", "column SSN appears twice"},
+        { "", "the file is empty" },
+        { "SSN,First,Middle,Last,Agency,Notes,DaysPerPayPeriod,PayDateLag,FirstPeriodStart,LastPeriodStart,"
+          "InterestStopDate,TotalGrossBackPayOwed,PayPeriod,A,B\n",
+            "the header has no column TotalOutsideEarnings" },
+        { "SSN,First,Middle,Last,Agency,Notes,DaysPerPayPeriod,PayDateLag,FirstPeriodStart,LastPeriodStart,"
+          "InterestStopDate,TotalGrossBackPayOwed,TotalOutsideEarnings,PayPeriod,A,B,Remark\n",
+            "unknown column \"Remark\"" },
+        { "SSN,SSN,First\n", "column SSN appears twice" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.says);

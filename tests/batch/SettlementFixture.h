@@ -11,7 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace settlement_fixture {
+namespace settlement_fixture
+{
 
 // Quarterly rates: a zero rate in the first quarter of 1997 (a period paid
 // then has no rate), a change every few quarters after.
@@ -33,7 +34,7 @@ struct Employee {
     const char* firstStart;
     const char* lastStart;
     const char* stop;
-    const char* gross;    // outside earnings: both empty for none
+    const char* gross; // outside earnings: both empty for none
     const char* outside;
     std::vector<std::pair<const char*, const char*>> periods;
 };
@@ -43,20 +44,22 @@ struct Employee {
 // quarter; 5: an SSN that has a record already (code B); 6: nine digits.
 inline const std::vector<Employee>& employees()
 {
-    static const std::vector<Employee> e{
-        {"111-11-1111", "111-11-1111", "John", "Q", "O'Brien", "grievance 12, \"class\" member", "5", "01/04/1998",
-         "03/15/1998", "06/30/1999", "", "",
-         {{"1000", "1500"}, {"1000", "1500.55"}, {"1,200.00", "1800"}, {"0", "2000"}, {"1000", "1000"}, {"900.10", "1900.20"}}},
-        {"222-22-2222", "222-22-2222", "Ann", "", "Lee, Jr.", "", "4", "02/15/1998", "03/29/1998", "12/15/1998", "10000",
-         "2500", {{"500", "2500"}, {"500", "2500"}, {"0", "1234.56"}, {"100", "300"}}},
-        {"333-33-3333", "333-33-3333", "Refused", "", "Middle", "", "5", "01/04/1998", "03/01/1998", "06/30/1999", "",
-         "", {{"1000", "1500"}, {"1000", "1500"}, {"2000", "1500"}, {"1000", "1500"}, {"1000", "1500"}}},
-        {"444-44-4444", "444-44-4444", "No", "", "Rate", "", "5", "01/05/1997", "01/19/1997", "06/30/1998", "", "",
-         {{"1000", "1500"}, {"1000", "1500"}}},
-        {"555-55-5555", "555-55-5555", "Second", "", "Record", "", "5", "07/05/1998", "08/02/1998", "03/31/1999", "",
-         "", {{"100", "600"}, {"100", "600"}, {"100", "700"}}},
-        {"666666666", "666-66-6666", "Nine", "D", "Digits", "", "7", "09/06/1998", "09/20/1998", "12/31/1999", "", "",
-         {{"10", "20"}, {"20", "40.5"}}},
+    static const std::vector<Employee> e {
+        { "111-11-1111", "111-11-1111", "John", "Q", "O'Brien", "grievance 12, \"class\" member", "5", "01/04/1998",
+            "03/15/1998", "06/30/1999", "", "",
+            { { "1000", "1500" }, { "1000", "1500.55" }, { "1,200.00", "1800" }, { "0", "2000" }, { "1000", "1000" },
+                { "900.10", "1900.20" } } },
+        { "222-22-2222", "222-22-2222", "Ann", "", "Lee, Jr.", "", "4", "02/15/1998", "03/29/1998", "12/15/1998",
+            "10000", "2500", { { "500", "2500" }, { "500", "2500" }, { "0", "1234.56" }, { "100", "300" } } },
+        { "333-33-3333", "333-33-3333", "Refused", "", "Middle", "", "5", "01/04/1998", "03/01/1998", "06/30/1999", "",
+            "",
+            { { "1000", "1500" }, { "1000", "1500" }, { "2000", "1500" }, { "1000", "1500" }, { "1000", "1500" } } },
+        { "444-44-4444", "444-44-4444", "No", "", "Rate", "", "5", "01/05/1997", "01/19/1997", "06/30/1998", "", "",
+            { { "1000", "1500" }, { "1000", "1500" } } },
+        { "555-55-5555", "555-55-5555", "Second", "", "Record", "", "5", "07/05/1998", "08/02/1998", "03/31/1999", "",
+            "", { { "100", "600" }, { "100", "600" }, { "100", "700" } } },
+        { "666666666", "666-66-6666", "Nine", "D", "Digits", "", "7", "09/06/1998", "09/20/1998", "12/31/1999", "", "",
+            { { "10", "20" }, { "20", "40.5" } } },
     };
     return e;
 }
@@ -64,8 +67,8 @@ inline const std::vector<Employee>& employees()
 inline NewRecordCase caseOf(const Employee& e)
 {
     NewRecordCase k;
-    k.id = {QString::fromUtf8(e.ssn), QString::fromUtf8(e.first), QString::fromUtf8(e.middle),
-            QString::fromUtf8(e.last), QStringLiteral("Corvane"), QString::fromUtf8(e.notes)};
+    k.id = { QString::fromUtf8(e.ssn), QString::fromUtf8(e.first), QString::fromUtf8(e.middle),
+        QString::fromUtf8(e.last), QStringLiteral("Corvane"), QString::fromUtf8(e.notes) };
     k.general.daysInPayPeriod = QStringLiteral("14");
     k.general.daysBetween = QString::fromUtf8(e.lag);
     k.general.firstPeriodStart = QString::fromUtf8(e.firstStart);
@@ -81,15 +84,14 @@ inline NewRecordCase caseOf(const Employee& e)
 
 inline QByteArray settlementCsv(const std::vector<Employee>& list)
 {
-    QByteArray out = CsvLine(QStringList(SettlementReader::columnNames().begin(), SettlementReader::columnNames().end()))
-                         .toUtf8()
+    QByteArray out
+        = CsvLine(QStringList(SettlementReader::columnNames().begin(), SettlementReader::columnNames().end())).toUtf8()
         + "\r\n";
     for (const Employee& e : list) {
         int n = 0;
         for (const auto& p : e.periods) {
-            QStringList f{e.ssnInFile, e.first,     e.middle,  e.last,    "Corvane", e.notes,
-                          "14",        e.lag,       e.firstStart, e.lastStart, e.stop, e.gross,
-                          e.outside,   QString::number(++n), p.first, p.second};
+            QStringList f { e.ssnInFile, e.first, e.middle, e.last, "Corvane", e.notes, "14", e.lag, e.firstStart,
+                e.lastStart, e.stop, e.gross, e.outside, QString::number(++n), p.first, p.second };
             out += CsvLine(f).toUtf8() + "\r\n";
         }
     }
@@ -114,5 +116,5 @@ inline QString writeFile(const QTemporaryDir& dir, const char* name, const QByte
     return path;
 }
 
-}  // namespace settlement_fixture
+} // namespace settlement_fixture
 using namespace settlement_fixture;

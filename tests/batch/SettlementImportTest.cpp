@@ -1,11 +1,11 @@
 // The group settlement import against the same employees computed one by one
 // through the new-record road, and its all-or-nothing rules.
 
+#include "payperiods/SettlementImport.h"
+#include "SettlementFixture.h"
 #include "app/AppState.h"
 #include "app/Prompter.h"
 #include "payperiods/RecordRoads.h"
-#include "payperiods/SettlementImport.h"
-#include "SettlementFixture.h"
 #include "support/TestDb.h"
 
 #include <QBuffer>
@@ -17,7 +17,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // Runs the new-record road as `compute` does; the code, or empty when refused
 // (with the messages in `why`).
@@ -56,9 +57,12 @@ std::string firstDifference(const QJsonValue& av, const QJsonValue& bv)
     return QStringLiteral("%1 rows | %2 rows").arg(a.size()).arg(b.size()).toStdString();
 }
 
-class SettlementImportTest : public ::testing::Test {
+class SettlementImportTest : public ::testing::Test
+{
 protected:
-    SettlementImportTest() : imported(settlementRates()), oneByOne(settlementRates())
+    SettlementImportTest()
+        : imported(settlementRates())
+        , oneByOne(settlementRates())
     {
         // Both databases hold a record for 555-55-5555 before the import.
         const NewRecordCase earlier = caseOf(employees()[4]);
@@ -73,7 +77,7 @@ protected:
     QString file;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(SettlementImportTest, StoresWhatTheRoadStoresOneByOne)
 {
@@ -88,7 +92,7 @@ TEST_F(SettlementImportTest, StoresWhatTheRoadStoresOneByOne)
     EXPECT_EQ(progress.front(), std::make_pair(0, 6));
     EXPECT_EQ(progress.back(), std::make_pair(6, 6));
 
-    const char* expectedCode[] = {"A", "A", "", "", "B", "A"};
+    const char* expectedCode[] = { "A", "A", "", "", "B", "A" };
     for (size_t i = 0; i < employees().size(); ++i) {
         const Employee& e = employees()[i];
         const SettlementOutcome& o = sum.employees[i];
@@ -104,8 +108,8 @@ TEST_F(SettlementImportTest, StoresWhatTheRoadStoresOneByOne)
             if (o.status == SettlementOutcome::Status::Refused) {
                 EXPECT_EQ(o.statusText(), why);
             }
-            EXPECT_EQ(imported.count("Back Pay", "[SSN]=?", {o.ssn}), 0);
-            EXPECT_EQ(imported.count("Report", "[SSN]=?", {o.ssn}), 0);
+            EXPECT_EQ(imported.count("Back Pay", "[SSN]=?", { o.ssn }), 0);
+            EXPECT_EQ(imported.count("Report", "[SSN]=?", { o.ssn }), 0);
             continue;
         }
         const QJsonObject a = RecordJson(imported.path(), o.ssn, o.code, {});
@@ -144,8 +148,8 @@ TEST_F(SettlementImportTest, SummaryRowsAndTotals)
     auto rows = SettlementSummaryRows(sum);
     ASSERT_EQ(rows.size(), 7u);
     EXPECT_EQ(SettlementSummaryHeader().join(','),
-              "SSN,Code,Name,Periods,GrossBackPay,AdjustedBackPay,Interest,TotalOwed,InterestStopDate,Status");
-    EXPECT_EQ(rows[0].mid(0, 4), (QStringList{"111-11-1111", "A", "O'Brien, John Q", "6"}));
+        "SSN,Code,Name,Periods,GrossBackPay,AdjustedBackPay,Interest,TotalOwed,InterestStopDate,Status");
+    EXPECT_EQ(rows[0].mid(0, 4), (QStringList { "111-11-1111", "A", "O'Brien, John Q", "6" }));
     EXPECT_EQ(rows[0][8], "06/30/1999");
     EXPECT_EQ(rows[0][9], "ok");
     // Employee 1's gross back pay: 500 + 500.55 + 600 + 2000 + 0 + 1000.10.
@@ -154,7 +158,7 @@ TEST_F(SettlementImportTest, SummaryRowsAndTotals)
     // leaves three quarters.
     EXPECT_EQ(rows[1][4], "5434.56");
     EXPECT_EQ(rows[1][5], "4075.92");
-    EXPECT_EQ(rows[2].mid(1, 7), (QStringList{"", "Middle, Refused", "5", "", "", "", ""}));
+    EXPECT_EQ(rows[2].mid(1, 7), (QStringList { "", "Middle, Refused", "5", "", "", "", "" }));
     EXPECT_EQ(rows[2][8], "06/30/1999");
     const QStringList& total = rows.back();
     EXPECT_EQ(total[0], "Total");
@@ -171,7 +175,7 @@ TEST_F(SettlementImportTest, SummaryRowsAndTotals)
     csv.open(QIODevice::WriteOnly);
     WriteSettlementSummaryCsv(csv, sum);
     const QList<QByteArray> lines = csv.data().split('\n');
-    ASSERT_EQ(lines.size(), 9);  // header, six employees, totals, and the end after the last CRLF
+    ASSERT_EQ(lines.size(), 9); // header, six employees, totals, and the end after the last CRLF
     EXPECT_TRUE(lines[2].startsWith("222-22-2222,A,\"Lee, Jr., Ann\",4,")) << lines[2].toStdString();
     EXPECT_TRUE(lines[7].startsWith("Total,,\"4 computed, 2 refused\",15,")) << lines[7].toStdString();
 }
@@ -187,8 +191,8 @@ TEST_F(SettlementImportTest, AFailureOrCancelStoresNothing)
 
     {
         SCOPED_TRACE("cancelled after the second employee");
-        SettlementSummary sum =
-            ImportSettlement(stateFor(imported.path()), file, 6, [](int done, int) { return done < 2; });
+        SettlementSummary sum
+            = ImportSettlement(stateFor(imported.path()), file, 6, [](int done, int) { return done < 2; });
         EXPECT_TRUE(sum.cancelled);
         EXPECT_TRUE(sum.employees.empty());
         unchanged();
@@ -229,7 +233,7 @@ TEST_F(SettlementImportTest, CommandLine)
     auto run = [&](const QStringList& args, QString* out = nullptr, QString* err = nullptr) {
         QProcess p;
         p.setProgram(QStringLiteral(QM_CLI_PATH));
-        p.setArguments(QStringList{"--db", imported.path()} + args);
+        p.setArguments(QStringList { "--db", imported.path() } + args);
         p.start();
         EXPECT_TRUE(p.waitForFinished(120000));
         if (out)
@@ -243,7 +247,7 @@ TEST_F(SettlementImportTest, CommandLine)
     // A malformed file: status 2, the line named, nothing stored.
     QString out, err;
     const QString bad = writeFile(dir, "bad.csv", settlementCsv(employees()).replace(",1500.55\r\n", ",1500..55\r\n"));
-    EXPECT_EQ(run({"batch", bad, "--summary", dir.filePath("none.csv")}, &out, &err), 2);
+    EXPECT_EQ(run({ "batch", bad, "--summary", dir.filePath("none.csv") }, &out, &err), 2);
     EXPECT_TRUE(err.contains("line 3: B \"1500..55\" is not an amount")) << err.toStdString();
     EXPECT_EQ(imported.count("Back Pay"), before);
     EXPECT_FALSE(QFile::exists(dir.filePath("none.csv")));
@@ -251,7 +255,7 @@ TEST_F(SettlementImportTest, CommandLine)
     // The good file: a missing rate among the refusals gives status 3.
     const QString pdf = dir.filePath("pdf");
     const QString summary = dir.filePath("summary.csv");
-    EXPECT_EQ(run({"batch", file, "--pdf", pdf, "--summary", summary}, &out, &err), 3) << err.toStdString();
+    EXPECT_EQ(run({ "batch", file, "--pdf", pdf, "--summary", summary }, &out, &err), 3) << err.toStdString();
     EXPECT_TRUE(out.contains("line 12, SSN 333-33-3333: Invalid Entry: Adjusted Gross Pay")) << out.toStdString();
     EXPECT_TRUE(out.contains("line 17, SSN 444-44-4444: Incomplete Interest Rate Table: ")) << out.toStdString();
     EXPECT_TRUE(out.contains("6 employees: 4 computed, 2 refused.")) << out.toStdString();
@@ -259,8 +263,8 @@ TEST_F(SettlementImportTest, CommandLine)
     QFile s(summary);
     ASSERT_TRUE(s.open(QIODevice::ReadOnly));
     EXPECT_EQ(s.readAll().count("\r\n"), 8);
-    for (const char* rec : {"111-11-1111-A", "222-22-2222-A", "555-55-5555-B", "666-66-6666-A"})
-        for (const char* name : {"Kest.pdf", "Detailed.pdf", "Summary.pdf"})
+    for (const char* rec : { "111-11-1111-A", "222-22-2222-A", "555-55-5555-B", "666-66-6666-A" })
+        for (const char* name : { "Kest.pdf", "Detailed.pdf", "Summary.pdf" })
             EXPECT_TRUE(QFile::exists(QDir(pdf).filePath(QString::fromUtf8(rec) + "/" + name))) << rec << "/" << name;
     EXPECT_EQ(QDir(pdf).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 4);
 }
