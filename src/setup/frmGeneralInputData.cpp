@@ -278,7 +278,13 @@ void frmGeneralInputData::cmdHelp_Click()
 
 void frmGeneralInputData::closeEvent(QCloseEvent* e)
 {
-    // Unload (no close box: only the end of the work closes it).
+    // The window has no close box: only the end of the work unloads it, and
+    // a close asked for otherwise (the window manager's) is refused.
+    if (!m_ctx.state.ResetInProgress) {
+        e->ignore();
+        return;
+    }
+    // Unload.
     if (!isMinimized())
         m_form.SaveWindowPlacement();
     e->accept();

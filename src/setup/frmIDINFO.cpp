@@ -267,7 +267,13 @@ void frmIDINFO::changeEvent(QEvent* e)
 
 void frmIDINFO::closeEvent(QCloseEvent* e)
 {
-    // Unload (the window has no close box: only the end of the work closes it).
+    // The window has no close box: only the end of the work unloads it, and
+    // a close asked for otherwise (the window manager's) is refused.
+    if (!m_ctx.state.ResetInProgress) {
+        e->ignore();
+        return;
+    }
+    // Unload.
     if (!isMinimized())
         m_form.SaveWindowPlacement();
     e->accept();

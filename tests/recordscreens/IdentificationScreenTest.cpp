@@ -137,6 +137,10 @@ TEST_F(RecordScreensTest, ForwardCopiesTheEntriesAndBackFindsThemAgain)
 TEST_F(RecordScreensTest, IdentificationBackEndsTheWorkWithoutAQuestionWhenNothingIsPending)
 {
     fillIdentification(NewRecordEntries());
+    // No close box: a close asked for by the window manager is refused.
+    screen(ScreenName::IdInfo)->close();
+    settle();
+    ASSERT_TRUE(visible(ScreenName::IdInfo));
     click(screen(ScreenName::IdInfo), QStringLiteral("cmdBack1"));
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_FALSE(screens.isLoaded(ScreenName::IdInfo));
