@@ -1,7 +1,9 @@
 #include "payperiods/PayPeriodModel.h"
 
 PayPeriodModel::PayPeriodModel(const PayPeriodRows& rows, QObject* parent)
-    : QAbstractTableModel(parent), m_rows(rows), m_count(int(rows.size()))
+    : QAbstractTableModel(parent)
+    , m_rows(rows)
+    , m_count(int(rows.size()))
 {
 }
 

@@ -12,7 +12,8 @@
 
 #include <QAbstractTableModel>
 
-class PayPeriodModel : public QAbstractTableModel {
+class PayPeriodModel : public QAbstractTableModel
+{
     Q_OBJECT
 public:
     explicit PayPeriodModel(const PayPeriodRows& rows, QObject* parent = nullptr);

@@ -18,13 +18,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <optional>
 
-namespace {
+namespace
+{
 
 QLineEdit* makeBox(QWidget* parent, const QString& name, int width)
 {
@@ -58,11 +59,12 @@ void setIfDifferent(QLineEdit* e, const QString& text)
         e->setText(text);
 }
 
-}  // namespace
+} // namespace
 
 frmCalculationBackPay::frmCalculationBackPay(UiContext& ctx)
-    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_ctx(ctx), m_calc(ctx.state, ctx.prompter)
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_ctx(ctx)
+    , m_calc(ctx.state, ctx.prompter)
 {
     setObjectName(QStringLiteral("frmCalculationBackPay"));
     setWindowTitle(QStringLiteral("Pay Period Data"));
@@ -112,9 +114,9 @@ void frmCalculationBackPay::buildControls()
     lblSSNID->setAlignment(Qt::AlignCenter);
     auto* ident = new QGridLayout;
     ident->setVerticalSpacing(2);
-    const QStringList captions{QStringLiteral("SSN"), QStringLiteral("Code"), QStringLiteral("Name"),
-                               QStringLiteral("Middle")};
-    const QList<QLineEdit*> idBoxes{lblSSN, lblSSNID, lblIdentifyName, lblMidName};
+    const QStringList captions { QStringLiteral("SSN"), QStringLiteral("Code"), QStringLiteral("Name"),
+        QStringLiteral("Middle") };
+    const QList<QLineEdit*> idBoxes { lblSSN, lblSSNID, lblIdentifyName, lblMidName };
     for (int i = 0; i < 4; ++i) {
         ident->addWidget(new QLabel(captions[i], this), 0, i);
         ident->addWidget(idBoxes[i], 1, i);
@@ -185,9 +187,10 @@ void frmCalculationBackPay::buildControls()
     addAmount(QStringLiteral("B - Corrected Total Gross Pay for the pay period:"), t[5]);
     addAmount(QStringLiteral("C - Total Gross Back Pay for the pay period (B minus A):"), t[6]);
     {
-        auto* note = wrapLabel(this, QStringLiteral("If you have already calculated the difference between the actual "
-                                                    "pay and corrected pay, you may leave A at zero and put the "
-                                                    "correction amount in B."));
+        auto* note = wrapLabel(this,
+            QStringLiteral("If you have already calculated the difference between the actual "
+                           "pay and corrected pay, you may leave A at zero and put the "
+                           "correction amount in B."));
         note->setObjectName(QStringLiteral("lblNoteC"));
         QFont nf = note->font();
         nf.setItalic(true);
@@ -197,8 +200,8 @@ void frmCalculationBackPay::buildControls()
     addAmount(QStringLiteral("D - Adjusted Gross Back Pay : "), t[7]);
     {
         auto* factorRow = new QHBoxLayout;
-        factorRow->addWidget(
-            new QLabel(QStringLiteral("(Total Gross Back Pay after reduction by the outside earnings factor of"), this));
+        factorRow->addWidget(new QLabel(
+            QStringLiteral("(Total Gross Back Pay after reduction by the outside earnings factor of"), this));
         factorRow->addWidget(txtOutsideEarningsFactor);
         factorRow->addWidget(new QLabel(QStringLiteral("if applicable. )"), this));
         factorRow->addStretch();
@@ -209,7 +212,7 @@ void frmCalculationBackPay::buildControls()
         lblBeginDate->setObjectName(QStringLiteral("lblBeginDate"));
         lblEndDate = new QLabel(this);
         lblEndDate->setObjectName(QStringLiteral("lblEndDate"));
-        for (QLabel* l : {lblBeginDate, lblEndDate}) {
+        for (QLabel* l : { lblBeginDate, lblEndDate }) {
             l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
             l->setFixedWidth(dateWidth);
             l->setAlignment(Qt::AlignCenter);
@@ -217,7 +220,8 @@ void frmCalculationBackPay::buildControls()
         }
         cmdAccrual = makeButton(QStringLiteral("cmdAccrual"), QStringLiteral("&Accrual Date"));
         auto* eRow = new QHBoxLayout;
-        auto* caption = new QLabel(QStringLiteral("E - Final period of interest accrual following the last pay date:"), this);
+        auto* caption
+            = new QLabel(QStringLiteral("E - Final period of interest accrual following the last pay date:"), this);
         caption->setObjectName(QStringLiteral("lblFinalAccrual"));
         eRow->addWidget(caption);
         eRow->addWidget(lblBeginDate);
@@ -240,7 +244,7 @@ void frmCalculationBackPay::buildControls()
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(8);
     const int buttonWidth = fm.horizontalAdvance(QStringLiteral("Cancel & Return to Main Menu")) + 40;
-    for (QPushButton* b : {cmdBack, cmdNextPayPeriod, cmdFinalPayPeriod, cmdDelete, cmdRtnMainMenu, cmdHelp}) {
+    for (QPushButton* b : { cmdBack, cmdNextPayPeriod, cmdFinalPayPeriod, cmdDelete, cmdRtnMainMenu, cmdHelp }) {
         b->setMinimumWidth(buttonWidth);
         b->setMinimumHeight(30);
         buttons->addWidget(b);
@@ -268,7 +272,8 @@ void frmCalculationBackPay::buildControls()
         return b;
     };
     QToolButton* first = makeNav(QStringLiteral("cmdFirstRecord"), QStringLiteral("|<"), QStringLiteral("First"));
-    QToolButton* previous = makeNav(QStringLiteral("cmdPreviousRecord"), QStringLiteral("<"), QStringLiteral("Previous"));
+    QToolButton* previous
+        = makeNav(QStringLiteral("cmdPreviousRecord"), QStringLiteral("<"), QStringLiteral("Previous"));
     QToolButton* next = makeNav(QStringLiteral("cmdNextRecord"), QStringLiteral(">"), QStringLiteral("Next"));
     QToolButton* last = makeNav(QStringLiteral("cmdLastRecord"), QStringLiteral(">|"), QStringLiteral("Last"));
     auto* navCaption = new QLabel(QStringLiteral("Review Records"), Data1);
@@ -339,7 +344,7 @@ void frmCalculationBackPay::buildControls()
     for (int i = 0; i < 18; ++i)
         connect(t[i], &QLineEdit::textEdited, this, [this, i](const QString& text) { m_calc.setField(i, text); });
     connect(txtOutsideEarningsFactor, &QLineEdit::textEdited, this,
-            [this](const QString& text) { m_calc.setFactorBox(text); });
+        [this](const QString& text) { m_calc.setFactorBox(text); });
 
     setTabOrder(t[4], t[5]);
     setTabOrder(t[5], t[6]);
@@ -394,8 +399,7 @@ void frmCalculationBackPay::mirror()
         id->setSaveEnabled(c.identificationSaveEnabled);
 }
 
-template <class F>
-void frmCalculationBackPay::runAction(F&& f, bool busy)
+template <class F> void frmCalculationBackPay::runAction(F&& f, bool busy)
 {
     if (m_inAction || m_unloaded)
         return;

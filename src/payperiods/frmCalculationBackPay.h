@@ -24,7 +24,8 @@ class QPushButton;
 class QTableView;
 class QToolButton;
 
-class frmCalculationBackPay : public QWidget {
+class frmCalculationBackPay : public QWidget
+{
     Q_OBJECT
 public:
     // Load: opens the database (DbError when it cannot) in the mode that
@@ -74,7 +75,7 @@ private:
     bool m_inAction = false;
     bool m_unloaded = false;
 
-    std::array<QLineEdit*, 18> txtBackPayCalc{};
+    std::array<QLineEdit*, 18> txtBackPayCalc {};
     QLineEdit* txtOutsideEarningsFactor = nullptr;
     QLineEdit* lblSSN = nullptr;
     QLineEdit* lblSSNID = nullptr;

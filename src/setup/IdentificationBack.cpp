@@ -4,9 +4,10 @@ IdentificationBackChoice AskIdentificationBack(const AppState& s, Prompter& p)
 {
     if (!s.RecordUnsaved)
         return IdentificationBackChoice::Leave;
-    const MsgAnswer a = p.message(QStringLiteral("Current record will be lost if returning to Main page without saving. ")
-                                      + QStringLiteral("Do you want to save the data before returning?"),
-                                  QStringLiteral("Warning"), MsgIcon::Warning, MsgButtons::YesNoCancel);
+    const MsgAnswer a
+        = p.message(QStringLiteral("Current record will be lost if returning to Main page without saving. ")
+                + QStringLiteral("Do you want to save the data before returning?"),
+            QStringLiteral("Warning"), MsgIcon::Warning, MsgButtons::YesNoCancel);
     switch (a) {
     case MsgAnswer::Cancel:
         return IdentificationBackChoice::Stay;

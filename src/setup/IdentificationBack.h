@@ -6,9 +6,9 @@
 #include "app/Prompter.h"
 
 enum class IdentificationBackChoice {
-    Stay,           // Cancel: the screen stays as it is
-    SaveThenLeave,  // Yes: the identification screen's Save runs, then the work ends
-    Leave,          // No, or nothing unsaved: the work ends
+    Stay, // Cancel: the screen stays as it is
+    SaveThenLeave, // Yes: the identification screen's Save runs, then the work ends
+    Leave, // No, or nothing unsaved: the work ends
 };
 
 IdentificationBackChoice AskIdentificationBack(const AppState& s, Prompter& p);

@@ -9,13 +9,20 @@
 #include <QTimer>
 #include <QWidget>
 
-namespace UiEntry {
+namespace UiEntry
+{
 
-namespace {
+namespace
+{
 
-class DigitsFilter : public QObject {
+class DigitsFilter : public QObject
+{
 public:
-    DigitsFilter(QObject* parent, Prompter& p) : QObject(parent), m_prompter(p) {}
+    DigitsFilter(QObject* parent, Prompter& p)
+        : QObject(parent)
+        , m_prompter(p)
+    {
+    }
     bool eventFilter(QObject*, QEvent* e) override
     {
         if (e->type() != QEvent::KeyPress)
@@ -38,9 +45,14 @@ private:
     Prompter& m_prompter;
 };
 
-class SelectAllFilter : public QObject {
+class SelectAllFilter : public QObject
+{
 public:
-    explicit SelectAllFilter(QLineEdit* field) : QObject(field), m_field(field) {}
+    explicit SelectAllFilter(QLineEdit* field)
+        : QObject(field)
+        , m_field(field)
+    {
+    }
     bool eventFilter(QObject*, QEvent* e) override
     {
         if (e->type() == QEvent::FocusIn) {
@@ -59,9 +71,14 @@ private:
     QLineEdit* m_field;
 };
 
-class RedirectFilter : public QObject {
+class RedirectFilter : public QObject
+{
 public:
-    RedirectFilter(QWidget* from, QWidget* to) : QObject(from), m_to(to) {}
+    RedirectFilter(QWidget* from, QWidget* to)
+        : QObject(from)
+        , m_to(to)
+    {
+    }
     bool eventFilter(QObject*, QEvent* e) override
     {
         if (e->type() == QEvent::FocusIn && m_to && m_to->isEnabled())
@@ -73,9 +90,14 @@ private:
     QPointer<QWidget> m_to;
 };
 
-class KeyFilter : public QObject {
+class KeyFilter : public QObject
+{
 public:
-    KeyFilter(QObject* parent, std::function<void()> f) : QObject(parent), m_f(std::move(f)) {}
+    KeyFilter(QObject* parent, std::function<void()> f)
+        : QObject(parent)
+        , m_f(std::move(f))
+    {
+    }
     bool eventFilter(QObject*, QEvent* e) override
     {
         if (e->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(e)->text().isEmpty())
@@ -87,7 +109,7 @@ private:
     std::function<void()> m_f;
 };
 
-}  // namespace
+} // namespace
 
 void digitsOnly(QWidget* field, Prompter& p)
 {
@@ -114,7 +136,9 @@ void showDbError(Prompter& p, const DbError& e)
     p.message(e.msg, QStringLiteral("Database Error"), MsgIcon::Critical, MsgButtons::Ok);
 }
 
-BusyScreen::BusyScreen(QWidget* screen, Prompter& p) : m_screen(screen), m_prompter(p)
+BusyScreen::BusyScreen(QWidget* screen, Prompter& p)
+    : m_screen(screen)
+    , m_prompter(p)
 {
     m_focus = screen->focusWidget();
     m_wasEnabled = screen->isEnabled();
@@ -132,4 +156,4 @@ BusyScreen::~BusyScreen()
         m_focus->setFocus(Qt::OtherFocusReason);
 }
 
-}  // namespace UiEntry
+} // namespace UiEntry

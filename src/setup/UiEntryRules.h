@@ -11,7 +11,8 @@ class Prompter;
 class QLineEdit;
 class QWidget;
 
-namespace UiEntry {
+namespace UiEntry
+{
 
 // A typed character of code 32 or more that is not a digit "0" to "9" is
 // refused with a beep; control characters (Backspace, Ctrl with a key, ...)
@@ -35,7 +36,8 @@ void showDbError(Prompter& p, const DbError& e);
 
 // For the length of an action: the screen disabled and the busy pointer. The
 // focus comes back where it was.
-class BusyScreen {
+class BusyScreen
+{
 public:
     BusyScreen(QWidget* screen, Prompter& p);
     ~BusyScreen();
@@ -49,4 +51,4 @@ private:
     bool m_wasEnabled = true;
 };
 
-}  // namespace UiEntry
+} // namespace UiEntry

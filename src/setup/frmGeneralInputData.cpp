@@ -16,7 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 QLineEdit* makeShowBox(QWidget* parent, const QString& name, int minChars)
 {
@@ -37,10 +38,11 @@ QLabel* wrapLabel(QWidget* parent, const QString& text, QWidget* buddy)
     return l;
 }
 
-}  // namespace
+} // namespace
 
 frmGeneralInputData::frmGeneralInputData(UiContext& ctx)
-    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_ctx(ctx)
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmGeneralInputData"));
     setWindowTitle(QStringLiteral("General Input Data"));
@@ -62,9 +64,9 @@ frmGeneralInputData::frmGeneralInputData(UiContext& ctx)
     lblMidName = makeShowBox(this, QStringLiteral("lblMidName"), 16);
     auto* ident = new QGridLayout;
     ident->setVerticalSpacing(2);
-    const QStringList captions{QStringLiteral("SSN"), QStringLiteral("Code"), QStringLiteral("Name"),
-                               QStringLiteral("Middle")};
-    const QList<QLineEdit*> boxes{lblSSN, lblSSNID, lblIdentifyName, lblMidName};
+    const QStringList captions { QStringLiteral("SSN"), QStringLiteral("Code"), QStringLiteral("Name"),
+        QStringLiteral("Middle") };
+    const QList<QLineEdit*> boxes { lblSSN, lblSSNID, lblIdentifyName, lblMidName };
     for (int i = 0; i < 4; ++i) {
         ident->addWidget(new QLabel(captions[i], this), 0, i);
         ident->addWidget(boxes[i], 1, i);
@@ -85,7 +87,7 @@ frmGeneralInputData::frmGeneralInputData(UiContext& ctx)
     txtCalendar3 = new QLineEdit(this);
     txtCalendar3->setObjectName(QStringLiteral("txtCalendar3"));
     const int boxWidth = txtCalendar1->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16;
-    for (QLineEdit* e : {txtDaysInPayPeriod, txtDaysBetween, txtCalendar1, txtCalendar2, txtCalendar3}) {
+    for (QLineEdit* e : { txtDaysInPayPeriod, txtDaysBetween, txtCalendar1, txtCalendar2, txtCalendar3 }) {
         e->setFixedWidth(boxWidth);
         UiEntry::selectAllOnFocus(e);
     }
@@ -114,16 +116,18 @@ frmGeneralInputData::frmGeneralInputData(UiContext& ctx)
     };
     addEntry(QStringLiteral("Number of days in employee\u2019s pay period:"), txtDaysInPayPeriod, nullptr);
     addEntry(QStringLiteral("Number of days between end of pay period and normal date that paychecks are issued:"),
-             txtDaysBetween, nullptr);
+        txtDaysBetween, nullptr);
     addEntry(QStringLiteral("First day of FIRST pay period for which back pay is payable (MM/DD/YYYY):"), txtCalendar1,
-             cmdCalendar);
+        cmdCalendar);
     addEntry(QStringLiteral("First day of LAST pay period for which back pay is payable (MM/DD/YYYY):"), txtCalendar2,
-             cmdCalendar2);
+        cmdCalendar2);
     addEntry(QStringLiteral("Enter selected date on which back pay interest stops accruing (MM/DD/YYYY):"),
-             txtCalendar3, cmdCalendar3);
+        txtCalendar3, cmdCalendar3);
     entries->setColumnStretch(0, 1);
-    entries->setColumnMinimumWidth(0, fontMetrics().horizontalAdvance(
-        QStringLiteral("Number of days between end of pay period and normal date that paychecks are issued:")) + 8);
+    entries->setColumnMinimumWidth(0,
+        fontMetrics().horizontalAdvance(
+            QStringLiteral("Number of days between end of pay period and normal date that paychecks are issued:"))
+            + 8);
 
     // The question.
     auto* lblFactor = new QLabel(
@@ -155,7 +159,7 @@ frmGeneralInputData::frmGeneralInputData(UiContext& ctx)
     buttons->addWidget(cmdBack2);
     buttons->addStretch();
     buttons->addWidget(cmdHelp);
-    for (QPushButton* b : {cmdYes, cmdNo, cmdBack2, cmdHelp}) {
+    for (QPushButton* b : { cmdYes, cmdNo, cmdBack2, cmdHelp }) {
         b->setMinimumWidth(100);
         b->setAutoDefault(false);
     }

@@ -12,7 +12,8 @@ struct UiContext;
 class QLineEdit;
 class QPushButton;
 
-class frmGeneralInputData : public QWidget {
+class frmGeneralInputData : public QWidget
+{
     Q_OBJECT
 public:
     explicit frmGeneralInputData(UiContext& ctx);

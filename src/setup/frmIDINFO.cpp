@@ -20,7 +20,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 constexpr int NotesLimit = 250;
 
@@ -39,10 +40,11 @@ QLabel* makeLabel(QWidget* parent, const QString& text, QWidget* buddy)
     return l;
 }
 
-}  // namespace
+} // namespace
 
 frmIDINFO::frmIDINFO(UiContext& ctx)
-    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_ctx(ctx)
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmIDINFO"));
     setWindowTitle(QStringLiteral("ID Information"));
@@ -72,9 +74,10 @@ frmIDINFO::frmIDINFO(UiContext& ctx)
     lblIdentification->setAlignment(Qt::AlignCenter);
     lblIdentification->setFixedWidth(lblIdentification->fontMetrics().horizontalAdvance(QStringLiteral("WW")) + 14);
 
-    auto* note = new QLabel(QStringLiteral("NOTE: If multiple records are created for the same individual, a letter will "
-                                           "automatically be added to the SSN beginning with A."),
-                            this);
+    auto* note
+        = new QLabel(QStringLiteral("NOTE: If multiple records are created for the same individual, a letter will "
+                                    "automatically be added to the SSN beginning with A."),
+            this);
     note->setObjectName(QStringLiteral("lblNote"));
     note->setWordWrap(true);
 
@@ -130,7 +133,7 @@ frmIDINFO::frmIDINFO(UiContext& ctx)
     other->addWidget(txtSpecialNotes, 1, 1);
     other->setColumnStretch(1, 1);
 
-    for (QLineEdit* e : {txtFName, txtMName, txtLName, txtAgency})
+    for (QLineEdit* e : { txtFName, txtMName, txtLName, txtAgency })
         UiEntry::selectAllOnFocus(e);
 
     // Buttons.
@@ -150,7 +153,7 @@ frmIDINFO::frmIDINFO(UiContext& ctx)
     buttons->addWidget(cmdHelp);
     buttons->addStretch();
     buttons->addWidget(cmdForward1);
-    for (QPushButton* b : {cmdBack1, cmdForward1, cmdHelp}) {
+    for (QPushButton* b : { cmdBack1, cmdForward1, cmdHelp }) {
         b->setMinimumWidth(110);
         b->setAutoDefault(false);
     }
@@ -248,7 +251,8 @@ void frmIDINFO::formActivate()
 {
     if (!m_ctx.state.PayScreenOpened)
         return;
-    for (QWidget* w : std::initializer_list<QWidget*>{txtSSN, txtFName, txtMName, txtLName, txtAgency, txtSpecialNotes})
+    for (QWidget* w :
+        std::initializer_list<QWidget*> { txtSSN, txtFName, txtMName, txtLName, txtAgency, txtSpecialNotes })
         w->setEnabled(false);
 }
 

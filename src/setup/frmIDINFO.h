@@ -14,7 +14,8 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-class frmIDINFO : public QWidget {
+class frmIDINFO : public QWidget
+{
     Q_OBJECT
 public:
     explicit frmIDINFO(UiContext& ctx);

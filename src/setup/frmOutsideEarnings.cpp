@@ -18,8 +18,8 @@
 #include <QVBoxLayout>
 
 frmOutsideEarnings::frmOutsideEarnings(UiContext& ctx)
-    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_ctx(ctx)
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_ctx(ctx)
 {
     const QString title = QStringLiteral("Outside Earnings During an Erroneous Separation");
     setObjectName(QStringLiteral("frmOutsideEarnings"));
@@ -50,8 +50,9 @@ frmOutsideEarnings::frmOutsideEarnings(UiContext& ctx)
     txtOutsideEarningsFactor = new QLineEdit(this);
     txtOutsideEarningsFactor->setObjectName(QStringLiteral("txtOutsideEarningsFactor"));
     txtOutsideEarningsFactor->setReadOnly(true);
-    const int boxWidth = txtOutsideEarningsFactor->fontMetrics().horizontalAdvance(QStringLiteral("000,000,000.000000")) + 16;
-    for (QLineEdit* e : {txtTotalGrossBackPayOwed, txtTotalOutsideEarnings, txtOutsideEarningsFactor}) {
+    const int boxWidth
+        = txtOutsideEarningsFactor->fontMetrics().horizontalAdvance(QStringLiteral("000,000,000.000000")) + 16;
+    for (QLineEdit* e : { txtTotalGrossBackPayOwed, txtTotalOutsideEarnings, txtOutsideEarningsFactor }) {
         e->setFixedWidth(boxWidth);
         e->setAlignment(Qt::AlignRight);
     }
@@ -68,12 +69,12 @@ frmOutsideEarnings::frmOutsideEarnings(UiContext& ctx)
     auto* totals = new QGridLayout;
     totals->setHorizontalSpacing(14);
     totals->addWidget(label(QStringLiteral("Total gross back pay owed during the period of erroneous separation"),
-                            txtTotalGrossBackPayOwed),
-                      0, 0);
+                          txtTotalGrossBackPayOwed),
+        0, 0);
     totals->addWidget(txtTotalGrossBackPayOwed, 0, 1);
     totals->addWidget(label(QStringLiteral("Total outside earnings during the period of erroneous separation"),
-                            txtTotalOutsideEarnings),
-                      1, 0);
+                          txtTotalOutsideEarnings),
+        1, 0);
     totals->addWidget(txtTotalOutsideEarnings, 1, 1);
     totals->setColumnStretch(0, 1);
 
@@ -87,8 +88,8 @@ frmOutsideEarnings::frmOutsideEarnings(UiContext& ctx)
 
     auto* factorRow = new QGridLayout;
     factorRow->setHorizontalSpacing(14);
-    auto* factorLabel =
-        label(QStringLiteral("Based on the data you provided, the outside earnings factor is:"), txtOutsideEarningsFactor);
+    auto* factorLabel = label(
+        QStringLiteral("Based on the data you provided, the outside earnings factor is:"), txtOutsideEarningsFactor);
     QFont bf = factorLabel->font();
     bf.setBold(true);
     factorLabel->setFont(bf);
@@ -108,7 +109,7 @@ frmOutsideEarnings::frmOutsideEarnings(UiContext& ctx)
     buttons->addWidget(cmdHelp);
     buttons->addStretch();
     buttons->addWidget(cmdForward);
-    for (QPushButton* b : {cmdBack, cmdForward, cmdHelp}) {
+    for (QPushButton* b : { cmdBack, cmdForward, cmdHelp }) {
         b->setMinimumWidth(110);
         b->setAutoDefault(false);
     }

@@ -14,7 +14,8 @@ struct UiContext;
 class QLineEdit;
 class QPushButton;
 
-class frmOutsideEarnings : public QWidget {
+class frmOutsideEarnings : public QWidget
+{
     Q_OBJECT
 public:
     explicit frmOutsideEarnings(UiContext& ctx);

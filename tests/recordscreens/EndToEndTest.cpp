@@ -20,13 +20,14 @@
 #include <QProcess>
 #include <QTableView>
 
-namespace {
+namespace
+{
 
-const std::vector<std::pair<QString, QString>> kPeriods{
-    {QStringLiteral("1000"), QStringLiteral("1500")},
-    {QStringLiteral("1000"), QStringLiteral("1600")},
-    {QStringLiteral("0"), QStringLiteral("450.50")},
-    {QStringLiteral("1200"), QStringLiteral("1300")},
+const std::vector<std::pair<QString, QString>> kPeriods {
+    { QStringLiteral("1000"), QStringLiteral("1500") },
+    { QStringLiteral("1000"), QStringLiteral("1600") },
+    { QStringLiteral("0"), QStringLiteral("450.50") },
+    { QStringLiteral("1200"), QStringLiteral("1300") },
 };
 
 QByteArray caseJson(const NewRecordEntries& r)
@@ -43,11 +44,11 @@ QByteArray caseJson(const NewRecordEntries& r)
     o[QStringLiteral("firstPeriodStart")] = r.firstStart;
     o[QStringLiteral("lastPeriodStart")] = r.lastStart;
     o[QStringLiteral("interestStopDate")] = r.stop;
-    o[QStringLiteral("outsideEarnings")] =
-        QJsonObject{{QStringLiteral("totalGrossBackPayOwed"), r.gross}, {QStringLiteral("totalOutsideEarnings"), r.outside}};
+    o[QStringLiteral("outsideEarnings")] = QJsonObject { { QStringLiteral("totalGrossBackPayOwed"), r.gross },
+        { QStringLiteral("totalOutsideEarnings"), r.outside } };
     QJsonArray periods;
     for (const auto& [a, b] : kPeriods)
-        periods.append(QJsonObject{{QStringLiteral("A"), a}, {QStringLiteral("B"), b}});
+        periods.append(QJsonObject { { QStringLiteral("A"), a }, { QStringLiteral("B"), b } });
     o[QStringLiteral("periods")] = periods;
     return QJsonDocument(o).toJson();
 }
@@ -66,7 +67,7 @@ void expectSameRows(const QJsonArray& screens, const QJsonArray& cli, const char
                                       << "\n cli:     " << rowText(cli[i]);
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(RecordScreensTest, NewRecordThroughEveryScreenStoresWhatTheCommandLineStores)
 {
@@ -134,7 +135,7 @@ TEST_F(RecordScreensTest, NewRecordThroughEveryScreenStoresWhatTheCommandLineSto
         f.write(caseJson(r));
     }
     QProcess cli;
-    cli.start(QStringLiteral(QM_CLI_PATH), {QStringLiteral("--db"), cliDb, QStringLiteral("compute"), casePath});
+    cli.start(QStringLiteral(QM_CLI_PATH), { QStringLiteral("--db"), cliDb, QStringLiteral("compute"), casePath });
     ASSERT_TRUE(cli.waitForFinished(120000));
     ASSERT_EQ(cli.exitStatus(), QProcess::NormalExit);
     ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();

@@ -7,13 +7,14 @@
 
 #include <QPlainTextEdit>
 
-namespace {
+namespace
+{
 
 const QString kSsnMsg = QStringLiteral("You must enter a Social Security Number before proceeding.");
 const QString kFirstMsg = QStringLiteral("You must enter a first name before proceeding.");
 const QString kLastMsg = QStringLiteral("You must enter a last name before proceeding.");
 
-}  // namespace
+} // namespace
 
 TEST_F(RecordScreensTest, IdentificationChecksShowEachFaultUntilCancel)
 {
@@ -26,9 +27,9 @@ TEST_F(RecordScreensTest, IdentificationChecksShowEachFaultUntilCancel)
     typeInto(field(id, QStringLiteral("txtSSN")), QStringLiteral("12345"));
 
     // OK goes on to the next check: all three faults, then the screen stays.
-    prompter.answers = {MsgAnswer::Ok, MsgAnswer::Ok, MsgAnswer::Ok};
+    prompter.answers = { MsgAnswer::Ok, MsgAnswer::Ok, MsgAnswer::Ok };
     click(id, QStringLiteral("cmdForward1"));
-    EXPECT_EQ(prompter.texts(), (QStringList{kSsnMsg, kFirstMsg, kLastMsg}));
+    EXPECT_EQ(prompter.texts(), (QStringList { kSsnMsg, kFirstMsg, kLastMsg }));
     EXPECT_EQ(prompter.titles(), QStringList(3, QStringLiteral("Incomplete Entry")));
     EXPECT_EQ(prompter.messages[0].buttons, MsgButtons::OkCancel);
     EXPECT_EQ(prompter.messages[0].icon, MsgIcon::Warning);
@@ -37,9 +38,9 @@ TEST_F(RecordScreensTest, IdentificationChecksShowEachFaultUntilCancel)
 
     // Cancel ends at once.
     prompter.messages.clear();
-    prompter.answers = {MsgAnswer::Cancel};
+    prompter.answers = { MsgAnswer::Cancel };
     click(id, QStringLiteral("cmdForward1"));
-    EXPECT_EQ(prompter.texts(), QStringList{kSsnMsg});
+    EXPECT_EQ(prompter.texts(), QStringList { kSsnMsg });
 
     // A first name of blanks fails; the SSN now complete passes.
     typeInto(field(id, QStringLiteral("txtSSN")), QStringLiteral("123456789"));
@@ -48,7 +49,7 @@ TEST_F(RecordScreensTest, IdentificationChecksShowEachFaultUntilCancel)
     typeInto(field(id, QStringLiteral("txtLName")), QStringLiteral("Doe"));
     prompter.messages.clear();
     click(id, QStringLiteral("cmdForward1"));
-    EXPECT_EQ(prompter.texts(), QStringList{kFirstMsg});
+    EXPECT_EQ(prompter.texts(), QStringList { kFirstMsg });
     EXPECT_TRUE(visible(ScreenName::IdInfo));
 }
 
@@ -60,7 +61,7 @@ TEST_F(RecordScreensTest, SsnFieldTakesDigitsOnlyWithABeep)
     QLineEdit* ssn = field(id, QStringLiteral("txtSSN"));
     EXPECT_EQ(ssn->displayText(), QStringLiteral("___-__-____"));
     typeInto(ssn, QStringLiteral("12a-3 4."));
-    EXPECT_EQ(prompter.beeps, 4);  // a, -, blank, .
+    EXPECT_EQ(prompter.beeps, 4); // a, -, blank, .
     EXPECT_EQ(ssn->displayText(), QStringLiteral("123-4_-____"));
     QTest::keyClick(ssn, Qt::Key_Backspace);
     EXPECT_EQ(prompter.beeps, 4);
@@ -77,13 +78,13 @@ TEST_F(RecordScreensTest, NameFieldsSelectTheirTextOnFocusAndKeepTheirLimits)
     const struct {
         const char* name;
         int limit;
-    } fields[] = {{"txtFName", 20}, {"txtMName", 15}, {"txtLName", 50}, {"txtAgency", 45}};
+    } fields[] = { { "txtFName", 20 }, { "txtMName", 15 }, { "txtLName", 50 }, { "txtAgency", 45 } };
     for (const auto& f : fields) {
         QLineEdit* e = field(id, QLatin1String(f.name));
         EXPECT_EQ(e->maxLength(), f.limit) << f.name;
         typeInto(e, QStringLiteral("Smith"));
         QTest::keyClick(e, Qt::Key_Tab);
-        typeInto(e, QString());  // a click back into the field
+        typeInto(e, QString()); // a click back into the field
         EXPECT_EQ(e->selectedText(), QStringLiteral("Smith")) << f.name;
     }
     auto* notes = child<QPlainTextEdit>(id, QStringLiteral("txtSpecialNotes"));
@@ -125,7 +126,8 @@ TEST_F(RecordScreensTest, ForwardCopiesTheEntriesAndBackFindsThemAgain)
     EXPECT_FALSE(visible(ScreenName::GeneralInputData));
     activate(id);
     EXPECT_EQ(field(id, QStringLiteral("txtFName"))->text(), QStringLiteral(" Ada "));
-    EXPECT_EQ(child<QPlainTextEdit>(id, QStringLiteral("txtSpecialNotes"))->toPlainText(), QStringLiteral("It's noted"));
+    EXPECT_EQ(
+        child<QPlainTextEdit>(id, QStringLiteral("txtSpecialNotes"))->toPlainText(), QStringLiteral("It's noted"));
     typeInto(field(id, QStringLiteral("txtSSN")), QStringLiteral("987654321"));
     click(id, QStringLiteral("cmdForward1"));
     EXPECT_EQ(state.CurrentSSNId, QStringLiteral("A"));
@@ -168,7 +170,7 @@ TEST_F(RecordScreensTest, IdentificationBackWithABegunPeriodAsksFirst)
     screens.show(ScreenName::IdInfo);
     QWidget* id = screen(ScreenName::IdInfo);
     activate(id);
-    for (const char* name : {"txtSSN", "txtFName", "txtMName", "txtLName", "txtAgency", "txtSpecialNotes"})
+    for (const char* name : { "txtSSN", "txtFName", "txtMName", "txtLName", "txtAgency", "txtSpecialNotes" })
         EXPECT_FALSE(child<QWidget>(id, QLatin1String(name))->isEnabled()) << name;
     EXPECT_TRUE(button(id, QStringLiteral("cmdSave"))->isEnabled());
     EXPECT_FALSE(button(id, QStringLiteral("cmdSave"))->isVisible());
@@ -177,20 +179,20 @@ TEST_F(RecordScreensTest, IdentificationBackWithABegunPeriodAsksFirst)
         "Current record will be lost if returning to Main page without saving. Do you want to save the data before "
         "returning?");
     prompter.messages.clear();
-    prompter.answers = {MsgAnswer::Cancel};
+    prompter.answers = { MsgAnswer::Cancel };
     click(id, QStringLiteral("cmdBack1"));
-    ASSERT_EQ(prompter.texts(), QStringList{question});
+    ASSERT_EQ(prompter.texts(), QStringList { question });
     EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Warning"));
     EXPECT_EQ(prompter.messages[0].buttons, MsgButtons::YesNoCancel);
     EXPECT_TRUE(visible(ScreenName::IdInfo));
     EXPECT_EQ(backPayRows(), 1);
 
     // Yes saves the begun second period, then the work ends.
-    prompter.answers = {MsgAnswer::Yes};
+    prompter.answers = { MsgAnswer::Yes };
     click(id, QStringLiteral("cmdBack1"));
     EXPECT_EQ(backPayRows(), 2);
     EXPECT_FALSE(state.RecordUnsaved);
-    for (const QString& n : {ScreenName::IdInfo, ScreenName::GeneralInputData, ScreenName::CalculationBackPay})
+    for (const QString& n : { ScreenName::IdInfo, ScreenName::GeneralInputData, ScreenName::CalculationBackPay })
         EXPECT_FALSE(screens.isLoaded(n)) << n.toStdString();
     EXPECT_TRUE(visible(ScreenName::MainPage));
 }

@@ -16,7 +16,8 @@
 #include <QTableView>
 #include <QToolButton>
 
-namespace {
+namespace
+{
 
 // What the screen shows of its control-state table.
 struct States {
@@ -27,10 +28,10 @@ struct States {
 
 void PrintTo(const States& s, std::ostream* os)
 {
-    *os << "{next " << s.next << ", back " << s.back << ", accrual " << s.accrual << ", dateButtons "
-        << s.dateButtons << ", navigator " << s.navigator << ", \"" << s.finalCaption.toStdString() << "\", \""
-        << s.returnCaption.toStdString() << "\", E " << s.beginDate.toStdString() << " to "
-        << s.endDate.toStdString() << "}";
+    *os << "{next " << s.next << ", back " << s.back << ", accrual " << s.accrual << ", dateButtons " << s.dateButtons
+        << ", navigator " << s.navigator << ", \"" << s.finalCaption.toStdString() << "\", \""
+        << s.returnCaption.toStdString() << "\", E " << s.beginDate.toStdString() << " to " << s.endDate.toStdString()
+        << "}";
 }
 
 bool operator==(const States& a, const States& b)
@@ -51,9 +52,10 @@ struct WriteHookGuard {
     ~WriteHookGuard() { Database::writeHook() = nullptr; }
 };
 
-}  // namespace
+} // namespace
 
-class PayPeriodScreenTest : public RecordScreensTest {
+class PayPeriodScreenTest : public RecordScreensTest
+{
 protected:
     States states()
     {
@@ -87,7 +89,7 @@ protected:
 
     // A record of this SSN stored as the command-line companion stores it.
     QString storeRecord(const QString& first, const QString& last, const QString& stop,
-                        std::vector<std::pair<QString, QString>> periods)
+        std::vector<std::pair<QString, QString>> periods)
     {
         AppState s;
         s.FirstEffectiveDate = state.FirstEffectiveDate;
@@ -95,8 +97,8 @@ protected:
         LoadRateTableInto(s);
         ScriptedPrompter p;
         NewRecordCase c;
-        c.id = {QStringLiteral("123-45-6789"), QStringLiteral("Ada"), QStringLiteral("B"), QStringLiteral("O'Neil"),
-                QStringLiteral("Treasury"), QString()};
+        c.id = { QStringLiteral("123-45-6789"), QStringLiteral("Ada"), QStringLiteral("B"), QStringLiteral("O'Neil"),
+            QStringLiteral("Treasury"), QString() };
         c.general.daysBetween = QStringLiteral("5");
         c.general.firstPeriodStart = first;
         c.general.lastPeriodStart = last;
@@ -105,10 +107,10 @@ protected:
         return RunNewRecord(s, p, c);
     }
 
-    // The search's edit road: load the screen, open the record, show it.
+    // The search's edit road, as the search screens take it: load the pay
+    // period screen, open the record, show it.
     frmCalculationBackPay* openFound(const QString& code)
     {
-        click(screen(ScreenName::MainPage), QStringLiteral("cmdEditView"));  // does nothing without the search
         state.PrintMode = false;
         state.NewRecordMode = false;
         screens.hide(ScreenName::MainPage);
@@ -129,7 +131,7 @@ TEST_F(PayPeriodScreenTest, NewRecordModeShowsTheFirstPeriodAndItsStates)
     snapshot(pay, QStringLiteral("frmCalculationBackPay-new"));
     EXPECT_EQ(pay->windowTitle(), QStringLiteral("Pay Period Data"));
     EXPECT_FALSE(visible(ScreenName::GeneralInputData));
-    EXPECT_EQ(backPayRows(), 1);  // period 1 stored at once
+    EXPECT_EQ(backPayRows(), 1); // period 1 stored at once
 
     for (int i = 0; i < 18; ++i)
         EXPECT_EQ(box(i)->isVisible(), i < 8) << i;
@@ -147,7 +149,7 @@ TEST_F(PayPeriodScreenTest, NewRecordModeShowsTheFirstPeriodAndItsStates)
     EXPECT_EQ(field(pay, QStringLiteral("lblMidName"))->text(), QStringLiteral("B"));
     EXPECT_EQ(field(pay, QStringLiteral("txtOutsideEarningsFactor"))->text(), QStringLiteral("0"));
 
-    EXPECT_EQ(states(), (States{true, false, false, true, false, kFinal, kCancelReturn, QString(), QString()}));
+    EXPECT_EQ(states(), (States { true, false, false, true, false, kFinal, kCancelReturn, QString(), QString() }));
 
     // The grid: the stored period under the captions, "Int Rate" hidden.
     QTableView* g = grid();
@@ -164,7 +166,7 @@ TEST_F(PayPeriodScreenTest, FocusIntoThePeriodDatesOrTheFactorGoesToA)
 {
     frmCalculationBackPay* pay = openNewRecord(NewRecordEntries());
     ASSERT_NE(pay, nullptr);
-    for (int i : {0, 1, 2, 3}) {
+    for (int i : { 0, 1, 2, 3 }) {
         button(pay, QStringLiteral("cmdHelp"))->setFocus();
         QTest::mouseClick(box(i), Qt::LeftButton);
         settle();
@@ -183,7 +185,7 @@ TEST_F(PayPeriodScreenTest, FocusIntoThePeriodDatesOrTheFactorGoesToA)
     QTest::keyClick(box(5), Qt::Key_Tab);
     EXPECT_EQ(box(5)->text(), QStringLiteral("1500.50"));
     typeInto(box(4), QStringLiteral("1,250.00"));
-    EXPECT_EQ(box(6)->text(), QStringLiteral("1499.50"));  // C reads A's leading number, 1
+    EXPECT_EQ(box(6)->text(), QStringLiteral("1499.50")); // C reads A's leading number, 1
     QTest::keyClick(box(4), Qt::Key_Tab);
     EXPECT_EQ(box(4)->text(), QStringLiteral("1250.00"));
     EXPECT_EQ(box(6)->text(), QStringLiteral("250.50"));
@@ -205,13 +207,13 @@ TEST_F(PayPeriodScreenTest, AddNewPayPeriodRefusesWithItsMessagesOnABusyScreen)
     click(pay, QStringLiteral("cmdNextPayPeriod"));
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].text,
-              QStringLiteral("Adjusted Gross Pay can not be less than 0.  Please check your entries!"));
+        QStringLiteral("Adjusted Gross Pay can not be less than 0.  Please check your entries!"));
     EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Invalid Entry"));
-    EXPECT_EQ(enabledDuringMessages, std::vector<bool>{false});
+    EXPECT_EQ(enabledDuringMessages, std::vector<bool> { false });
     EXPECT_TRUE(pay->isEnabled());
     EXPECT_FALSE(prompter.busyCalls.empty());
     EXPECT_EQ(std::count(prompter.busyCalls.begin(), prompter.busyCalls.end(), true),
-              std::count(prompter.busyCalls.begin(), prompter.busyCalls.end(), false));
+        std::count(prompter.busyCalls.begin(), prompter.busyCalls.end(), false));
     EXPECT_EQ(box(0)->text(), QStringLiteral("1"));
     EXPECT_EQ(box(4)->text(), QStringLiteral("1500.00"));
 
@@ -221,15 +223,15 @@ TEST_F(PayPeriodScreenTest, AddNewPayPeriodRefusesWithItsMessagesOnABusyScreen)
     click(pay, QStringLiteral("cmdFinalPayPeriod"));
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].text,
-              QStringLiteral("Based upon the entries in the General Input Data Screen there are 2 pay periods.  You "
-                             "have only entered 1 pay period!  Please enter all pay periods before selecting the Final "
-                             "Pay Period button."));
+        QStringLiteral("Based upon the entries in the General Input Data Screen there are 2 pay periods.  You "
+                       "have only entered 1 pay period!  Please enter all pay periods before selecting the Final "
+                       "Pay Period button."));
 
     // Period 2 of 2 begins with the amounts of period 1; one more is refused.
     prompter.messages.clear();
     click(pay, QStringLiteral("cmdNextPayPeriod"));
     EXPECT_TRUE(prompter.messages.empty());
-    EXPECT_EQ(backPayRows(), 1);  // the begun period is stored by the next button
+    EXPECT_EQ(backPayRows(), 1); // the begun period is stored by the next button
     EXPECT_EQ(reportRows(), 1);
     EXPECT_EQ(grid()->model()->rowCount(), 1);
     EXPECT_EQ(box(0)->text(), QStringLiteral("2"));
@@ -240,10 +242,10 @@ TEST_F(PayPeriodScreenTest, AddNewPayPeriodRefusesWithItsMessagesOnABusyScreen)
     click(pay, QStringLiteral("cmdNextPayPeriod"));
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].text,
-              QStringLiteral("Based upon the entries in the General Input Data Screen there are only 2 pay periods!  "
-                             "You are attempting to exceed this amount.  Please check your entries to insure "
-                             "accuracy.  If entries are correct you should select the \"This is Final Pay Period\" "
-                             "button! "));
+        QStringLiteral("Based upon the entries in the General Input Data Screen there are only 2 pay periods!  "
+                       "You are attempting to exceed this amount.  Please check your entries to insure "
+                       "accuracy.  If entries are correct you should select the \"This is Final Pay Period\" "
+                       "button! "));
     EXPECT_EQ(backPayRows(), 1);
 }
 
@@ -265,13 +267,16 @@ TEST_F(PayPeriodScreenTest, FinalPayPeriodTurnsTheScreenIntoTheEditScreen)
 
     // Third column: the first row shown.
     EXPECT_EQ(box(0)->text(), QStringLiteral("1"));
-    EXPECT_EQ(states(), (States{false, true, false, false, true, kRecalc, kSaveReturnAfterNew, QString(), QString()}));
+    EXPECT_EQ(
+        states(), (States { false, true, false, false, true, kRecalc, kSaveReturnAfterNew, QString(), QString() }));
     navigate("cmdLastRecord");
     EXPECT_EQ(box(0)->text(), QStringLiteral("2"));
-    EXPECT_EQ(states(), (States{false, false, true, false, true, kRecalc, kSaveReturnAfterNew,
-                                QStringLiteral("03/19/1998"), QStringLiteral("04/10/1998")}));
+    EXPECT_EQ(states(),
+        (States { false, false, true, false, true, kRecalc, kSaveReturnAfterNew, QStringLiteral("03/19/1998"),
+            QStringLiteral("04/10/1998") }));
     navigate("cmdPreviousRecord");
-    EXPECT_EQ(states(), (States{false, true, false, false, true, kRecalc, kSaveReturnAfterNew, QString(), QString()}));
+    EXPECT_EQ(
+        states(), (States { false, true, false, false, true, kRecalc, kSaveReturnAfterNew, QString(), QString() }));
 
     // Nothing typed since: the return asks nothing.
     prompter.messages.clear();
@@ -290,36 +295,37 @@ TEST_F(PayPeriodScreenTest, OnePeriodRecordShowsTheFinalAccrualAtOnce)
     frmCalculationBackPay* pay = openNewRecord(r);
     ASSERT_NE(pay, nullptr);
     enterAmounts(QStringLiteral("0"), QStringLiteral("800"));
-    click(pay, QStringLiteral("cmdNextPayPeriod"));  // refused: one period only
+    click(pay, QStringLiteral("cmdNextPayPeriod")); // refused: one period only
     EXPECT_EQ(prompter.messages.size(), 1u);
     click(pay, QStringLiteral("cmdFinalPayPeriod"));
-    EXPECT_EQ(states(), (States{false, true, true, false, true, kRecalc, kSaveReturnAfterNew,
-                                QStringLiteral("03/05/1998"), QStringLiteral("04/10/1998")}));
+    EXPECT_EQ(states(),
+        (States { false, true, true, false, true, kRecalc, kSaveReturnAfterNew, QStringLiteral("03/05/1998"),
+            QStringLiteral("04/10/1998") }));
 }
 
 TEST_F(PayPeriodScreenTest, EditModeFromTheSearch)
 {
     storeRecord(QStringLiteral("02/15/1998"), QStringLiteral("03/15/1998"), QStringLiteral("04/10/1998"),
-                {{QStringLiteral("1000"), QStringLiteral("1500")},
-                 {QStringLiteral("1000"), QStringLiteral("1600")},
-                 {QStringLiteral("0"), QStringLiteral("400")}});
+        { { QStringLiteral("1000"), QStringLiteral("1500") }, { QStringLiteral("1000"), QStringLiteral("1600") },
+            { QStringLiteral("0"), QStringLiteral("400") } });
     frmCalculationBackPay* pay = openFound(QStringLiteral("A"));
     ASSERT_NE(pay, nullptr);
     EXPECT_EQ(grid()->model()->rowCount(), 3);
     EXPECT_EQ(field(pay, QStringLiteral("lblIdentifyName"))->text(), QStringLiteral("O'Neil, Ada"));
 
     // Second column: Back and the E row wait for the first move.
-    EXPECT_EQ(states(), (States{false, false, false, true, true, kRecalc, kSaveReturn, QString(), QString()}));
+    EXPECT_EQ(states(), (States { false, false, false, true, true, kRecalc, kSaveReturn, QString(), QString() }));
     navigate("cmdNextRecord");
-    EXPECT_EQ(states(), (States{false, false, false, true, true, kRecalc, kSaveReturn, QString(), QString()}));
+    EXPECT_EQ(states(), (States { false, false, false, true, true, kRecalc, kSaveReturn, QString(), QString() }));
     navigate("cmdFirstRecord");
     EXPECT_TRUE(states().back);
     navigate("cmdLastRecord");
-    EXPECT_EQ(states(), (States{false, false, true, true, true, kRecalc, kSaveReturn, QStringLiteral("04/02/1998"),
-                                QStringLiteral("04/10/1998")}));
+    EXPECT_EQ(states(),
+        (States { false, false, true, true, true, kRecalc, kSaveReturn, QStringLiteral("04/02/1998"),
+            QStringLiteral("04/10/1998") }));
 
     // A new accrual date goes into every row before any recalculation.
-    prompter.dates = {QDate(1998, 5, 20)};
+    prompter.dates = { QDate(1998, 5, 20) };
     click(pay, QStringLiteral("cmdAccrual"));
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_EQ(db.count(QStringLiteral("Back Pay"), QStringLiteral("[Day Back Pay Stops]='1998-05-20'")), 3);
@@ -339,25 +345,26 @@ TEST_F(PayPeriodScreenTest, EditModeFromTheSearch)
     // A changed amount, then Save & Return: the question; Cancel stays, No
     // leaves with the amount stored and the interest as it was.
     navigate("cmdFirstRecord");
-    const double totalBefore = db.db().rows(QStringLiteral("SELECT [Total Owed] FROM [Back Pay] WHERE [Pay Period]=1"))[0][0].toDouble();
+    const double totalBefore
+        = db.db().rows(QStringLiteral("SELECT [Total Owed] FROM [Back Pay] WHERE [Pay Period]=1"))[0][0].toDouble();
     typeInto(box(5), QStringLiteral("1700"));
     QTest::keyClick(box(5), Qt::Key_Tab);
     prompter.messages.clear();
-    prompter.answers = {MsgAnswer::Cancel};
+    prompter.answers = { MsgAnswer::Cancel };
     click(pay, QStringLiteral("cmdRtnMainMenu"));
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].text,
-              QStringLiteral("You have made a change but have not recalculated.  Do you want to recalculate?. "));
+        QStringLiteral("You have made a change but have not recalculated.  Do you want to recalculate?. "));
     EXPECT_EQ(prompter.messages[0].buttons, MsgButtons::YesNoCancel);
     EXPECT_TRUE(visible(ScreenName::CalculationBackPay));
     EXPECT_EQ(box(5)->text(), QStringLiteral("1700.00"));
 
-    prompter.answers = {MsgAnswer::No};
+    prompter.answers = { MsgAnswer::No };
     click(pay, QStringLiteral("cmdRtnMainMenu"));
     EXPECT_FALSE(screens.isLoaded(ScreenName::CalculationBackPay));
     EXPECT_TRUE(visible(ScreenName::MainPage));
-    auto row1 = db.db().rows(
-        QStringLiteral("SELECT [Corrected Tot Gross],[Gross Back Pay Owed],[Total Owed] FROM [Back Pay] WHERE [Pay Period]=1"));
+    auto row1 = db.db().rows(QStringLiteral(
+        "SELECT [Corrected Tot Gross],[Gross Back Pay Owed],[Total Owed] FROM [Back Pay] WHERE [Pay Period]=1"));
     EXPECT_DOUBLE_EQ(row1[0][0].toDouble(), 1700);
     EXPECT_DOUBLE_EQ(row1[0][1].toDouble(), 700);
     EXPECT_DOUBLE_EQ(row1[0][2].toDouble(), totalBefore);
@@ -366,7 +373,7 @@ TEST_F(PayPeriodScreenTest, EditModeFromTheSearch)
 TEST_F(PayPeriodScreenTest, BackToOutsideEarningsWritesTheFactorIntoEveryRow)
 {
     storeRecord(QStringLiteral("02/15/1998"), QStringLiteral("03/01/1998"), QStringLiteral("04/10/1998"),
-                {{QStringLiteral("1000"), QStringLiteral("1500")}, {QStringLiteral("1000"), QStringLiteral("1800")}});
+        { { QStringLiteral("1000"), QStringLiteral("1500") }, { QStringLiteral("1000"), QStringLiteral("1800") } });
     frmCalculationBackPay* pay = openFound(QStringLiteral("A"));
     ASSERT_NE(pay, nullptr);
     navigate("cmdNextRecord");
@@ -384,7 +391,7 @@ TEST_F(PayPeriodScreenTest, BackToOutsideEarningsWritesTheFactorIntoEveryRow)
     EXPECT_FALSE(visible(ScreenName::OutsideEarnings));
     // Every row rewritten, the first one shown again as stored.
     EXPECT_EQ(field(pay, QStringLiteral("txtOutsideEarningsFactor"))->text(), QStringLiteral("0.25"));
-    EXPECT_DOUBLE_EQ(box(7)->text().toDouble(), 375);  // "375.00" once the activation has formatted A and B
+    EXPECT_DOUBLE_EQ(box(7)->text().toDouble(), 375); // "375.00" once the activation has formatted A and B
     auto rows = db.db().rows(
         QStringLiteral("SELECT [Pay Factor],[Adj Gross Back Pay] FROM [Back Pay] ORDER BY [Pay Period]"));
     ASSERT_EQ(rows.size(), 2u);
@@ -404,18 +411,18 @@ TEST_F(PayPeriodScreenTest, CancelByTheCloseBoxDeletesTheNewRecordOnlyOnYes)
     ASSERT_EQ(backPayRows(), 1);
     ASSERT_EQ(reportRows(), 1);
 
-    prompter.answers = {MsgAnswer::No};
+    prompter.answers = { MsgAnswer::No };
     pay->close();
     settle();
     ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_EQ(prompter.messages[0].text,
-              QStringLiteral("You are about to delete this record.  Do you want to continue?. "));
+    EXPECT_EQ(
+        prompter.messages[0].text, QStringLiteral("You are about to delete this record.  Do you want to continue?. "));
     EXPECT_EQ(prompter.messages[0].buttons, MsgButtons::YesNo);
     ASSERT_TRUE(screens.isLoaded(ScreenName::CalculationBackPay));
     EXPECT_TRUE(pay->isVisible());
     EXPECT_EQ(box(0)->text(), QStringLiteral("2"));
 
-    prompter.answers = {MsgAnswer::Yes};
+    prompter.answers = { MsgAnswer::Yes };
     pay->close();
     settle();
     EXPECT_FALSE(screens.isLoaded(ScreenName::CalculationBackPay));
@@ -430,27 +437,27 @@ TEST_F(PayPeriodScreenTest, CancelByTheCloseBoxDeletesTheNewRecordOnlyOnYes)
 TEST_F(PayPeriodScreenTest, DeleteRecordAsksAndRemovesTheWholeRecord)
 {
     storeRecord(QStringLiteral("02/15/1998"), QStringLiteral("03/01/1998"), QStringLiteral("04/10/1998"),
-                {{QStringLiteral("1000"), QStringLiteral("1500")}, {QStringLiteral("1000"), QStringLiteral("1800")}});
+        { { QStringLiteral("1000"), QStringLiteral("1500") }, { QStringLiteral("1000"), QStringLiteral("1800") } });
     storeRecord(QStringLiteral("02/15/1998"), QStringLiteral("02/15/1998"), QStringLiteral("04/10/1998"),
-                {{QStringLiteral("0"), QStringLiteral("100")}});
+        { { QStringLiteral("0"), QStringLiteral("100") } });
     frmCalculationBackPay* pay = openFound(QStringLiteral("A"));
     ASSERT_NE(pay, nullptr);
-    prompter.answers = {MsgAnswer::No};
+    prompter.answers = { MsgAnswer::No };
     click(pay, QStringLiteral("cmdDelete"));
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].text,
-              QStringLiteral("This record will be permanently deleted.  Are you sure you want to continue?"));
+        QStringLiteral("This record will be permanently deleted.  Are you sure you want to continue?"));
     EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Delete Record"));
     EXPECT_TRUE(visible(ScreenName::CalculationBackPay));
     EXPECT_EQ(backPayRows(), 2);
 
-    prompter.answers = {MsgAnswer::Yes};
+    prompter.answers = { MsgAnswer::Yes };
     click(pay, QStringLiteral("cmdDelete"));
     EXPECT_FALSE(screens.isLoaded(ScreenName::CalculationBackPay));
     EXPECT_TRUE(visible(ScreenName::MainPage));
     EXPECT_EQ(backPayRows(), 0);
     EXPECT_EQ(reportRows(), 0);
-    EXPECT_EQ(backPayRows(QStringLiteral("B")), 1);  // the other record stays
+    EXPECT_EQ(backPayRows(QStringLiteral("B")), 1); // the other record stays
 }
 
 TEST_F(PayPeriodScreenTest, DatabaseFailureIsReportedAndTheScreenStays)
@@ -475,7 +482,7 @@ TEST_F(PayPeriodScreenTest, DatabaseFailureIsReportedAndTheScreenStays)
     EXPECT_EQ(reportRows(), 0);
     auto stored = db.db().rows(QStringLiteral("SELECT [Tot Gross Paid] FROM [Back Pay]"));
     ASSERT_EQ(stored.size(), 1u);
-    EXPECT_TRUE(stored[0][0].isNull());  // period 1 as stored when the screen opened
+    EXPECT_TRUE(stored[0][0].isNull()); // period 1 as stored when the screen opened
 
     // The same click goes through once the database works again.
     Database::writeHook() = nullptr;
@@ -497,7 +504,7 @@ TEST_F(PayPeriodScreenTest, HelpAndBackDoNotBeginAnotherFirstPeriod)
     EXPECT_EQ(state.HelpCaller, 1);
     QWidget* help = screen(ScreenName::Help);
     ASSERT_TRUE(help && help->isVisible());
-    EXPECT_TRUE(pay->isVisible());  // stays under the help menu
+    EXPECT_TRUE(pay->isVisible()); // stays under the help menu
     activate(help);
     click(help, QStringLiteral("cmdClose"));
     activate(pay);
@@ -505,7 +512,7 @@ TEST_F(PayPeriodScreenTest, HelpAndBackDoNotBeginAnotherFirstPeriod)
     EXPECT_FALSE(pay->logic().AmountsChanged);
     EXPECT_EQ(backPayRows(), 1);
     EXPECT_EQ(box(0)->text(), QStringLiteral("1"));
-    EXPECT_EQ(box(4)->text(), QStringLiteral("1000.00"));  // the activation formats A and B
+    EXPECT_EQ(box(4)->text(), QStringLiteral("1000.00")); // the activation formats A and B
     EXPECT_TRUE(prompter.messages.empty());
 }
 
@@ -516,7 +523,7 @@ TEST_F(RecordScreensTest, EachSetupScreenNamesItselfToTheHelpMenu)
     const struct {
         QString screen;
         int caller;
-    } cases[] = {{ScreenName::IdInfo, 3}, {ScreenName::GeneralInputData, 2}, {ScreenName::OutsideEarnings, 4}};
+    } cases[] = { { ScreenName::IdInfo, 3 }, { ScreenName::GeneralInputData, 2 }, { ScreenName::OutsideEarnings, 4 } };
     for (const auto& c : cases) {
         if (c.screen == ScreenName::GeneralInputData)
             click(screen(ScreenName::IdInfo), QStringLiteral("cmdForward1"));

@@ -23,7 +23,10 @@ QStringList ProbePrompter::titles() const
     return out;
 }
 
-RecordScreensTest::RecordScreensTest() : db(ratesEightSeven()) {}
+RecordScreensTest::RecordScreensTest()
+    : db(ratesEightSeven())
+{
+}
 
 void RecordScreensTest::SetUp()
 {
@@ -165,12 +168,12 @@ void RecordScreensTest::snapshot(QWidget* w, const QString& name)
 
 int RecordScreensTest::backPayRows(const QString& code)
 {
-    return db.count(QStringLiteral("Back Pay"), QStringLiteral("[SSN]=? AND [SSNId]=?"),
-                    {QStringLiteral("123-45-6789"), code});
+    return db.count(
+        QStringLiteral("Back Pay"), QStringLiteral("[SSN]=? AND [SSNId]=?"), { QStringLiteral("123-45-6789"), code });
 }
 
 int RecordScreensTest::reportRows(const QString& code)
 {
-    return db.count(QStringLiteral("Report"), QStringLiteral("[SSN]=? AND [SSNId]=?"),
-                    {QStringLiteral("123-45-6789"), code});
+    return db.count(
+        QStringLiteral("Report"), QStringLiteral("[SSN]=? AND [SSNId]=?"), { QStringLiteral("123-45-6789"), code });
 }

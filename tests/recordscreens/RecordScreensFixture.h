@@ -31,7 +31,8 @@ inline void PrintTo(const QStringList& l, std::ostream* os)
 }
 
 // The scripted prompter, with a look at the program while a box is shown.
-class ProbePrompter : public ScriptedPrompter {
+class ProbePrompter : public ScriptedPrompter
+{
 public:
     std::function<void(const Message&)> onMessage;
     MsgAnswer message(const Message& m) override
@@ -60,7 +61,8 @@ struct NewRecordEntries {
     QString gross, outside;
 };
 
-class RecordScreensTest : public ::testing::Test {
+class RecordScreensTest : public ::testing::Test
+{
 protected:
     RecordScreensTest();
     void SetUp() override;
@@ -70,8 +72,7 @@ protected:
     frmCalculationBackPay* payScreen() const;
     bool visible(const QString& name) const;
 
-    template <class T = QWidget>
-    T* child(QWidget* w, const QString& name)
+    template <class T = QWidget> T* child(QWidget* w, const QString& name)
     {
         T* c = w ? w->findChild<T*>(name) : nullptr;
         EXPECT_NE(c, nullptr) << "no control " << name.toStdString();
@@ -79,7 +80,7 @@ protected:
     }
     QLineEdit* field(QWidget* w, const QString& name) { return child<QLineEdit>(w, name); }
     QPushButton* button(QWidget* w, const QString& name) { return child<QPushButton>(w, name); }
-    QLineEdit* box(int i);  // txtBackPayCalc(i) of the pay period screen
+    QLineEdit* box(int i); // txtBackPayCalc(i) of the pay period screen
 
     // A mouse click on a button of a screen (the button must be enabled).
     void click(QWidget* w, const QString& buttonName);
@@ -110,5 +111,5 @@ protected:
     AppState state;
     ProbePrompter prompter;
     Screens screens;
-    UiContext ctx{state, prompter, screens};
+    UiContext ctx { state, prompter, screens };
 };

@@ -6,19 +6,21 @@
 
 #include "payperiods/frmCalculationBackPay.h"
 
-namespace {
+namespace
+{
 
 const QString kLagMsg = QStringLiteral(
     "You must enter the number of days between end of pay period and date paychecks are normally issued before "
     "proceeding.");
 const QString kFirstMsg = QStringLiteral("You must enter the first day of the first pay period before proceeding.");
 const QString kLastMsg = QStringLiteral("You must enter the first day of the last pay period before proceeding.");
-const QString kStopMsg = QStringLiteral(
-    "You must enter the selected date on which back pay interest stops accruing before proceeding.");
+const QString kStopMsg
+    = QStringLiteral("You must enter the selected date on which back pay interest stops accruing before proceeding.");
 
-}  // namespace
+} // namespace
 
-class GeneralInputTest : public RecordScreensTest {
+class GeneralInputTest : public RecordScreensTest
+{
 protected:
     QWidget* open()
     {
@@ -39,18 +41,18 @@ TEST_F(GeneralInputTest, ChecksRunInOrderAndCancelStops)
 
     // Every box empty but the period length: OK through all checks, then
     // the stop date's message ends the routine whatever is answered.
-    prompter.answers = {MsgAnswer::Ok, MsgAnswer::Ok, MsgAnswer::Ok, MsgAnswer::Cancel};
+    prompter.answers = { MsgAnswer::Ok, MsgAnswer::Ok, MsgAnswer::Ok, MsgAnswer::Cancel };
     click(g, QStringLiteral("cmdNo"));
-    EXPECT_EQ(prompter.texts(), (QStringList{kLagMsg, kFirstMsg, kLastMsg, kStopMsg}));
+    EXPECT_EQ(prompter.texts(), (QStringList { kLagMsg, kFirstMsg, kLastMsg, kStopMsg }));
     EXPECT_EQ(prompter.titles(), QStringList(4, QStringLiteral("Incomplete Entry")));
     EXPECT_TRUE(visible(ScreenName::GeneralInputData));
     EXPECT_FALSE(screens.isLoaded(ScreenName::CalculationBackPay));
 
     // Cancel on the first fault: nothing more.
     prompter.messages.clear();
-    prompter.answers = {MsgAnswer::Cancel};
+    prompter.answers = { MsgAnswer::Cancel };
     click(g, QStringLiteral("cmdYes"));
-    EXPECT_EQ(prompter.texts(), QStringList{kLagMsg});
+    EXPECT_EQ(prompter.texts(), QStringList { kLagMsg });
     EXPECT_FALSE(screens.isLoaded(ScreenName::OutsideEarnings));
 
     // Starts 15 days apart: the even-multiple message, and no road on.
@@ -62,7 +64,7 @@ TEST_F(GeneralInputTest, ChecksRunInOrderAndCancelStops)
     click(g, QStringLiteral("cmdYes"));
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].text,
-              QStringLiteral("The date you entered is not an even multiple of 14 days after the first effective date."));
+        QStringLiteral("The date you entered is not an even multiple of 14 days after the first effective date."));
     EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Invalid Entry"));
     EXPECT_FALSE(screens.isLoaded(ScreenName::OutsideEarnings));
 
@@ -73,8 +75,9 @@ TEST_F(GeneralInputTest, ChecksRunInOrderAndCancelStops)
     click(g, QStringLiteral("cmdYes"));
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Incomplete Interest Rate Table"));
-    EXPECT_EQ(prompter.messages[0].text, QStringLiteral("There is no Interest rate in the table covering dates specified!  "
-                                                        "Update Interest Rates before continuing."));
+    EXPECT_EQ(prompter.messages[0].text,
+        QStringLiteral("There is no Interest rate in the table covering dates specified!  "
+                       "Update Interest Rates before continuing."));
 
     // All good: Yes leads to the outside earnings screen; Back is disabled
     // when the general input data screen comes back.
@@ -108,7 +111,7 @@ TEST_F(GeneralInputTest, PayPeriodLengthTakesDigitsOnlyAndTheLagDoesNot)
     EXPECT_EQ(lag->text(), QStringLiteral("5 days"));
     EXPECT_EQ(prompter.beeps, 2);
     // Every entry box selects its text on focus.
-    for (const char* name : {"txtDaysInPayPeriod", "txtDaysBetween", "txtCalendar1"}) {
+    for (const char* name : { "txtDaysInPayPeriod", "txtDaysBetween", "txtCalendar1" }) {
         QLineEdit* e = field(g, QLatin1String(name));
         e->setText(QStringLiteral("12"));
         typeInto(e, QString());
@@ -119,7 +122,7 @@ TEST_F(GeneralInputTest, PayPeriodLengthTakesDigitsOnlyAndTheLagDoesNot)
 TEST_F(GeneralInputTest, DatePickersRefuseEarlyDatesAndRemindOfTheThirtyDays)
 {
     QWidget* g = open();
-    prompter.dates = {QDate(1987, 12, 21), QDate(1987, 12, 22)};
+    prompter.dates = { QDate(1987, 12, 21), QDate(1987, 12, 22) };
     click(g, QStringLiteral("cmdCalendar"));
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].text, QStringLiteral("The Begin Date must be later than 12/22/1987!"));
@@ -127,16 +130,17 @@ TEST_F(GeneralInputTest, DatePickersRefuseEarlyDatesAndRemindOfTheThirtyDays)
     EXPECT_EQ(field(g, QStringLiteral("txtCalendar1"))->text(), QStringLiteral("12/22/1987"));
 
     prompter.messages.clear();
-    prompter.dates = {QDate(1998, 3, 2)};
+    prompter.dates = { QDate(1998, 3, 2) };
     click(g, QStringLiteral("cmdCalendar2"));
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_EQ(field(g, QStringLiteral("txtCalendar2"))->text(), QStringLiteral("03/02/1998"));
 
-    prompter.dates = {QDate(1998, 6, 30)};
+    prompter.dates = { QDate(1998, 6, 30) };
     click(g, QStringLiteral("cmdCalendar3"));
     ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_EQ(prompter.messages[0].text, QStringLiteral("The interest accrual ending date may not be more than 30 days "
-                                                        "before the date of the back pay interest payment."));
+    EXPECT_EQ(prompter.messages[0].text,
+        QStringLiteral("The interest accrual ending date may not be more than 30 days "
+                       "before the date of the back pay interest payment."));
     EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Important Reminder"));
     EXPECT_EQ(prompter.messages[0].icon, MsgIcon::Information);
     EXPECT_EQ(field(g, QStringLiteral("txtCalendar3"))->text(), QStringLiteral("06/30/1998"));
@@ -158,7 +162,7 @@ TEST_F(RecordScreensTest, OutsideEarningsFactorFollowsTheEntriesAndReachesThePay
     QLineEdit* outside = field(oe, QStringLiteral("txtTotalOutsideEarnings"));
     QLineEdit* factor = field(oe, QStringLiteral("txtOutsideEarningsFactor"));
     typeInto(gross, QStringLiteral("3"));
-    EXPECT_EQ(factor->text(), QStringLiteral("0.000000000"));  // one entry only
+    EXPECT_EQ(factor->text(), QStringLiteral("0.000000000")); // one entry only
     typeInto(outside, QStringLiteral("1"));
     EXPECT_EQ(factor->text(), QStringLiteral("0.333333333"));
     typeInto(gross, QStringLiteral("10000"));
