@@ -1,5 +1,7 @@
 #include "common/DateText.h"
 
+#include <array>
+
 namespace {
 
 // Writes n as decimal digits, at least `width` of them.
@@ -18,7 +20,7 @@ char* putNumber(char* p, int n, int width)
     return p;
 }
 
-QString dateText(const QDate& d, int width, char sep, bool isoOrder)
+QString makeDateText(const QDate& d, int width, char sep, bool isoOrder)
 {
     if (!d.isValid() || d.year() < 0)
         return QString();
@@ -42,6 +44,31 @@ QString dateText(const QDate& d, int width, char sep, bool isoOrder)
     return QString::fromLatin1(buf, int(p - buf));
 }
 
+// The same few dates are written again and again (every row of a record
+// carries its period's dates and the stop date): the last texts made are
+// kept, by day and form.
+QString dateText(const QDate& d, int width, char sep, bool isoOrder)
+{
+    if (!d.isValid())
+        return QString();
+    struct Slot {
+        qint64 day = 0;
+        int form = -1;
+        QString text;
+    };
+    thread_local std::array<Slot, 512> kept;
+    const qint64 day = d.toJulianDay();
+    const int form = (isoOrder ? 4 : 0) + (width == 1 ? 2 : 0) + (sep == '-' ? 1 : 0);
+    Slot& slot = kept[size_t((quint64(day) * 3 + quint64(form)) % kept.size())];
+    if (slot.day == day && slot.form == form)
+        return slot.text;
+    QString text = makeDateText(d, width, sep, isoOrder);
+    slot.day = day;
+    slot.form = form;
+    slot.text = text;
+    return text;
+}
+
 }  // namespace
 
 QString dateMasked(const QDate& d)
@@ -56,24 +83,34 @@ QString datePlain(const QDate& d)
 
 std::optional<QDate> readDate(const QString& text)
 {
-    QString t = text.trimmed();
-    QStringList parts = t.split(QLatin1Char('/'));
-    if (parts.size() != 3)
-        return std::nullopt;
-    int vals[3];
-    for (int i = 0; i < 3; ++i) {
-        const QString& p = parts[i];
-        if (p.isEmpty() || p.size() > (i == 2 ? 4 : 2))
-            return std::nullopt;
-        for (QChar c : p)
-            if (c.unicode() < '0' || c.unicode() > '9')
+    // month/day/year: one or two digits, one or two, two or four; blanks
+    // around the whole allowed.
+    const QChar* b = text.constData();
+    const QChar* e = b + text.size();
+    while (b < e && b->isSpace())
+        ++b;
+    while (e > b && (e - 1)->isSpace())
+        --e;
+    int vals[3] = {0, 0, 0};
+    int lens[3] = {0, 0, 0};
+    int part = 0;
+    for (const QChar* p = b; p < e; ++p) {
+        const char16_t c = p->unicode();
+        if (c == u'/') {
+            if (++part > 2)
                 return std::nullopt;
-        vals[i] = p.toInt();
+            continue;
+        }
+        if (c < u'0' || c > u'9' || ++lens[part] > (part == 2 ? 4 : 2))
+            return std::nullopt;
+        vals[part] = vals[part] * 10 + int(c - u'0');
     }
+    if (part != 2 || lens[0] == 0 || lens[1] == 0)
+        return std::nullopt;
     int year = vals[2];
-    if (parts[2].size() == 2)
+    if (lens[2] == 2)
         year += year < 30 ? 2000 : 1900;
-    else if (parts[2].size() != 4)
+    else if (lens[2] != 4)
         return std::nullopt;
     QDate d(year, vals[0], vals[1]);
     if (!d.isValid())

@@ -223,9 +223,16 @@ void RowSet::write()
     if (!m_pending)
         return;
     QVariantList vals = *m_pending;
-    // Normalise to what the table will hold.
-    for (int i = 0; i < columnCount(); ++i)
+    // Normalise to what the table will hold. A date of the years 1 to 9999
+    // comes back from its ISO text as it went in: it is left as it is.
+    for (int i = 0; i < columnCount(); ++i) {
+        if (m_columns[i].type == ColType::Date && vals[i].typeId() == QMetaType::QDate) {
+            const QDate d = vals[i].toDate();
+            if (d.isValid() && d.year() >= 1 && d.year() <= 9999)
+                continue;
+        }
         vals[i] = fromDb(i, toDb(i, vals[i]));
+    }
     if (m_newRow) {
         if (m_insertSql.isEmpty()) {
             QStringList cols, marks;
