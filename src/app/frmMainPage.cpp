@@ -5,6 +5,7 @@
 #include "app/Maintenance.h"
 #include "app/UiArt.h"
 #include "app/UiScreens.h"
+#include "payperiods/frmGroupSettlement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -65,6 +66,8 @@ frmMainPage::frmMainPage(UiContext& ctx)
     mnuToolsRepairMDB->setObjectName(QStringLiteral("mnuToolsRepairMDB"));
     QAction* mnuToolsLocateBrowser = mnuTools->addAction(QStringLiteral("&Locate Browser"));
     mnuToolsLocateBrowser->setObjectName(QStringLiteral("mnuToolsLocateBrowser"));
+    QAction* mnuToolsGroupSettlement = mnuTools->addAction(QStringLiteral("Import &Group Settlement..."));
+    mnuToolsGroupSettlement->setObjectName(QStringLiteral("mnuToolsGroupSettlement"));
 
     auto* page = new Backdrop(this);
     page->setObjectName(QStringLiteral("picBackground"));
@@ -173,6 +176,8 @@ frmMainPage::frmMainPage(UiContext& ctx)
         [this] { Maintenance::RepairDatabase(m_ctx.state, m_ctx.prompter); });
     connect(mnuToolsLocateBrowser, &QAction::triggered, this,
         [this] { Maintenance::LocateBrowser(m_ctx.state, m_ctx.prompter); });
+    connect(mnuToolsGroupSettlement, &QAction::triggered, this,
+        [this] { frmGroupSettlement::Import(m_ctx.state, m_ctx.prompter, this); });
 
     // Fixed border: the window keeps the size its contents ask for.
     adjustSize();

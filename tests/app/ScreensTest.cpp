@@ -265,7 +265,9 @@ TEST_F(MainMenuTest, CaptionsButtonsMenusAndFrame)
     for (QAction* a : top[1]->menu()->actions())
         tools << a->text();
     EXPECT_EQ(help, (QStringList { QStringLiteral("&Help"), QStringLiteral("&About") }));
-    EXPECT_EQ(tools, (QStringList { QStringLiteral("&Repair Database"), QStringLiteral("&Locate Browser") }));
+    EXPECT_EQ(tools,
+        (QStringList { QStringLiteral("&Repair Database"), QStringLiteral("&Locate Browser"),
+            QStringLiteral("Import &Group Settlement...") }));
 
     // Fixed border, no minimise, maximise or close box.
     EXPECT_EQ(menu->minimumSize(), menu->maximumSize());
