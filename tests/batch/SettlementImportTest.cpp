@@ -131,6 +131,13 @@ TEST_F(SettlementImportTest, StoresWhatTheRoadStoresOneByOne)
         EXPECT_EQ(o.interestStopDate, QDate::fromString(last.value("Day Back Pay Stops").toString(), "MM/dd/yyyy"));
         EXPECT_EQ(o.statusText(), "ok");
     }
+    // The fixture has what it is meant to have: employee 1's fifth period,
+    // paid 03/19/1998, accrues across the rate change of 04/01/1998 in two
+    // steps.
+    int steps = 0;
+    for (const QJsonValue& r : RecordJson(imported.path(), "111-11-1111", "A", {}).value("report").toArray())
+        steps += r.toObject().value("Pay Period").toInt() == 5 ? 1 : 0;
+    EXPECT_EQ(steps, 2);
     EXPECT_EQ(sum.employees[2].status, SettlementOutcome::Status::Refused);
     EXPECT_TRUE(sum.employees[2].statusText().contains("Adjusted Gross Pay can not be less than 0"))
         << sum.employees[2].statusText().toStdString();
