@@ -67,16 +67,6 @@ private:
     QElapsedTimer m_shown;
 };
 
-AppState baseState(const Context& c)
-{
-    AppState s;
-    s.FirstEffectiveDate = QDate(1987, 12, 22);
-    s.AppDirectory = c.appDir + QLatin1Char('/');
-    s.DatabasePath = c.dbPath;
-    LoadRateTableInto(s);
-    return s;
-}
-
 } // namespace
 
 int cmdBatch(Context& c)
@@ -126,7 +116,7 @@ int cmdBatch(Context& c)
         if (!summaryFile->open(QIODevice::WriteOnly))
             throw UsageError(QStringLiteral("cannot write %1: %2").arg(*summaryPath, summaryFile->errorString()));
     }
-    AppState base = baseState(c);
+    AppState base = commandState(c);
 
     ProgressLine progress;
     SettlementSummary summary;

@@ -1,6 +1,8 @@
 #pragma once
 // Shared pieces of the command-line companion.
 
+#include "app/AppState.h"
+
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
@@ -22,6 +24,9 @@ struct Context {
 };
 
 void printOut(const QString& s);
+// The application state a command starts from: the database of the context
+// and its rate table loaded.
+AppState commandState(const Context& c);
 void printErr(const QString& s);
 
 int cmdInit(Context& c);

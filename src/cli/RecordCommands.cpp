@@ -44,16 +44,6 @@ QString needCode(const QString& text)
     return text.toUpper();
 }
 
-AppState stateFor(const Context& c)
-{
-    AppState s;
-    s.FirstEffectiveDate = QDate(1987, 12, 22);
-    s.AppDirectory = c.appDir + QLatin1Char('/');
-    s.DatabasePath = c.dbPath;
-    LoadRateTableInto(s);
-    return s;
-}
-
 QString text(const QJsonObject& o, const char* key, bool required = true)
 {
     QJsonValue v = o.value(QLatin1String(key));
@@ -91,6 +81,16 @@ void needRecord(const Context& c, const QString& ssn, const QString& code)
 }
 
 }  // namespace
+
+AppState commandState(const Context& c)
+{
+    AppState s;
+    s.FirstEffectiveDate = QDate(1987, 12, 22);
+    s.AppDirectory = c.appDir + QLatin1Char('/');
+    s.DatabasePath = c.dbPath;
+    LoadRateTableInto(s);
+    return s;
+}
 
 NewRecordCase parseCase(const QByteArray& json, const QString& name)
 {
@@ -138,7 +138,7 @@ int cmdCompute(Context& c)
     if (!f.open(QIODevice::ReadOnly))
         throw UsageError(QStringLiteral("cannot read %1: %2").arg(c.args[0], f.errorString()));
     NewRecordCase k = parseCase(f.readAll(), c.args[0]);
-    AppState s = stateFor(c);
+    AppState s = commandState(c);
     ScriptedPrompter p;
     try {
         QString ssn = k.id.ssn;
@@ -178,7 +178,7 @@ int cmdRecalc(Context& c)
         throw UsageError(QStringLiteral("usage: recalc SSN CODE [--stop-date MM/DD/YYYY]"));
     QString ssn = needSsn(a[0]), code = needCode(a[1]);
     needRecord(c, ssn, code);
-    AppState s = stateFor(c);
+    AppState s = commandState(c);
     ScriptedPrompter p;
     try {
         RunRecalc(s, p, ssn, code, stop);
@@ -195,7 +195,7 @@ int cmdFactor(Context& c)
         throw UsageError(QStringLiteral("usage: factor SSN CODE GROSS OUTSIDE"));
     QString ssn = needSsn(c.args[0]), code = needCode(c.args[1]);
     needRecord(c, ssn, code);
-    AppState s = stateFor(c);
+    AppState s = commandState(c);
     ScriptedPrompter p;
     try {
         RunFactor(s, p, ssn, code, c.args[2], c.args[3]);
@@ -212,7 +212,7 @@ int cmdDelete(Context& c)
         throw UsageError(QStringLiteral("usage: delete SSN CODE"));
     QString ssn = needSsn(c.args[0]), code = needCode(c.args[1]);
     needRecord(c, ssn, code);
-    AppState s = stateFor(c);
+    AppState s = commandState(c);
     ScriptedPrompter p;
     try {
         RunDelete(s, p, ssn, code);

@@ -175,7 +175,7 @@ MaskSpec parseMaskText(const QString& mask)
 struct KnownMasks {
     struct Known {
         QString mask;
-        MaskSpec spec;
+        MaskSpec parsed;
     };
     std::vector<Known> list;
     unsigned generation = 0;
@@ -193,7 +193,7 @@ const MaskSpec& parseMask(const QString& mask, int& id)
     for (size_t i = 0; i < k.list.size(); ++i)
         if (k.list[i].mask == mask) {
             id = int(i);
-            return k.list[i].spec;
+            return k.list[i].parsed;
         }
     if (k.list.size() >= 64) {
         k.list.clear();
@@ -201,7 +201,7 @@ const MaskSpec& parseMask(const QString& mask, int& id)
     }
     k.list.push_back({mask, parseMaskText(mask)});
     id = int(k.list.size()) - 1;
-    return k.list.back().spec;
+    return k.list.back().parsed;
 }
 
 // The texts are asked for the same values again and again (a row is shown,

@@ -774,6 +774,26 @@ void BackPayCalc::showRateScreenAndReload(const QString& text)
     LoadRateTableInto(s);
 }
 
+bool BackPayCalc::takeNextStep(const QDate& at, int& remaining, int& stepDays, int16_t& next)
+{
+    lookUp(at);
+    next = nextChange(at);
+    if (remaining == 0) {
+        remaining = -1;  // the step just done was the last
+        return true;
+    }
+    if (s.DailyRate == 0)
+        return false;
+    if (next < remaining) {
+        stepDays = next;
+        remaining -= next;
+    } else {
+        stepDays = remaining;
+        remaining = 0;
+    }
+    return true;
+}
+
 void BackPayCalc::lookUpUntilFound(const QDate& d)
 {
     while (lookUp(d) == 0)
@@ -830,22 +850,8 @@ void BackPayCalc::accrue(double T, double D, const QDate& start, int days, int16
         set(3, datePlain(stepStart));
         for (;;) {
             const QDate at = (recalc && remaining == 0) ? s.InterestStopDate : stepStart;
-            lookUp(at);
-            next = nextChange(at);
-            if (remaining == 0) {
-                remaining = -1;
+            if (takeNextStep(at, remaining, stepDays, next))
                 break;
-            }
-            if (s.DailyRate != 0 && next < remaining) {
-                stepDays = next;
-                remaining -= next;
-                break;
-            }
-            if (s.DailyRate != 0 && next >= remaining) {
-                stepDays = remaining;
-                remaining = 0;
-                break;
-            }
             showRateScreenAndReload(recalc ? Msg::M3 : Msg::M2);
         }
     }
@@ -993,24 +999,12 @@ void BackPayCalc::CalcFinalAccrual()
                 stepStart = s.InterestStopDate;
             }
             for (;;) {
-                lookUp(stepStart);
+                const bool found = takeNextStep(stepStart, remaining, stepDays, next);
                 set(8, rateIndicator(s.DailyRate));
-                next = nextChange(stepStart);
-                if (remaining == 0) {
-                    remaining = -1;
+                if (remaining < 0)
                     set(3, datePlain(s.InterestStopDate));
+                if (found)
                     break;
-                }
-                if (s.DailyRate != 0 && next < remaining) {
-                    stepDays = next;
-                    remaining -= next;
-                    break;
-                }
-                if (s.DailyRate != 0 && next >= remaining) {
-                    stepDays = remaining;
-                    remaining = 0;
-                    break;
-                }
                 showRateScreenAndReload(Msg::M3);
             }
         }

@@ -129,6 +129,10 @@ private:
     void runActivationSteps();
     void accrue(double T, double D, const QDate& start, int days, int16_t next, bool recalc);
     void showRateScreenAndReload(const QString& text);
+    // The rate of the next step of a split accrual, looked up at `at`: sets
+    // the step's days and what remains (remaining -1 after the last step).
+    // False when no rate covers the date.
+    bool takeNextStep(const QDate& at, int& remaining, int& stepDays, int16_t& next);
     void LoadPayPeriodRowsFull();
     void runChangeRules(int i);
     void loadTextsFromRow();
