@@ -1,5 +1,7 @@
 #include "app/UiArt.h"
 
+#include <QLabel>
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -135,6 +137,19 @@ void paintBackdrop(QPainter& p, const QRect& r, int bandHeight, bool watermark)
         p.fillRect(QRect(r.left(), band.bottom() + 4, r.width(), 1), Gold.darker(140));
     }
     p.restore();
+}
+
+QLabel* heading(const QString& text, const QString& objectName, qreal scale, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(objectName);
+    QFont f = label->font();
+    f.setPointSizeF(f.pointSizeF() * scale);
+    f.setBold(true);
+    label->setFont(f);
+    label->setStyleSheet(QStringLiteral("color: #1f3a5f;"));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
 }
 
 } // namespace UiArt

@@ -8,7 +8,10 @@
 #include <QPixmap>
 #include <QRect>
 
+class QLabel;
 class QPainter;
+class QString;
+class QWidget;
 
 namespace UiArt
 {
@@ -28,5 +31,9 @@ QIcon appIcon();
 // A navy band of `bandHeight` pixels at the top with a gold rule under it,
 // parchment below, and a faint seal watermark in the lower right corner.
 void paintBackdrop(QPainter& p, const QRect& r, int bandHeight, bool watermark = true);
+
+// A screen's heading label: bold, navy, centred, `scale` times the normal
+// type size.
+QLabel* heading(const QString& text, const QString& objectName, qreal scale, QWidget* parent);
 
 } // namespace UiArt

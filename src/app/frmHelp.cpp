@@ -20,14 +20,7 @@ frmHelp::frmHelp(UiContext& ctx)
     setWindowTitle(QStringLiteral("Help Menu"));
     setWindowIcon(UiArt::appIcon());
 
-    auto* lblHelpMenu = new QLabel(QStringLiteral("Help Menu"), this);
-    lblHelpMenu->setObjectName(QStringLiteral("lblHelpMenu"));
-    QFont heading = lblHelpMenu->font();
-    heading.setPointSizeF(heading.pointSizeF() * 1.5);
-    heading.setBold(true);
-    lblHelpMenu->setFont(heading);
-    lblHelpMenu->setStyleSheet(QStringLiteral("color: #1f3a5f;"));
-    lblHelpMenu->setAlignment(Qt::AlignCenter);
+    auto* lblHelpMenu = UiArt::heading(QStringLiteral("Help Menu"), QStringLiteral("lblHelpMenu"), 1.5, this);
 
     auto* framHelpMenu = new QGroupBox(QStringLiteral("Select One Option"), this);
     framHelpMenu->setObjectName(QStringLiteral("framHelpMenu"));

@@ -94,14 +94,7 @@ frmCalculationBackPay::~frmCalculationBackPay()
 
 void frmCalculationBackPay::buildControls()
 {
-    auto* heading = new QLabel(QStringLiteral("Pay Period Data"), this);
-    heading->setObjectName(QStringLiteral("lblHeading"));
-    QFont hf = heading->font();
-    hf.setPointSizeF(hf.pointSizeF() * 1.5);
-    hf.setBold(true);
-    heading->setFont(hf);
-    heading->setStyleSheet(QStringLiteral("color: #1f3a5f;"));
-    heading->setAlignment(Qt::AlignCenter);
+    auto* heading = UiArt::heading(QStringLiteral("Pay Period Data"), QStringLiteral("lblHeading"), 1.5, this);
 
     // The record's identification.
     lblSSN = makeShowBox(this, QStringLiteral("lblSSN"));

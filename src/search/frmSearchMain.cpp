@@ -19,14 +19,7 @@ frmSearchMain::frmSearchMain(UiContext& ctx)
     setWindowTitle(QStringLiteral("Search Database"));
     setWindowIcon(UiArt::appIcon());
 
-    auto* heading = new QLabel(QStringLiteral("Search Database"), this);
-    heading->setObjectName(QStringLiteral("lblHeading"));
-    QFont hf = heading->font();
-    hf.setPointSizeF(hf.pointSizeF() * 1.4);
-    hf.setBold(true);
-    heading->setFont(hf);
-    heading->setStyleSheet(QStringLiteral("color: #1f3a5f;"));
-    heading->setAlignment(Qt::AlignCenter);
+    auto* heading = UiArt::heading(QStringLiteral("Search Database"), QStringLiteral("lblHeading"), 1.4, this);
 
     auto* framSelect = new QGroupBox(QStringLiteral("Select One"), this);
     framSelect->setObjectName(QStringLiteral("framSelect"));

@@ -31,14 +31,7 @@ frmSearchScreen::frmSearchScreen(UiContext& ctx, RecordSearch::Kind kind, const 
     setWindowIcon(UiArt::appIcon());
     m_destination = [this](ReportEngine& engine) { RunReportWithPreview(engine, this); };
 
-    auto* heading = new QLabel(layout.caption, this);
-    heading->setObjectName(QStringLiteral("lblHeading"));
-    QFont hf = heading->font();
-    hf.setPointSizeF(hf.pointSizeF() * 1.4);
-    hf.setBold(true);
-    heading->setFont(hf);
-    heading->setStyleSheet(QStringLiteral("color: #1f3a5f;"));
-    heading->setAlignment(Qt::AlignCenter);
+    auto* heading = UiArt::heading(layout.caption, QStringLiteral("lblHeading"), 1.4, this);
 
     auto* lists = new QGridLayout;
     lists->setHorizontalSpacing(12);

@@ -48,14 +48,7 @@ frmGeneralInputData::frmGeneralInputData(UiContext& ctx)
     setWindowTitle(QStringLiteral("General Input Data"));
     setWindowIcon(UiArt::appIcon());
 
-    auto* heading = new QLabel(QStringLiteral("General Input Data"), this);
-    heading->setObjectName(QStringLiteral("lblHeading"));
-    QFont hf = heading->font();
-    hf.setPointSizeF(hf.pointSizeF() * 1.5);
-    hf.setBold(true);
-    heading->setFont(hf);
-    heading->setStyleSheet(QStringLiteral("color: #1f3a5f;"));
-    heading->setAlignment(Qt::AlignCenter);
+    auto* heading = UiArt::heading(QStringLiteral("General Input Data"), QStringLiteral("lblHeading"), 1.5, this);
 
     // The record's identification.
     lblSSN = makeShowBox(this, QStringLiteral("lblSSN"), 12);

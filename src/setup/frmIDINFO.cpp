@@ -50,14 +50,7 @@ frmIDINFO::frmIDINFO(UiContext& ctx)
     setWindowTitle(QStringLiteral("ID Information"));
     setWindowIcon(UiArt::appIcon());
 
-    auto* heading = new QLabel(QStringLiteral("Identifying Information"), this);
-    heading->setObjectName(QStringLiteral("lblHeading"));
-    QFont hf = heading->font();
-    hf.setPointSizeF(hf.pointSizeF() * 1.5);
-    hf.setBold(true);
-    heading->setFont(hf);
-    heading->setStyleSheet(QStringLiteral("color: #1f3a5f;"));
-    heading->setAlignment(Qt::AlignCenter);
+    auto* heading = UiArt::heading(QStringLiteral("Identifying Information"), QStringLiteral("lblHeading"), 1.5, this);
 
     // SSN with its code box and the note beside it.
     txtSSN = new QLineEdit(this);

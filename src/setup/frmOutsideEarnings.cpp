@@ -26,14 +26,7 @@ frmOutsideEarnings::frmOutsideEarnings(UiContext& ctx)
     setWindowTitle(title);
     setWindowIcon(UiArt::appIcon());
 
-    auto* heading = new QLabel(title, this);
-    heading->setObjectName(QStringLiteral("lblHeading"));
-    QFont hf = heading->font();
-    hf.setPointSizeF(hf.pointSizeF() * 1.4);
-    hf.setBold(true);
-    heading->setFont(hf);
-    heading->setStyleSheet(QStringLiteral("color: #1f3a5f;"));
-    heading->setAlignment(Qt::AlignCenter);
+    auto* heading = UiArt::heading(title, QStringLiteral("lblHeading"), 1.4, this);
 
     auto* lblInformation = new QLabel(
         QStringLiteral("Provide the requested information below in the case of an employee who was determined to have "
