@@ -2,6 +2,7 @@
 #include "app/AppState.h"
 #include "app/QtPrompter.h"
 #include "app/UiArt.h"
+#include "app/UiKeyboard.h"
 #include "app/UiScreens.h"
 #include "app/UiStartUp.h"
 #include "store/Database.h"
@@ -56,6 +57,8 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(UiArt::appIcon());
     // Screens come and go while the main menu is hidden; only Exit ends the run.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Enter presses the focused button; Alt, Ctrl and Meta never type.
+    UiKeys::install();
 
     AppState state;
     QtPrompter prompter;

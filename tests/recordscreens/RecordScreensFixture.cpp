@@ -1,6 +1,7 @@
 #include "RecordScreensFixture.h"
 
 #include "app/ScreenHost.h"
+#include "payperiods/RecordRoads.h"
 #include "payperiods/frmCalculationBackPay.h"
 
 #include <QCoreApplication>
@@ -155,6 +156,39 @@ void RecordScreensTest::enterAmounts(const QString& a, const QString& b)
     QTest::keyClicks(box(5), b);
     QTest::keyClick(box(5), Qt::Key_Tab);
     settle();
+}
+
+QString RecordScreensTest::storeRecord(
+    const QString& first, const QString& last, const QString& stop, std::vector<std::pair<QString, QString>> periods)
+{
+    AppState s;
+    s.FirstEffectiveDate = state.FirstEffectiveDate;
+    s.DatabasePath = db.path();
+    LoadRateTableInto(s);
+    ScriptedPrompter p;
+    NewRecordCase c;
+    c.id = { QStringLiteral("123-45-6789"), QStringLiteral("Ada"), QStringLiteral("B"), QStringLiteral("O'Neil"),
+        QStringLiteral("Treasury"), QString() };
+    c.general.daysBetween = QStringLiteral("5");
+    c.general.firstPeriodStart = first;
+    c.general.lastPeriodStart = last;
+    c.general.interestStopDate = stop;
+    c.periods = std::move(periods);
+    return RunNewRecord(s, p, c);
+}
+
+frmCalculationBackPay* RecordScreensTest::openFound(const QString& code)
+{
+    state.PrintMode = false;
+    state.NewRecordMode = false;
+    screens.hide(ScreenName::MainPage);
+    auto* pay = qobject_cast<frmCalculationBackPay*>(screens.load(ScreenName::CalculationBackPay));
+    EXPECT_NE(pay, nullptr);
+    if (!pay || !pay->logic().openRecord(QStringLiteral("123-45-6789"), code))
+        return nullptr;
+    screens.show(ScreenName::CalculationBackPay);
+    activate(pay);
+    return pay;
 }
 
 void RecordScreensTest::snapshot(QWidget* w, const QString& name)

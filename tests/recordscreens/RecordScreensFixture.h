@@ -100,6 +100,14 @@ protected:
     // A and B of the period shown, typed and left with Tab.
     void enterAmounts(const QString& a, const QString& b);
 
+    // A record of SSN 123-45-6789 stored as the command-line companion
+    // stores it; returns its code.
+    QString storeRecord(const QString& first, const QString& last, const QString& stop,
+        std::vector<std::pair<QString, QString>> periods);
+    // The search's edit road, as the search screens take it: load the pay
+    // period screen, open the record, show it.
+    frmCalculationBackPay* openFound(const QString& code);
+
     // Screenshots for a look by eye, when QM_SCREENSHOT_DIR is set.
     static void snapshot(QWidget* w, const QString& name);
 
