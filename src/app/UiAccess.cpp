@@ -1,6 +1,7 @@
 #include "app/UiAccess.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QString>
 #include <QWidget>
@@ -66,9 +67,12 @@ void nameFromLabels(QWidget* screen)
 
 void announce(QWidget* w, const QString& text)
 {
-    // Qt sends the change to assistive technology.
-    if (w->accessibleDescription() != text)
-        w->setAccessibleDescription(text);
+    if (w->accessibleDescription() == text)
+        return;
+    w->setAccessibleDescription(text);
+    // Told to a running screen reader (Qt does nothing when none runs).
+    QAccessibleEvent e(w, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&e);
 }
 
 } // namespace UiAccess

@@ -51,6 +51,7 @@ protected:
         ASSERT_NE(w, nullptr);
         SCOPED_TRACE(w->objectName().toStdString());
         activate(w);
+        snapshot(w, QStringLiteral("a11y-") + w->objectName());
         EXPECT_EQ(a11y::unnamed(w), QStringList());
         QWidget* first = w->findChild<QWidget*>(order.first());
         ASSERT_NE(first, nullptr) << order.first().toStdString();
@@ -168,4 +169,33 @@ TEST_F(AccessibilityTest, CalendarPartsAreNamed)
     picker.show();
     EXPECT_EQ(a11y::unnamed(&picker), QStringList());
     picker.reject();
+}
+
+TEST_F(AccessibilityTest, ThePeriodShownAndTheRateCounterReadAsTheyChange)
+{
+    storeRecord(QStringLiteral("02/15/1998"), QStringLiteral("03/15/1998"), QStringLiteral("04/10/1998"),
+        { { QStringLiteral("1000"), QStringLiteral("1500") }, { QStringLiteral("1000"), QStringLiteral("1600") },
+            { QStringLiteral("0"), QStringLiteral("400") } });
+    frmCalculationBackPay* pay = openFound(QStringLiteral("A"));
+    ASSERT_NE(pay, nullptr);
+    EXPECT_EQ(box(4)->accessibleDescription(), QStringLiteral("Pay period 1, 2/15/1998 to 2/28/1998, paid 3/5/1998"));
+    // (Qt sends the change on to a running screen reader; the offscreen
+    // platform has none, so the test reads what a reader would read.)
+    QTest::mouseClick(pay->findChild<QWidget*>(QStringLiteral("cmdNextRecord")), Qt::LeftButton);
+    settle();
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(box(4));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->text(QAccessible::Description), QStringLiteral("Pay period 2, 3/1/1998 to 3/14/1998, paid 3/19/1998"));
+
+    screens.show(ScreenName::InterestRate);
+    QWidget* rates = screen(ScreenName::InterestRate);
+    ASSERT_NE(rates, nullptr);
+    activate(rates);
+    auto* counter = rates->findChild<QWidget*>(QStringLiteral("Data1Caption"));
+    ASSERT_NE(counter, nullptr);
+    const QString before = accessibleName(counter);
+    QTest::mouseClick(rates->findChild<QWidget*>(QStringLiteral("cmdNext")), Qt::LeftButton);
+    settle();
+    EXPECT_NE(accessibleName(counter), before);
+    rates->close();
 }
