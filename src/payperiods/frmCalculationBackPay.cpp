@@ -113,7 +113,9 @@ void frmCalculationBackPay::buildControls()
         QStringLiteral("Middle") };
     const QList<QLineEdit*> idBoxes { lblSSN, lblSSNID, lblIdentifyName, lblMidName };
     for (int i = 0; i < 4; ++i) {
-        ident->addWidget(new QLabel(captions[i], this), 0, i);
+        auto* caption = new QLabel(captions[i], this);
+        caption->setBuddy(idBoxes[i]);
+        ident->addWidget(caption, 0, i);
         ident->addWidget(idBoxes[i], 1, i);
     }
     ident->setColumnStretch(2, 3);
@@ -195,8 +197,10 @@ void frmCalculationBackPay::buildControls()
     addAmount(QStringLiteral("D - Adjusted Gross Back Pay : "), t[7]);
     {
         auto* factorRow = new QHBoxLayout;
-        factorRow->addWidget(new QLabel(
-            QStringLiteral("(Total Gross Back Pay after reduction by the outside earnings factor of"), this));
+        auto* caption = new QLabel(
+            QStringLiteral("(Total Gross Back Pay after reduction by the outside earnings factor of"), this);
+        caption->setBuddy(txtOutsideEarningsFactor);
+        factorRow->addWidget(caption);
         factorRow->addWidget(txtOutsideEarningsFactor);
         factorRow->addWidget(new QLabel(QStringLiteral("if applicable. )"), this));
         factorRow->addStretch();

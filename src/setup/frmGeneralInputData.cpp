@@ -62,7 +62,9 @@ frmGeneralInputData::frmGeneralInputData(UiContext& ctx)
         QStringLiteral("Middle") };
     const QList<QLineEdit*> boxes { lblSSN, lblSSNID, lblIdentifyName, lblMidName };
     for (int i = 0; i < 4; ++i) {
-        ident->addWidget(new QLabel(captions[i], this), 0, i);
+        auto* caption = new QLabel(captions[i], this);
+        caption->setBuddy(boxes[i]);
+        ident->addWidget(caption, 0, i);
         ident->addWidget(boxes[i], 1, i);
     }
     ident->setColumnStretch(2, 3);

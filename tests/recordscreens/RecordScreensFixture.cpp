@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSettings>
 
 QStringList ProbePrompter::texts() const
@@ -22,6 +24,47 @@ QStringList ProbePrompter::titles() const
     for (const Message& m : messages)
         out << m.title;
     return out;
+}
+
+QByteArray NewRecordCaseJson(const NewRecordEntries& r, const PeriodEntries& periods)
+{
+    QJsonObject o;
+    o[QStringLiteral("ssn")] = QStringLiteral("123-45-6789");
+    o[QStringLiteral("first")] = r.first;
+    o[QStringLiteral("middle")] = r.middle;
+    o[QStringLiteral("last")] = r.last;
+    o[QStringLiteral("agency")] = r.agency;
+    o[QStringLiteral("notes")] = r.notes;
+    o[QStringLiteral("daysPerPayPeriod")] = QStringLiteral("14");
+    o[QStringLiteral("payDateLag")] = r.daysBetween;
+    o[QStringLiteral("firstPeriodStart")] = r.firstStart;
+    o[QStringLiteral("lastPeriodStart")] = r.lastStart;
+    o[QStringLiteral("interestStopDate")] = r.stop;
+    o[QStringLiteral("outsideEarnings")] = QJsonObject { { QStringLiteral("totalGrossBackPayOwed"), r.gross },
+        { QStringLiteral("totalOutsideEarnings"), r.outside } };
+    QJsonArray list;
+    for (const auto& [a, b] : periods)
+        list.append(QJsonObject { { QStringLiteral("A"), a }, { QStringLiteral("B"), b } });
+    o[QStringLiteral("periods")] = list;
+    return QJsonDocument(o).toJson();
+}
+
+namespace
+{
+
+std::string rowText(const QJsonValue& v)
+{
+    return QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact).toStdString();
+}
+
+} // namespace
+
+void ExpectSameRows(const QJsonArray& screens, const QJsonArray& cli, const char* table)
+{
+    ASSERT_EQ(screens.size(), cli.size()) << table;
+    for (int i = 0; i < screens.size(); ++i)
+        EXPECT_EQ(screens[i], cli[i]) << table << " row " << i << "\n screens: " << rowText(screens[i])
+                                      << "\n cli:     " << rowText(cli[i]);
 }
 
 RecordScreensTest::RecordScreensTest()

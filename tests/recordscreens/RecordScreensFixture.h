@@ -9,6 +9,7 @@
 #include "app/UiScreens.h"
 #include "support/TestDb.h"
 
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -60,6 +61,17 @@ struct NewRecordEntries {
     bool outsideEarnings = false;
     QString gross, outside;
 };
+
+// The pay periods of a case: A and B as typed.
+using PeriodEntries = std::vector<std::pair<QString, QString>>;
+
+// The case as the command-line companion's compute reads it (SSN
+// 123-45-6789, 14-day periods, outside earnings from `r.gross` and
+// `r.outside`).
+QByteArray NewRecordCaseJson(const NewRecordEntries& r, const PeriodEntries& periods);
+
+// Row by row, so that a difference names its row and shows both.
+void ExpectSameRows(const QJsonArray& screens, const QJsonArray& cli, const char* table);
 
 class RecordScreensTest : public ::testing::Test
 {
