@@ -6,6 +6,7 @@
 
 #include "app/frmCalendar.h"
 #include "payperiods/frmCalculationBackPay.h"
+#include "payperiods/frmGroupSettlement.h"
 #include "rates/frmDataGrid.h"
 #include "support/AccessCheck.h"
 
@@ -162,13 +163,16 @@ TEST_F(AccessibilityTest, SearchHelpAboutAndRateScreensAreNamedAndWalkedInScreen
     EXPECT_EQ(a11y::unnamed(&grid), QStringList());
 }
 
-TEST_F(AccessibilityTest, CalendarPartsAreNamed)
+TEST_F(AccessibilityTest, DialogsOutsideTheRegistryAreNamed)
 {
     QDate d(2001, 7, 16);
     frmCalendar picker(d);
     picker.show();
     EXPECT_EQ(a11y::unnamed(&picker), QStringList());
     picker.reject();
+
+    frmGroupSettlement summary(SettlementSummary {}, QStringLiteral("/tmp/settlement.csv"), prompter);
+    EXPECT_EQ(a11y::unnamed(&summary), QStringList());
 }
 
 TEST_F(AccessibilityTest, ThePeriodShownAndTheRateCounterReadAsTheyChange)
