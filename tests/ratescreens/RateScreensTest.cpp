@@ -121,11 +121,13 @@ TEST_F(RateScreenTest, NavigatorMovesAndSavesTheChangedRow)
     click(screen, "cmdLast");
     EXPECT_EQ(caption(screen).toStdString(), "Record: 4");
     click(screen, "cmdPrevious");
-    // Leap year cleared and closed: written on unload.
+    // Leap year cleared and closed: written on unload, once the clerk has
+    // confirmed a flag that does not match 2024's 366 days.
     toggle(screen, "chkFields");
     screen.close();
     EXPECT_EQ(table(), "2024-01-01|1|8 2024-04-01|1|7.5 2024-07-01|0|0 2024-10-01|1|0");
-    EXPECT_TRUE(prompter.messages.empty());
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_TRUE(prompter.messages[0].text.contains(QStringLiteral("2024 has 366 days")));
 }
 
 TEST_F(RateScreenTest, AValueThatCannotBeStoredGetsTheBoxAndLosesNothingElse)
@@ -138,8 +140,10 @@ TEST_F(RateScreenTest, AValueThatCannotBeStoredGetsTheBoxAndLosesNothingElse)
     type(screen, "txtFields1", QStringLiteral("seven"));
     toggle(screen, "chkFields");
     click(screen, "cmdNext");
-    ASSERT_EQ(prompter.messages.size(), 1u);
-    const Message& m = prompter.messages[0];
+    // The flag no longer matches 2024's 366 days: confirmed (Yes) first.
+    ASSERT_EQ(prompter.messages.size(), 2u);
+    EXPECT_EQ(prompter.messages[0].title.toStdString(), "Invalid Entry");
+    const Message& m = prompter.messages[1];
     EXPECT_EQ(m.text.toStdString(),
         "Data error event hit err:Data type conversion error: \"seven\" is not a number and cannot be stored "
         "in [Interest Rate]");
@@ -160,8 +164,8 @@ TEST_F(RateScreenTest, AValueThatCannotBeStoredGetsTheBoxAndLosesNothingElse)
     // Row 3: an impossible date, then the screen is closed.
     type(screen, "txtFields0", QStringLiteral("02/30/2024"));
     screen.close();
-    ASSERT_EQ(prompter.messages.size(), 2u);
-    EXPECT_EQ(prompter.messages[1].text.toStdString(),
+    ASSERT_EQ(prompter.messages.size(), 3u);
+    EXPECT_EQ(prompter.messages[2].text.toStdString(),
         "Data error event hit err:Data type conversion error: \"02/30/2024\" is not a date (MM/DD/YYYY) and "
         "cannot be stored in [Effective Date]");
     EXPECT_FALSE(screen.isVisible());
