@@ -63,7 +63,12 @@ void WarnStopDateBeyondTable(AppState& s, Prompter& p, const QString& stopText, 
     const QString text = StopDateWarning(through) + QStringLiteral("\n\n") + OpenRateScreenQuestion();
     if (p.message(text, WarningTitle, MsgIcon::Warning, MsgButtons::YesNo) != MsgAnswer::Yes)
         return;
-    p.showRateScreen();
+    try {
+        p.showRateScreen();
+    } catch (const MissingRateAbort&) {
+        // No rate screen here (the command line): the clerk goes on.
+        return;
+    }
     LoadRateTableInto(s);
 }
 

@@ -39,7 +39,8 @@ QString OpenRateScreenQuestion();
 // reach, the warning with Yes (open the rate screen now, then the table is
 // read again) or No (go on). `warnedFor` keeps the date last warned about,
 // so the same date is not warned about twice. An empty table or a text that
-// is no date is left to ValidateGeneralInput.
+// is no date is left to ValidateGeneralInput. A prompter without a rate
+// screen (MissingRateAbort) goes on as after No.
 void WarnStopDateBeyondTable(AppState& s, Prompter& p, const QString& stopText, QDate& warnedFor);
 
 } // namespace RateCoverage

@@ -13,6 +13,7 @@
 #include "store/Database.h"
 #include "support/TestDb.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -284,6 +285,10 @@ TEST_F(RateChecksScreen, ImportShowsOldAndNewSideBySideAndAppliesOnYes)
     s.DatabasePath = db.path();
     LoadRateTableInto(s);
     const std::string before = table(db);
+    Screens screens;
+    UiContext ctx { s, prompter, screens };
+    frmMainPage menu(ctx);
+    auto* status = child<QLabel>(menu, "lblRateCoverage");
 
     // A refused row: nothing changes and no preview is shown.
     write("Effective Date,Leap Year,Interest Rate\n01/01/2027,0,7\n04/01/2027,0,1e308\n");
@@ -320,10 +325,13 @@ TEST_F(RateChecksScreen, ImportShowsOldAndNewSideBySideAndAppliesOnYes)
             auto* buttons = child<QDialogButtonBox>(*preview, "buttons");
             QTest::mouseClick(buttons->button(yes ? QDialogButtonBox::Yes : QDialogButtonBox::No), Qt::LeftButton);
         });
-        EXPECT_EQ(frmRateImport::Import(s, prompter, nullptr), yes);
+        // Through the main menu's Tools > Import Interest Rates...
+        menu.findChild<QAction*>(QStringLiteral("mnuToolsImportRates"))->trigger();
         EXPECT_EQ(rows, QStringList({ "01/01/2027|changed|No|0|No|7", "04/01/2027|added|||No|6.5" }));
         EXPECT_EQ(summary.toStdString(), "1 row to add, 1 row to change, 1 row as they are.");
         EXPECT_EQ(table(db), yes ? "2026-10-01|0|7 2027-01-01|0|7 2027-04-01|0|6.5" : before);
+        EXPECT_EQ(status->text().toStdString(),
+            yes ? "Interest rates entered through 06/30/2027" : "Interest rates entered through 12/31/2026");
     }
     bool leap = true;
     EXPECT_EQ(LookUpDailyRate(s.RateTable, QDate(2027, 5, 1), leap), 0.000178082);

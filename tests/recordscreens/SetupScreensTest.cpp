@@ -72,10 +72,13 @@ TEST_F(GeneralInputTest, ChecksRunInOrderAndCancelStops)
     typeInto(field(g, QStringLiteral("txtCalendar2")), QStringLiteral("01/18/1998"));
     typeInto(field(g, QStringLiteral("txtCalendar3")), QStringLiteral("01/01/2001"));
     prompter.messages.clear();
+    prompter.answers = { MsgAnswer::No };
     click(g, QStringLiteral("cmdYes"));
-    ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Incomplete Interest Rate Table"));
-    EXPECT_EQ(prompter.messages[0].text,
+    // Leaving the stop date box warned of the table's reach first (No: go on).
+    ASSERT_EQ(prompter.messages.size(), 2u);
+    EXPECT_TRUE(prompter.messages[0].text.startsWith(QStringLiteral("The interest rate table only covers")));
+    EXPECT_EQ(prompter.messages[1].title, QStringLiteral("Incomplete Interest Rate Table"));
+    EXPECT_EQ(prompter.messages[1].text,
         QStringLiteral("There is no Interest rate in the table covering dates specified!  "
                        "Update Interest Rates before continuing."));
 
