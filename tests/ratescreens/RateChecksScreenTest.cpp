@@ -2,6 +2,7 @@
 // checks on what is typed, the main menu's status line, the general input
 // data screen's warning and the import of a rate file, driven as a clerk
 // drives them.
+#include "RateScreenDriver.h"
 #include "app/AppState.h"
 #include "app/Prompter.h"
 #include "app/UiScreens.h"
@@ -32,36 +33,12 @@
 namespace
 {
 
-template <class T> T* child(QWidget& w, const char* name)
-{
-    T* c = w.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
-
-class RateChecksScreen : public ::testing::Test
+class RateChecksScreen : public RateScreenDriver
 {
 protected:
     RateChecksScreen() { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path()); }
 
-    // The whole table as text, in date order.
-    std::string table(TestDb& from)
-    {
-        QStringList out;
-        for (const QVariantList& r : from.db().rows(QStringLiteral(
-                 "SELECT [Effective Date],[Leap Year],[Interest Rate] FROM [Interest Rate] ORDER BY [Effective Date]")))
-            out << r[0].toString() + QLatin1Char('|') + r[1].toString() + QLatin1Char('|') + r[2].toString();
-        return out.join(QLatin1Char(' ')).toStdString();
-    }
-    void type(QWidget& w, const char* field, const QString& text)
-    {
-        auto* box = child<QLineEdit>(w, field);
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, text);
-    }
-    void click(QWidget& w, const char* button) { QTest::mouseClick(child<QAbstractButton>(w, button), Qt::LeftButton); }
-    QString caption(QWidget& w) { return child<QLabel>(w, "Data1Caption")->text(); }
+    std::string table(TestDb& from) { return tableText(from.db(), "[Effective Date]"); }
 
     QTemporaryDir settings;
     ScriptedPrompter prompter;
@@ -231,13 +208,10 @@ TEST_F(RateChecksScreen, EachRefusalAndConfirmationBeforeTheRowIsWritten)
         screen.show();
         ASSERT_EQ(caption(screen).toStdString(), "Record: 2");
         const bool toggle = std::string(c.field) == "chkFields";
-        if (toggle) {
-            auto* box = child<QCheckBox>(screen, "chkFields");
-            box->setFocus();
-            QTest::keyClick(box, Qt::Key_Space);
-        } else {
+        if (toggle)
+            RateScreenDriver::toggle(screen, "chkFields");
+        else
             type(screen, c.field, QString::fromLatin1(c.text));
-        }
         click(screen, "cmdFirst");
         ASSERT_EQ(p.messages.size(), 1u);
         const Message& m = p.messages[0];

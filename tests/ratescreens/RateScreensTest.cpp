@@ -1,4 +1,5 @@
 // The interest rate screen and the rate grid, driven as a user drives them.
+#include "RateScreenDriver.h"
 #include "app/AppState.h"
 #include "app/Prompter.h"
 #include "rates/frmDataGrid.h"
@@ -26,43 +27,11 @@ namespace
 // 01/01/2024 8%, 04/01/2024 and 07/01/2024 not published yet (rate 0).
 const QString kRates = QStringLiteral("01/01/2024,1,8\n04/01/2024,1,0\n07/01/2024,1,0\n10/01/2024,1,0\n");
 
-class RateScreenTest : public ::testing::Test
+class RateScreenTest : public RateScreenDriver
 {
 protected:
-    template <class T> T* child(QWidget& w, const char* name)
-    {
-        T* c = w.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
-    QString caption(QWidget& w) { return child<QLabel>(w, "Data1Caption")->text(); }
-    QString rateText(QWidget& w) { return child<QLineEdit>(w, "txtFields1")->text(); }
-    QString dateText(QWidget& w) { return child<QLineEdit>(w, "txtFields0")->text(); }
-    void type(QWidget& w, const char* field, const QString& text)
-    {
-        auto* box = child<QLineEdit>(w, field);
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, text);
-    }
-    void click(QWidget& w, const char* button) { QTest::mouseClick(child<QAbstractButton>(w, button), Qt::LeftButton); }
-
-    void toggle(QWidget& w, const char* box)
-    {
-        auto* b = child<QAbstractButton>(w, box);
-        b->setFocus();
-        QTest::keyClick(b, Qt::Key_Space);
-    }
-
     // The whole table as text, in the order stored.
-    std::string table()
-    {
-        QStringList out;
-        for (const QVariantList& r : db.db().rows(QStringLiteral(
-                 "SELECT [Effective Date],[Leap Year],[Interest Rate] FROM [Interest Rate] ORDER BY rowid")))
-            out << r[0].toString() + QLatin1Char('|') + r[1].toString() + QLatin1Char('|') + r[2].toString();
-        return out.join(QLatin1Char(' ')).toStdString();
-    }
+    std::string table() { return tableText(db.db(), "rowid"); }
 
     TestDb db { kRates };
     ScriptedPrompter prompter;
