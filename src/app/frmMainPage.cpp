@@ -6,6 +6,8 @@
 #include "app/UiArt.h"
 #include "app/UiScreens.h"
 #include "payperiods/frmGroupSettlement.h"
+#include "rates/RateCoverage.h"
+#include "rates/frmRateImport.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,6 +16,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 namespace
@@ -68,6 +71,8 @@ frmMainPage::frmMainPage(UiContext& ctx)
     mnuToolsLocateBrowser->setObjectName(QStringLiteral("mnuToolsLocateBrowser"));
     QAction* mnuToolsGroupSettlement = mnuTools->addAction(QStringLiteral("Import &Group Settlement..."));
     mnuToolsGroupSettlement->setObjectName(QStringLiteral("mnuToolsGroupSettlement"));
+    QAction* mnuToolsImportRates = mnuTools->addAction(QStringLiteral("Import Interest &Rates..."));
+    mnuToolsImportRates->setObjectName(QStringLiteral("mnuToolsImportRates"));
 
     auto* page = new Backdrop(this);
     page->setObjectName(QStringLiteral("picBackground"));
@@ -168,7 +173,10 @@ frmMainPage::frmMainPage(UiContext& ctx)
     connect(cmdEditView, &QPushButton::clicked, this, [&s, &screens] { MainMenu::EditView(s, screens); });
     connect(cmdPreviewPrint, &QPushButton::clicked, this, [&s, &screens] { MainMenu::PreviewPrint(s, screens); });
     connect(cmdHelp, &QPushButton::clicked, this, [&s, &screens] { MainMenu::Help(s, screens); });
-    connect(cmdInterestUpdate, &QPushButton::clicked, this, [&s, &screens] { MainMenu::InterestUpdate(s, screens); });
+    connect(cmdInterestUpdate, &QPushButton::clicked, this, [this, &s, &screens] {
+        MainMenu::InterestUpdate(s, screens);
+        refreshRateCoverage();
+    });
     connect(cmdExit, &QPushButton::clicked, this, &frmMainPage::cmdExit_Click);
     connect(mnuHelpHelp, &QAction::triggered, this, [&s, &screens] { MainMenu::Help(s, screens); });
     connect(mnuHelpAbout, &QAction::triggered, this, [&screens] { MainMenu::About(screens); });
@@ -178,6 +186,17 @@ frmMainPage::frmMainPage(UiContext& ctx)
         [this] { Maintenance::LocateBrowser(m_ctx.state, m_ctx.prompter); });
     connect(mnuToolsGroupSettlement, &QAction::triggered, this,
         [this] { frmGroupSettlement::Import(m_ctx.state, m_ctx.prompter, this); });
+    connect(mnuToolsImportRates, &QAction::triggered, this, [this] {
+        frmRateImport::Import(m_ctx.state, m_ctx.prompter, this);
+        refreshRateCoverage();
+    });
+
+    // The status line: how far the rate table reaches.
+    lblRateCoverage = new QLabel(this);
+    lblRateCoverage->setObjectName(QStringLiteral("lblRateCoverage"));
+    statusBar()->addPermanentWidget(lblRateCoverage);
+    statusBar()->setSizeGripEnabled(false);
+    refreshRateCoverage();
 
     // Fixed border: the window keeps the size its contents ask for.
     adjustSize();
@@ -201,6 +220,17 @@ void frmMainPage::cmdExit_Click()
         m_ctx.endProgram();
 }
 
+void frmMainPage::refreshRateCoverage()
+{
+    lblRateCoverage->setText(RateCoverage::StatusText(m_ctx.state.RateTable));
+}
+
+void frmMainPage::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    refreshRateCoverage();
+}
+
 void frmMainPage::closeEvent(QCloseEvent* e)
 {
     // Only Exit unloads the main menu; the window has no close box and refuses
@@ -218,6 +248,8 @@ void frmMainPage::closeEvent(QCloseEvent* e)
 void frmMainPage::changeEvent(QEvent* e)
 {
     QMainWindow::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
         MainMenu::Activated(m_ctx.screens);
+        refreshRateCoverage();
+    }
 }

@@ -32,6 +32,8 @@ void printErr(const QString& s);
 int cmdInit(Context& c);
 int cmdRatesList(Context& c);
 int cmdRatesSet(Context& c);
+int cmdRatesAdd(Context& c);
+int cmdRatesImport(Context& c);
 int cmdRateLookup(Context& c);
 int cmdCompute(Context& c);
 int cmdShow(Context& c);

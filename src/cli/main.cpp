@@ -32,9 +32,13 @@ namespace {
 const char* kUsage =
     "usage: quillmark-cli [--db PATH] COMMAND [ARGS]\n"
     "commands:\n"
-    "  init [--rates CSV]                 create a new database file\n"
+    "  init [--rates CSV [--force]]       create a new database file\n"
     "  rates list                         list the interest rate table\n"
-    "  rates set DATE RATE [--leap 0|1]   set (or add) the rate of an effective date\n"
+    "  rates set DATE RATE [--leap 0|1] [--force]\n"
+    "                                     set (or add) the rate of an effective date\n"
+    "  rates add [--through DATE]         add the next quarter (or each quarter through DATE), rate 0\n"
+    "  rates import FILE.csv [--force] [--dry-run]\n"
+    "                                     add or change the rates a rate file gives\n"
     "  rate-lookup DATE                   daily rate, leap flag and days to the next change\n"
     "  compute CASE.json                  compute a new record\n"
     "  show SSN CODE                      print a record\n"
@@ -85,7 +89,7 @@ int main(int argc, char** argv)
     QString cmd = args.takeFirst();
     if (cmd == QLatin1String("rates")) {
         if (args.isEmpty()) {
-            cli::printErr(QStringLiteral("rates needs list or set"));
+            cli::printErr(QStringLiteral("rates needs list, set, add or import"));
             return cli::BadInput;
         }
         cmd += QLatin1Char(' ') + args.takeFirst();
@@ -96,6 +100,8 @@ int main(int argc, char** argv)
         {QStringLiteral("init"), cli::cmdInit},
         {QStringLiteral("rates list"), cli::cmdRatesList},
         {QStringLiteral("rates set"), cli::cmdRatesSet},
+        {QStringLiteral("rates add"), cli::cmdRatesAdd},
+        {QStringLiteral("rates import"), cli::cmdRatesImport},
         {QStringLiteral("rate-lookup"), cli::cmdRateLookup},
         {QStringLiteral("compute"), cli::cmdCompute},
         {QStringLiteral("show"), cli::cmdShow},

@@ -156,8 +156,18 @@ TEST_F(CliTest, InitWithABadRateFileLeavesNoDatabase)
     rates.write("Effective Date,Leap Year,Interest Rate\n01/01/1998,0,8\n04/31/1998,0,7\n");
     rates.close();
     CliRun r = db({QStringLiteral("init"), QStringLiteral("--rates"), QStringLiteral("rates.csv")});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("04/31/1998"))) << r.err.toStdString();
+    // A bad line is bad input, refused before any file is made.
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Line 3: \"04/31/1998\" is not a date"))) << r.err.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("rates.csv")});
+
+    // A rate out of bounds is refused like on every other road.
+    ASSERT_TRUE(rates.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    rates.write("01/01/1998,0,8\n04/01/1998,0,1e308\n");
+    rates.close();
+    r = db({QStringLiteral("init"), QStringLiteral("--rates"), QStringLiteral("rates.csv"), QStringLiteral("--force")});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Line 2: The interest rate must be from 0 to 30"))) << r.err.toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("rates.csv")});
 
     // The same file with the bad line mended makes a database of those rates.
@@ -184,4 +194,96 @@ TEST_F(CliTest, MissingDatabaseExitsWithOneAndIsNotCreated)
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.mdb"))));
     }
+}
+
+TEST_F(CliTest, EveryRoadARateEntersByRefusesWhatTheScreenRefuses)
+{
+    ASSERT_NO_FATAL_FAILURE(init());
+    QFile csv(dir.filePath(QStringLiteral("new.csv")));
+    auto writeCsv = [&](const char* text) {
+        ASSERT_TRUE(csv.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        csv.write(text);
+        csv.close();
+    };
+    const QStringList before = rateLines();
+    const QString set = QStringLiteral("set"), rates = QStringLiteral("rates");
+    const struct {
+        QStringList args;
+        const char* csv;   // written to new.csv first when set
+        const char* says;  // the message on standard error
+        bool forceStores;  // a confirmation: --force stores it
+    } cases[] = {
+        {{rates, set, QStringLiteral("01/01/1990"), QStringLiteral("1e308")}, nullptr, "from 0 to 30 per cent", false},
+        {{rates, set, QStringLiteral("01/01/2027"), QStringLiteral("7,25")}, nullptr, "contains a comma", false},
+        {{rates, set, QStringLiteral("01/01/2027"), QStringLiteral("-1")}, nullptr, "from 0 to 30 per cent", false},
+        {{rates, set, QStringLiteral("01/01/2027"), QStringLiteral("16")}, nullptr, "unusually high", true},
+        {{rates, set, QStringLiteral("02/15/2027"), QStringLiteral("7")}, nullptr, "not the first day", true},
+        {{rates, set, QStringLiteral("04/01/2027"), QStringLiteral("7"), QStringLiteral("--leap"), QStringLiteral("1")},
+         nullptr, "2027 has 365 days", true},
+        {{rates, QStringLiteral("import"), QStringLiteral("new.csv")}, "01/01/2027,0,7\n04/01/2027,0,31\n",
+         "Line 2: The interest rate must be from 0 to 30", false},
+        {{rates, QStringLiteral("import"), QStringLiteral("new.csv")}, "04/01/2027,0,7\n04/01/2027,0,7\n",
+         "Line 2: Another row already has the effective date 04/01/2027", false},
+        {{rates, QStringLiteral("import"), QStringLiteral("new.csv")}, "07/01/2027,1,7\n", "2027 has 365 days", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        if (c.csv)
+            writeCsv(c.csv);
+        CliRun r = db(c.args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.says))) << r.err.toStdString();
+        EXPECT_EQ(rateLines(), before) << "nothing is stored";
+        r = db(c.args + QStringList{QStringLiteral("--force")});
+        if (c.forceStores) {
+            EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+            EXPECT_NE(rateLines(), before);
+            // Back to the shipped table for the next case.
+            QFile::remove(dir.filePath(QStringLiteral("x.mdb")));
+            ASSERT_NO_FATAL_FAILURE(init());
+        } else {
+            EXPECT_EQ(r.exitCode, 2) << "a refusal is not overridden";
+            EXPECT_EQ(rateLines(), before);
+        }
+    }
+}
+
+TEST_F(CliTest, RatesAddAppendsQuartersAndImportFillsThem)
+{
+    ASSERT_NO_FATAL_FAILURE(init());
+    CliRun r = db({QStringLiteral("rates"), QStringLiteral("add")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.trimmed(), QStringLiteral("added 04/01/2027,0,0"));
+
+    r = db({QStringLiteral("rates"), QStringLiteral("add"), QStringLiteral("--through"), QStringLiteral("02/15/2028")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              (QStringList{QStringLiteral("added 07/01/2027,0,0"), QStringLiteral("added 10/01/2027,0,0"),
+                           QStringLiteral("added 01/01/2028,1,0")}));
+    r = db({QStringLiteral("rates"), QStringLiteral("add"), QStringLiteral("--through"), QStringLiteral("03/31/2028")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("nothing to add"))) << r.out.toStdString();
+    r = db({QStringLiteral("rates"), QStringLiteral("add"), QStringLiteral("--through"), QStringLiteral("12/31/2099")});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("at most 40"))) << r.err.toStdString();
+    QStringList lines = rateLines();
+    EXPECT_EQ(lines.last(), QStringLiteral("01/01/2028,1,0"));
+
+    // The published rates from a file: previewed, then stored in one go.
+    QFile csv(dir.filePath(QStringLiteral("published.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("Effective Date,Leap Year,Interest Rate\n10/01/2026,0,7\n01/01/2027,0,7\n04/01/2027,0,6.5\n");
+    csv.close();
+    const QStringList importArgs{QStringLiteral("rates"), QStringLiteral("import"), QStringLiteral("published.csv")};
+    r = db(importArgs + QStringList{QStringLiteral("--dry-run")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              (QStringList{QStringLiteral("changed 01/01/2027,0,0 -> 01/01/2027,0,7"),
+                           QStringLiteral("changed 04/01/2027,0,0 -> 04/01/2027,0,6.5"),
+                           QStringLiteral("0 rows to add, 2 rows to change, 1 row as they are.")}));
+    EXPECT_EQ(rateLines(), lines) << "a dry run stores nothing";
+    r = db(importArgs);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    r = db({QStringLiteral("rate-lookup"), QStringLiteral("05/01/2027")});
+    EXPECT_EQ(r.out.trimmed(), QStringLiteral("daily=0.000178082 leap=0 next=61"));
 }
