@@ -9,6 +9,7 @@
 #include <QMainWindow>
 
 struct UiContext;
+class QLabel;
 class QPushButton;
 
 class frmMainPage : public QMainWindow
@@ -20,6 +21,8 @@ public:
     // The Exit button's work: ResetAppState, unload of the main menu (its
     // placement saved, the database compacted), then the end of the program.
     void cmdExit_Click();
+    // Shows the open database on the status line.
+    void showDatabaseStatus();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -29,4 +32,5 @@ private:
     UiContext& m_ctx;
     CForm m_form;
     bool m_exiting = false;
+    QLabel* m_databaseStatus = nullptr;
 };
