@@ -6,10 +6,12 @@
 #include "app/UiArt.h"
 #include "app/UiScreens.h"
 #include "app/UiStartUp.h"
+#include "app/frmMainPage.h"
 #include "store/Database.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 #include <cstdio>
 #include <exception>
 
@@ -94,7 +96,12 @@ int main(int argc, char** argv)
 
     const DataLocations::Request request { options.db, QCoreApplication::applicationDirPath(),
         DataLocations::UserDataFolder() };
-    const int status = StartUp(ctx, request) ? app.exec() : 1;
+    const bool started = StartUp(ctx, request);
+    if (started && options.checkStart) {
+        if (auto* menu = qobject_cast<frmMainPage*>(screens.widget(ScreenName::MainPage)))
+            QTimer::singleShot(0, menu, &frmMainPage::cmdExit_Click);
+    }
+    const int status = started ? app.exec() : 1;
     screens.destroyAll();
     return status;
 }

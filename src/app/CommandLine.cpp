@@ -12,6 +12,8 @@ Desktop ParseDesktop(const QStringList& args)
             d.help = true;
         } else if (a == QLatin1String("--version") || a == QLatin1String("-v")) {
             d.version = true;
+        } else if (a == QLatin1String("--check-start")) {
+            d.checkStart = true;
         } else if (a == QLatin1String("--db")) {
             if (i + 1 >= args.size() || args[i + 1].isEmpty()) {
                 d.error = QStringLiteral("--db needs a path");
@@ -45,6 +47,7 @@ QString DesktopHelp()
         "\n"
         "options:\n"
         "  --db PATH      work on the database at PATH\n"
+        "  --check-start  start to the main menu, then leave through Exit at once\n"
         "  -h, --help     show this help and exit\n"
         "  -v, --version  show the version and exit\n"
         "\n"

@@ -1,5 +1,8 @@
 #pragma once
-// The desktop program's command line: --help, --version, --db PATH.
+// The desktop program's command line: --help, --version, --db PATH, and
+// --check-start, which starts to the main menu and leaves at once through its
+// Exit (an installation check: the database is chosen, opened and compacted
+// as in a real run).
 
 #include <QString>
 #include <QStringList>
@@ -12,6 +15,7 @@ inline const QString DesktopFileName = QStringLiteral("org.quillmark.Quillmark")
 struct Desktop {
     bool help = false;
     bool version = false;
+    bool checkStart = false;
     QString db;    // --db PATH or --db=PATH
     QString error; // bad usage; empty when the line is fine
 };
