@@ -180,7 +180,7 @@ TEST_F(CliTest, MissingDatabaseExitsWithOneAndIsNotCreated)
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
         CliRun r = db(args);
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_TRUE(r.err.contains(QStringLiteral("unable to open database file"))) << r.err.toStdString();
+        EXPECT_EQ(r.err, QStringLiteral("x.mdb does not exist\n"));
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.mdb"))));
     }
