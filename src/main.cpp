@@ -80,7 +80,8 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(UiArt::appIcon());
     const CommandLine::Desktop options = CommandLine::ParseDesktop(QApplication::arguments().mid(1));
     if (!options.error.isEmpty()) {
-        print(stderr, QStringLiteral("quillmark: ") + options.error + QStringLiteral("\n") + CommandLine::DesktopHelp());
+        print(
+            stderr, QStringLiteral("quillmark: ") + options.error + QStringLiteral("\n") + CommandLine::DesktopHelp());
         return 2;
     }
     // Screens come and go while the main menu is hidden; only Exit ends the run.

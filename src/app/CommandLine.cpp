@@ -41,21 +41,20 @@ QString VersionText(const QString& program)
 
 QString DesktopHelp()
 {
-    return QStringLiteral(
-        "usage: quillmark [--db PATH]\n"
-        "Computes the interest owed on federal back pay (5 U.S.C. 5596).\n"
-        "\n"
-        "options:\n"
-        "  --db PATH      work on the database at PATH\n"
-        "  --check-start  start to the main menu, then leave through Exit at once\n"
-        "  -h, --help     show this help and exit\n"
-        "  -v, --version  show the version and exit\n"
-        "\n"
-        "Without --db the program works on the database opened last with Tools >\n"
-        "Open Database, else on a writable kest.mdb beside the program, else on\n"
-        "$XDG_DATA_HOME/Quillmark/kest.mdb (~/.local/share/Quillmark/kest.mdb),\n"
-        "made on first use from the starter database.\n"
-        "See quillmark(1).\n");
+    return QStringLiteral("usage: quillmark [--db PATH]\n"
+                          "Computes the interest owed on federal back pay (5 U.S.C. 5596).\n"
+                          "\n"
+                          "options:\n"
+                          "  --db PATH      work on the database at PATH\n"
+                          "  --check-start  start to the main menu, then leave through Exit at once\n"
+                          "  -h, --help     show this help and exit\n"
+                          "  -v, --version  show the version and exit\n"
+                          "\n"
+                          "Without --db the program works on the database opened last with Tools >\n"
+                          "Open Database, else on a writable kest.mdb beside the program, else on\n"
+                          "$XDG_DATA_HOME/Quillmark/kest.mdb (~/.local/share/Quillmark/kest.mdb),\n"
+                          "made on first use from the starter database.\n"
+                          "See quillmark(1).\n");
 }
 
 } // namespace CommandLine

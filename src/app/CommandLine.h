@@ -16,7 +16,7 @@ struct Desktop {
     bool help = false;
     bool version = false;
     bool checkStart = false;
-    QString db;    // --db PATH or --db=PATH
+    QString db; // --db PATH or --db=PATH
     QString error; // bad usage; empty when the line is fine
 };
 

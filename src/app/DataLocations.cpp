@@ -44,8 +44,8 @@ QString ApplicationFilesFolder(const QString& programDir)
     const QString ownPrefix = QDir(programDir).filePath(QStringLiteral("../share/quillmark"));
     if (QFileInfo(QDir(ownPrefix).filePath(TemplateProbe)).isFile())
         return withSlash(QDir(ownPrefix).absolutePath());
-    const QString found = QStandardPaths::locate(
-        QStandardPaths::GenericDataLocation, QStringLiteral("quillmark/") + TemplateProbe);
+    const QString found
+        = QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("quillmark/") + TemplateProbe);
     if (!found.isEmpty())
         return withSlash(QFileInfo(found).absolutePath());
     return withSlash(programDir);
@@ -81,8 +81,8 @@ void CreateFromStarter(const QString& path, const QString& starter)
     QFile in(starter);
     if (!in.copy(partial)) {
         QFile::remove(partial);
-        throw DbError(QStringLiteral("cannot copy the starter database ") + starter + QStringLiteral(" to ")
-            + path + QStringLiteral(": ") + in.errorString());
+        throw DbError(QStringLiteral("cannot copy the starter database ") + starter + QStringLiteral(" to ") + path
+            + QStringLiteral(": ") + in.errorString());
     }
     QFile::setPermissions(partial, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     if (!QFile::rename(partial, path)) {

@@ -2,10 +2,9 @@
 // Where the program finds its files and which database it works on.
 //
 // Application files (help documents, report templates, the starter
-// database starter.mdb: the schema and the rate table, no records): beside the program when it runs from a build tree (the folder
-// holds Kest.rpt), else in <prefix>/share/quillmark of its own installation
-// (the program in <prefix>/bin), else in a "quillmark" folder of the XDG
-// data folders.
+// database starter.mdb: the schema and the rate table, no records): beside the program when it runs from a build tree
+// (the folder holds Kest.rpt), else in <prefix>/share/quillmark of its own installation (the program in <prefix>/bin),
+// else in a "quillmark" folder of the XDG data folders.
 //
 // The database, first match wins:
 //   1. the one asked for (--db);

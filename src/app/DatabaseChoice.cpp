@@ -29,8 +29,8 @@ bool useAndRemember(AppState& s, Prompter& prompter, const QString& path)
     }
     DataLocations::Remember(path);
     if (s.DatabaseReadOnly)
-        prompter.message(DatabaseFile::ReadOnlyText(path), DatabaseFile::ReadOnlyTitle, MsgIcon::Information,
-            MsgButtons::Ok);
+        prompter.message(
+            DatabaseFile::ReadOnlyText(path), DatabaseFile::ReadOnlyTitle, MsgIcon::Information, MsgButtons::Ok);
     return true;
 }
 

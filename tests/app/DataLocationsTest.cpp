@@ -68,8 +68,8 @@ TEST_F(DataLocationsTest, TheDatabaseIsChosenInOrder)
     // The one remembered comes before that, and --db before everything.
     DataLocations::Remember(other);
     EXPECT_EQ(DataLocations::ChooseDatabase(request()).path, other);
-    EXPECT_EQ(DataLocations::ChooseDatabase(request(QStringLiteral("/x/given.mdb"))).path,
-        QStringLiteral("/x/given.mdb"));
+    EXPECT_EQ(
+        DataLocations::ChooseDatabase(request(QStringLiteral("/x/given.mdb"))).path, QStringLiteral("/x/given.mdb"));
 
     // A remembered file that went away is forgotten, and the user is told.
     QFile::remove(other);

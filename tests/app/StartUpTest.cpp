@@ -7,8 +7,8 @@
 #include "store/Database.h"
 
 #include <QDir>
-#include <QLabel>
 #include <QFileInfo>
+#include <QLabel>
 
 namespace
 {

@@ -11,7 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 struct CliResult {
     int exitCode = -1;
@@ -19,7 +20,8 @@ struct CliResult {
     QString err;
 };
 
-class CliDatabaseTest : public ::testing::Test {
+class CliDatabaseTest : public ::testing::Test
+{
 protected:
     // Runs `program` in the temporary folder with XDG folders of its own.
     CliResult run(const QString& program, const QStringList& args)
@@ -50,14 +52,14 @@ protected:
     QTemporaryDir dir;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(CliDatabaseTest, HelpAndVersion)
 {
-    CliResult v = cli({QStringLiteral("--version")});
+    CliResult v = cli({ QStringLiteral("--version") });
     EXPECT_EQ(v.exitCode, 0);
     EXPECT_EQ(v.out, QStringLiteral("quillmark-cli " QUILLMARK_VERSION "\n"));
-    CliResult h = cli({QStringLiteral("--help")});
+    CliResult h = cli({ QStringLiteral("--help") });
     EXPECT_EQ(h.exitCode, 0);
     EXPECT_TRUE(h.out.contains(QStringLiteral("~/.local/share/Quillmark/kest.mdb"))) << h.out.toStdString();
     // Neither touches a database.
@@ -76,12 +78,11 @@ TEST_F(CliDatabaseTest, AFileThatIsNoQuillmarkDatabaseIsNamedNotQueried)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("SSN,name\n");
     }
-    for (const QString& path : {empty, foreign, text}) {
-        for (const QStringList& command : {QStringList{QStringLiteral("rates"), QStringLiteral("list")},
-                                           QStringList{QStringLiteral("show"), QStringLiteral("123-45-6789"),
-                                                       QStringLiteral("A")}}) {
+    for (const QString& path : { empty, foreign, text }) {
+        for (const QStringList& command : { QStringList { QStringLiteral("rates"), QStringLiteral("list") },
+                 QStringList { QStringLiteral("show"), QStringLiteral("123-45-6789"), QStringLiteral("A") } }) {
             SCOPED_TRACE((path + QLatin1Char(' ') + command.join(QLatin1Char(' '))).toStdString());
-            CliResult r = cli(QStringList{QStringLiteral("--db"), path} + command);
+            CliResult r = cli(QStringList { QStringLiteral("--db"), path } + command);
             EXPECT_EQ(r.exitCode, 1);
             EXPECT_TRUE(r.err.startsWith(path + QStringLiteral(" is not a Quillmark database"))) << r.err.toStdString();
             EXPECT_FALSE(r.err.contains(QStringLiteral("no such table")));
@@ -100,19 +101,19 @@ TEST_F(CliDatabaseTest, AnInstalledProgramMakesTheUsersDatabaseOnFirstUse)
     ASSERT_TRUE(QFile::copy(QStringLiteral(QM_CLI_PATH), program));
     const QString made = file(QStringLiteral("data/Quillmark/kest.mdb"));
 
-    CliResult first = run(program, {QStringLiteral("rates"), QStringLiteral("list")});
+    CliResult first = run(program, { QStringLiteral("rates"), QStringLiteral("list") });
     EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
     EXPECT_TRUE(QFileInfo(made).isFile());
     EXPECT_TRUE(first.err.contains(QStringLiteral("created at ") + made)) << first.err.toStdString();
     EXPECT_FALSE(first.out.isEmpty());
 
-    CliResult set = run(program, {QStringLiteral("rates"), QStringLiteral("set"), QStringLiteral("01/01/2040"),
-                            QStringLiteral("7")});
+    CliResult set = run(
+        program, { QStringLiteral("rates"), QStringLiteral("set"), QStringLiteral("01/01/2040"), QStringLiteral("7") });
     EXPECT_EQ(set.exitCode, 0) << set.err.toStdString();
     EXPECT_TRUE(set.err.isEmpty()) << set.err.toStdString();
-    CliResult again = run(program, {QStringLiteral("rates"), QStringLiteral("list")});
+    CliResult again = run(program, { QStringLiteral("rates"), QStringLiteral("list") });
     EXPECT_TRUE(again.out.contains(QStringLiteral("01/01/2040,1,7"))) << again.out.toStdString();
     // Nothing beside the program, nothing in the working folder.
-    EXPECT_EQ(QDir(bin).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("quillmark-cli")});
+    EXPECT_EQ(QDir(bin).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("quillmark-cli") });
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
