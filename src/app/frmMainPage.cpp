@@ -231,7 +231,10 @@ frmMainPage::frmMainPage(UiContext& ctx)
 
 void frmMainPage::showDatabaseStatus()
 {
-    m_databaseStatus->setText(DatabaseFile::StatusText(m_ctx.state.DatabasePath, m_ctx.state.DatabaseReadOnly));
+    const QString text = DatabaseFile::StatusText(m_ctx.state.DatabasePath, m_ctx.state.DatabaseReadOnly);
+    // A long path is cut at the window's edge; the tip shows it whole.
+    m_databaseStatus->setText(text);
+    m_databaseStatus->setToolTip(text);
 }
 
 void frmMainPage::cmdExit_Click()

@@ -62,7 +62,8 @@ chmod 644 "$home/case.json"
 run "$usr/bin/quillmark-cli" compute "$home/case.json" >"$work/compute.json" || fail "compute"
 grep -q '"code": "A"' "$work/compute.json" || fail "compute stored no record"
 run "$usr/bin/quillmark-cli" rates set 07/01/2016 4 >/dev/null || fail "rates set on the user database"
-mkdir -p "$home/pdf" && [ ${#as_user[@]} -eq 0 ] || chown nobody "$home/pdf"
+mkdir -p "$home/pdf"
+if [ ${#as_user[@]} -gt 0 ]; then chown nobody "$home/pdf"; fi
 run "$usr/bin/quillmark-cli" report 123-45-6789 A --pdf "$home/pdf" >/dev/null || fail "report"
 [ "$(find "$home/pdf" -name '*.pdf' -size +0 | wc -l)" -eq 3 ] || fail "three PDF files expected"
 
