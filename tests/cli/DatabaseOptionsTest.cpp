@@ -2,11 +2,11 @@
 // --help/--version.
 
 #include "store/Database.h"
+#include "support/RunProgram.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -14,11 +14,7 @@
 namespace
 {
 
-struct CliResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using CliResult = ProgramRun;
 
 class CliDatabaseTest : public ::testing::Test
 {
@@ -26,25 +22,11 @@ protected:
     // Runs `program` in the temporary folder with XDG folders of its own.
     CliResult run(const QString& program, const QStringList& args)
     {
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_DATA_DIRS"), dir.filePath(QStringLiteral("nowhere")));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(dir.path());
-        p.start(program, args);
-        CliResult r;
-        if (!p.waitForFinished(60000)) {
-            p.kill();
-            p.waitForFinished();
-            ADD_FAILURE() << "did not finish: " << args.join(QLatin1Char(' ')).toStdString();
-            return r;
-        }
-        r.exitCode = p.exitCode();
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return runProgram(program, args, dir.path(), env);
     }
     CliResult cli(const QStringList& args) { return run(QStringLiteral(QM_CLI_PATH), args); }
     QString file(const QString& name) const { return dir.filePath(name); }
