@@ -17,6 +17,10 @@ namespace
 
 const QString TemplateProbe = QStringLiteral("Kest.rpt");
 const QString SettingsKey = QStringLiteral("Database/Path");
+// Records carry Social Security numbers: a new database is its owner's alone
+// (an office that shares one widens it on purpose).
+constexpr QFileDevice::Permissions OwnerOnly
+    = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
 
 QString withSlash(const QString& dir)
 {
@@ -72,6 +76,7 @@ void CreateFromStarter(const QString& path, const QString& starter)
         throw DbError(QStringLiteral("cannot make the folder ") + folder);
     if (starter.isEmpty() || !QFileInfo(starter).isFile()) {
         Database::createFile(path, Database::shippedSchema(), Database::shippedRates());
+        QFile::setPermissions(path, OwnerOnly);
         return;
     }
     // Copied under a temporary name and renamed, so that an interrupted copy
@@ -84,7 +89,7 @@ void CreateFromStarter(const QString& path, const QString& starter)
         throw DbError(QStringLiteral("cannot copy the starter database ") + starter + QStringLiteral(" to ") + path
             + QStringLiteral(": ") + in.errorString());
     }
-    QFile::setPermissions(partial, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    QFile::setPermissions(partial, OwnerOnly);
     if (!QFile::rename(partial, path)) {
         QFile::remove(partial);
         throw DbError(QStringLiteral("cannot create ") + path);
@@ -140,6 +145,8 @@ Choice ChooseDatabase(const Request& r)
         return c;
     }
     c.path = QDir(r.userDataFolder).filePath(DatabaseFileName);
+    if (!QFileInfo::exists(r.userDataFolder) && QDir().mkpath(r.userDataFolder))
+        QFile::setPermissions(r.userDataFolder, OwnerOnly | QFile::ExeOwner | QFile::ExeUser);
     if (!QFileInfo::exists(c.path)) {
         CreateFromStarter(c.path, StarterDatabase(ApplicationFilesFolder(r.programDir)));
         c.notices << CreatedNotice(c.path);

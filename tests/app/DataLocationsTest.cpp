@@ -58,6 +58,9 @@ TEST_F(DataLocationsTest, TheDatabaseIsChosenInOrder)
     EXPECT_EQ(c.path, userDb());
     EXPECT_EQ(c.notices, QStringList { DataLocations::CreatedNotice(userDb()) });
     EXPECT_EQ(DatabaseFile::Problem(userDb()), QString());
+    EXPECT_EQ(QFileInfo(file(QStringLiteral("user"))).permissions() & (QFile::ReadOther | QFile::ExeOther),
+        QFileDevice::Permissions());
+    EXPECT_EQ(QFileInfo(userDb()).permissions() & QFile::ReadOther, QFileDevice::Permissions());
     // Made once.
     EXPECT_TRUE(DataLocations::ChooseDatabase(request()).notices.isEmpty());
 
@@ -89,7 +92,9 @@ TEST_F(DataLocationsTest, TheUsersDatabaseIsACopyOfTheStarterAndWritable)
 
     DataLocations::CreateFromStarter(userDb(), starter);
     EXPECT_EQ(fileBytes(userDb()), fileBytes(starter));
-    EXPECT_TRUE(QFileInfo(userDb()).permissions() & QFile::WriteOwner);
+    // Writable by its owner, and by no one else readable.
+    EXPECT_EQ(QFileInfo(userDb()).permissions() & (QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther),
+        QFile::WriteOwner);
     EXPECT_FALSE(QFileInfo::exists(userDb() + QStringLiteral(".part")));
     // An existing file is never replaced.
     EXPECT_THROW(DataLocations::CreateFromStarter(userDb(), QString()), DbError);

@@ -51,6 +51,8 @@ db="$home/.local/share/Quillmark/kest.mdb"
 notice=$(run "$usr/bin/quillmark-cli" rates list 2>&1 >/dev/null)
 [ -f "$db" ] || fail "user database not made"
 grep -q "created at $db" <<<"$notice" || fail "no first-use notice: $notice"
+[ "$(stat -c %a "$db")" = 600 ] && [ "$(stat -c %a "$(dirname "$db")")" = 700 ] \
+  || fail "the user's database is open to others: $(stat -c %a "$db" "$(dirname "$db")")"
 [ -n "$(run "$usr/bin/quillmark-cli" rates list)" ] || fail "empty rate table"
 
 cat >"$home/case.json" <<'JSON'
@@ -90,7 +92,8 @@ after=$(cd "$work/root" && find . -type f -exec md5sum {} + | sort)
 
 # The package.
 if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null && [ -f "$build/CPackConfig.cmake" ]; then
-  (cd "$work" && cpack --config "$build/CPackConfig.cmake" -B "$work/pkg" >/dev/null) || fail "cpack"
+  (cd "$work" && cpack --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.log" 2>&1) \
+    || { cat "$work/cpack.log" >&2; fail "cpack"; }
   deb=$(ls "$work"/pkg/*.deb)
   contents=$(dpkg-deb -c "$deb")
   for f in ./usr/bin/quillmark ./usr/bin/quillmark-cli ./usr/share/quillmark/starter.mdb \
