@@ -11,8 +11,9 @@
 
 struct AppState {
     // Paths and settings
-    QString AppDirectory;   // folder of the program, with a trailing separator
-    QString DatabasePath;   // AppDirectory + "kest.mdb"
+    QString AppDirectory;   // folder of the help documents and report templates, with a trailing separator
+    QString DatabasePath;   // the database worked on (see DataLocations.h)
+    bool DatabaseReadOnly = false;  // opened for viewing and reports only
     QString BrowserPath;
     QDate FirstEffectiveDate;
 
@@ -72,8 +73,11 @@ void ResetAppState(AppState& s, const std::function<void()>& unloadWorkScreens =
 
 class Database;
 
-// The toolkit-free part of start-up: FirstEffectiveDate, AppDirectory,
-// DatabasePath and BrowserPath. `appDir` is the folder of the program.
+// The toolkit-free part of start-up: FirstEffectiveDate, AppDirectory (the
+// application files folder, DataLocations::ApplicationFilesFolder),
+// DatabasePath (kest.mdb beside the program, until the start-up chooses the
+// database: DatabaseChoice::StartDatabase) and BrowserPath. `appDir` is the
+// folder of the program.
 // BrowserPath comes from the settings "Quillmark"/"StartUP"/"IEPath"; with
 // none stored, the desktop's opener xdg-open when it is on PATH, else
 // AppDirectory + "Iexplore.exe".

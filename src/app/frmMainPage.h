@@ -24,6 +24,8 @@ public:
     // The status line's account of how far the rate table reaches, from the
     // rate table in memory.
     void refreshRateCoverage();
+    // Shows the open database on the status line.
+    void showDatabaseStatus();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -35,4 +37,5 @@ private:
     CForm m_form;
     bool m_exiting = false;
     QLabel* lblRateCoverage = nullptr;
+    QLabel* m_databaseStatus = nullptr;
 };

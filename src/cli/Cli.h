@@ -18,8 +18,8 @@ struct UsageError : std::runtime_error {
 };
 
 struct Context {
-    QString dbPath;   // --db or kest.mdb in the program's folder
-    QString appDir;   // folder of the program
+    QString dbPath;   // --db, else the one DataLocations chooses
+    QString appDir;   // folder of the help documents and report templates
     QStringList args; // the command's arguments (after the command word)
 };
 

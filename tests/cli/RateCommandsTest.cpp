@@ -1,5 +1,7 @@
 // quillmark-cli run as a program: init, the rate commands and its exit codes.
 
+#include "support/RunProgram.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -8,35 +10,12 @@
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using CliRun = ProgramRun;
 
 // Runs the command-line program in a temporary folder with an argument list.
 class CliTest : public ::testing::Test {
 protected:
-    CliRun cli(const QStringList& args)
-    {
-        QProcess p;
-        p.setWorkingDirectory(dir.path());
-        p.setProgram(QStringLiteral(QM_CLI_PATH));
-        p.setArguments(args);
-        p.start();
-        CliRun r;
-        if (!p.waitForFinished(60000)) {
-            p.kill();
-            p.waitForFinished();
-            ADD_FAILURE() << "quillmark-cli did not finish: " << args.join(QLatin1Char(' ')).toStdString();
-            return r;
-        }
-        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-        r.exitCode = p.exitCode();
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
-    }
+    CliRun cli(const QStringList& args) { return runProgram(QStringLiteral(QM_CLI_PATH), args, dir.path()); }
 
     CliRun db(const QStringList& args) { return cli(QStringList{QStringLiteral("--db"), QStringLiteral("x.mdb")} + args); }
 
@@ -190,7 +169,7 @@ TEST_F(CliTest, MissingDatabaseExitsWithOneAndIsNotCreated)
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
         CliRun r = db(args);
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_TRUE(r.err.contains(QStringLiteral("unable to open database file"))) << r.err.toStdString();
+        EXPECT_EQ(r.err, QStringLiteral("x.mdb does not exist\n"));
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.mdb"))));
     }
