@@ -11,7 +11,6 @@
 namespace
 {
 
-const QString kMask9 = QStringLiteral("###0.00#######");
 const QString kMaskInterest = QStringLiteral("#,###0.#########");
 
 // The value of a field shown as plain number text (15 significant digits).
@@ -63,7 +62,7 @@ void BackPayCalc::storeAccrual(const AccrualPlan& plan, const Accrual::Result& r
         ReportRows::clear(*m_db, s.CurrentSSN, s.CurrentSSNId);
     s.ReportNeedsReset = false;
     const bool final = plan.kind == Kind::Final;
-    auto shownTotal = [&](double t) { return final ? plain(t) : roundViaMask(t, kMask9); };
+    auto shownTotal = [&](double t) { return final ? plain(t) : roundViaMask(t, BackPayText::NineDecimalMask); };
     auto interest = [&](double t) { return roundViaMask(t - plan.interestBase, kMaskInterest); };
     ReportStep st;
     st.ssn = s.CurrentSSN;
@@ -128,8 +127,9 @@ void BackPayCalc::CalcInterest()
     }
     const int days = Accrual::accrualDays(cur.payDate, s.DaysPerPayPeriod, s.InterestStopDate, false);
     const Accrual::Result res = accrue(Kind::Period, { cur.payDate, days, T + cur.d, QDate() });
-    storeAccrual(
-        { Kind::Period, cur, s.CumulativeAmounts[0], roundViaMask(s.CumulativeAmounts[0], kMask9), cur.days }, res);
+    storeAccrual({ Kind::Period, cur, s.CumulativeAmounts[0],
+                     roundViaMask(s.CumulativeAmounts[0], BackPayText::NineDecimalMask), cur.days },
+        res);
     requeryCached();
     LoadPayPeriodRows();
 }
@@ -158,8 +158,9 @@ void BackPayCalc::ReCalcInterest(int p)
     s.DaysPerPayPeriod = int16_t(qBound(-32768, count, 32767));
     const int days = Accrual::accrualDays(start, s.DaysPerPayPeriod, s.InterestStopDate, false);
     const Accrual::Result res = accrue(Kind::Recalc, { start, days, T + cur.d, s.InterestStopDate });
-    storeAccrual(
-        { Kind::Recalc, cur, s.CumulativeAmounts[0], roundViaMask(s.CumulativeAmounts[0], kMask9), count }, res);
+    storeAccrual({ Kind::Recalc, cur, s.CumulativeAmounts[0],
+                     roundViaMask(s.CumulativeAmounts[0], BackPayText::NineDecimalMask), count },
+        res);
 }
 
 void BackPayCalc::PrepareFinalAccrual()

@@ -14,8 +14,6 @@
 namespace
 {
 
-const QString kFactorMask = QStringLiteral("#0.000000000");
-
 const QString kNewRecordReminder = QStringLiteral(
     "You have completed data entry for this back pay interest computation record.  The next screen is "
     "an Edit Screen.  You will be able to view data entered for all pay periods.  You will also be able "
@@ -34,18 +32,6 @@ const QString kRecalcReminder
                      "ending date that meets the 30-day requirement.   Be sure to click on the Recalculate "
                      "Interest button after making any changes.  When finished, click on the Save & Return "
                      "to Main Menu button.");
-
-// The message that refuses an amount A or B, or nothing when it is accepted.
-QString amountRefusal(std::optional<double> v)
-{
-    if (!v || !std::isfinite(*v))
-        return Msg::AmountsNotNumbers;
-    if (*v < 0)
-        return Msg::AmountsNegative;
-    if (*v > Accrual::kMaxAmount)
-        return Msg::AmountsTooLarge;
-    return QString();
-}
 
 } // namespace
 
@@ -133,64 +119,6 @@ void BackPayCalc::keepTypedRates()
 }
 
 // ---------------------------------------------------------------------------
-// Entry checks shared by Add New Pay Period and This is Final Pay Period.
-
-bool BackPayCalc::checkEntries(bool finalButton)
-{
-    auto invalid = [&](const QString& text) {
-        m_prompter.message(text, Msg::InvalidEntryTitle, MsgIcon::Warning, MsgButtons::Ok);
-    };
-    bool result = true;
-    for (int i = Box::PayPeriod; i <= Box::PayDate; ++i) {
-        if (f(i).trimmed().isEmpty()) {
-            MsgAnswer a = m_prompter.message(
-                QStringLiteral("All date fields must be completed before adding a new pay period."),
-                QStringLiteral("Incomplete Entry"), MsgIcon::Warning, MsgButtons::OkCancel);
-            if (a == MsgAnswer::Cancel)
-                return false;
-            result = false;
-        }
-    }
-    if (readLeadingNumber(f(Box::D)) < 0) {
-        invalid(QStringLiteral("Adjusted Gross Pay can not be less than 0.  Please check your entries!"));
-        result = false;
-    }
-    if (!finalButton) {
-        if (s.CurrentPayPeriod == s.ExpectedPeriodCount) {
-            invalid(QStringLiteral("Based upon the entries in the General Input Data Screen there are only ")
-                + QString::number(s.ExpectedPeriodCount)
-                + QStringLiteral(" pay periods!  You are attempting to exceed this amount.  Please check your "
-                                 "entries to insure accuracy.  If entries are correct you should select the ")
-                + QLatin1Char('"') + QStringLiteral("This is Final Pay Period") + QLatin1Char('"')
-                + QStringLiteral(" button! "));
-            result = false;
-        }
-    } else if (s.CurrentPayPeriod < s.ExpectedPeriodCount) {
-        invalid(QStringLiteral("Based upon the entries in the General Input Data Screen there are ")
-            + QString::number(s.ExpectedPeriodCount) + QStringLiteral(" pay periods.  You have only entered ")
-            + QString::number(m_rows->count())
-            + QStringLiteral(" pay period!  Please enter all pay periods before selecting the Final "
-                             "Pay Period button."));
-        result = false;
-    }
-    // The amount columns hold numbers within the record's limits: anything
-    // else is refused here rather than stored.
-    if (result) {
-        for (int i : { Box::A, Box::B }) {
-            const QString t = f(i).trimmed();
-            if (t.isEmpty())
-                continue;
-            const QString refusal = amountRefusal(readLocaleNumber(t));
-            if (!refusal.isEmpty()) {
-                invalid(refusal);
-                return false;
-            }
-        }
-    }
-    return result;
-}
-
-// ---------------------------------------------------------------------------
 // Final pay period, recalculation, accrual date
 
 bool BackPayCalc::finalPayPeriod()
@@ -247,7 +175,7 @@ void BackPayCalc::recalculateAll()
         m_rows->moveTo(i);
         const Period p = PeriodAt(*m_rows, i);
         for (double v : { p.a, p.b }) {
-            const QString refusal = amountRefusal(v);
+            const QString refusal = AmountRefusal(v);
             if (!refusal.isEmpty())
                 throw Refusal { Message { refusal, Msg::InvalidEntryTitle, MsgIcon::Warning, MsgButtons::Ok } };
         }
@@ -417,7 +345,7 @@ bool BackPayCalc::openRecord(const QString& ssn, const QString& code)
 void BackPayCalc::applyOutsideEarningsFactor()
 {
     if (s.PayScreenOpened)
-        setFactorBox(formatMask(s.OutsideEarningsFactor, kFactorMask));
+        setFactorBox(formatMask(s.OutsideEarningsFactor, BackPayText::FactorMask));
     if (s.NewRecordMode || !m_rows)
         return;
     runAction([this] {
@@ -429,7 +357,7 @@ void BackPayCalc::applyOutsideEarningsFactor()
             double g = m_rows->value(BackPayCol::GrossBackPayOwed).toDouble();
             m_rows->setValue(BackPayCol::PayFactor, s.OutsideEarningsFactor);
             m_rows->setValue(BackPayCol::AdjGrossBackPay,
-                roundViaMask(g - g * s.OutsideEarningsFactor, QStringLiteral("###0.00#######")));
+                roundViaMask(g - g * s.OutsideEarningsFactor, BackPayText::NineDecimalMask));
             m_rows->write();
         }
         m_rows->moveFirst();

@@ -28,15 +28,6 @@ const QString AmountsTooLarge
     = QStringLiteral("The pay amounts A and B can not be more than 999,999,999.99.  Please check your entries!");
 } // namespace Msg
 
-namespace
-{
-
-const QString kMask9 = QStringLiteral("###0.00#######");
-const QString kFactorMask = QStringLiteral("#0.000000000");
-const QString kCents = QStringLiteral("0.00");
-
-} // namespace
-
 namespace BackPayText
 {
 const QString CancelCaption = QStringLiteral("Cancel && &Return to Main Menu");
@@ -44,7 +35,21 @@ const QString SaveCaption = QStringLiteral("Save && &Return to Main Menu");
 const QString SaveCaptionAfterNew = QStringLiteral("Save && Return to Main Menu");
 const QString FinalCaption = QStringLiteral("This is Final Pay Period ");
 const QString RecalcCaption = QStringLiteral("Recalculate Interest");
+const QString NineDecimalMask = QStringLiteral("###0.00#######");
+const QString FactorMask = QStringLiteral("#0.000000000");
+const QString CentsMask = QStringLiteral("0.00");
 } // namespace BackPayText
+
+QString AmountRefusal(std::optional<double> v)
+{
+    if (!v || !std::isfinite(*v))
+        return Msg::AmountsNotNumbers;
+    if (*v < 0)
+        return Msg::AmountsNegative;
+    if (*v > Accrual::kMaxAmount)
+        return Msg::AmountsTooLarge;
+    return QString();
+}
 
 const std::array<int, Box::Count> kFieldColumn
     = { BackPayCol::PayPeriod, BackPayCol::Starts, BackPayCol::Ends, BackPayCol::PayDate, BackPayCol::TotGrossPaid,
@@ -106,7 +111,7 @@ void BackPayCalc::setField(int i, const QString& text)
 
 void BackPayCalc::showRounded(int box)
 {
-    const QString t = formatTextMask(f(box), kCents);
+    const QString t = formatTextMask(f(box), BackPayText::CentsMask);
     if (t == f(box))
         return;
     txtBackPayCalc[box] = t;
@@ -134,11 +139,11 @@ void BackPayCalc::runChangeRules(int i)
     }
     const double a = amountOf(Box::A);
     const double b = amountOf(Box::B);
-    const double c = roundViaMask(b - a, kMask9);
-    set(Box::C, formatMask(c, kMask9));
+    const double c = roundViaMask(b - a, BackPayText::NineDecimalMask);
+    set(Box::C, formatMask(c, BackPayText::NineDecimalMask));
     if (!txtOutsideEarningsFactor.isEmpty()) {
         const double fac = readLeadingNumber(txtOutsideEarningsFactor);
-        set(Box::D, formatMask(c - fac * c, kMask9));
+        set(Box::D, formatMask(c - fac * c, BackPayText::NineDecimalMask));
     }
     s.TotalGrossPaid = a;
     s.CorrectedTotalGross = b;
@@ -168,7 +173,7 @@ void BackPayCalc::leaveAmount(int i)
     if (m_bind.shownRounded[i])
         return;
     const QString& t = txtBackPayCalc[i];
-    set(i, t.isEmpty() ? kCents : formatTextMask(t, kCents));
+    set(i, t.isEmpty() ? BackPayText::CentsMask : formatTextMask(t, BackPayText::CentsMask));
     changed();
 }
 
@@ -320,139 +325,4 @@ void BackPayCalc::rebuildRow(int row)
     s.PayPeriodRowCount = int(s.PayPeriodRows.size());
     if (onRowsChanged)
         onRowsChanged(row);
-}
-
-// ---------------------------------------------------------------------------
-// Load, activation and the periods of a new record
-
-void BackPayCalc::load()
-{
-    m_db = std::make_unique<Database>(s.DatabasePath);
-    m_rows = std::make_unique<RowSet>(*m_db, QStringLiteral("Back Pay"), BackPayColumns());
-    m_rows->onReposition = [this] { reposition(); };
-    m_rows->onRowWritten = [this](int row) { rebuildRow(row); };
-    s.ResetInProgress = true;
-    // The row set starts empty: a new record begins its first row at once, and
-    // a found record sets its own selection.
-    m_rows->setSource(QStringLiteral("0"), {}, QString());
-    m_rows->requery();
-    s.PayPeriodRows.clear();
-    s.PayPeriodRowCount = 0;
-    cmdAccrualEnabled = false;
-    cmdBackEnabled = false;
-    lblBeginDate.clear();
-    lblEndDate.clear();
-    dateButtonsEnabled = true;
-    cmdFinalPayPeriodCaption = BackPayText::FinalCaption;
-    if (s.NewRecordMode) {
-        cmdNextPayPeriodEnabled = true;
-        navigatorVisible = false;
-        s.RecordUnsaved = true;
-        cmdRtnMainMenuCaption = BackPayText::CancelCaption;
-    } else {
-        cmdFinalPayPeriodCaption = BackPayText::RecalcCaption;
-        cmdNextPayPeriodEnabled = false;
-        navigatorVisible = true;
-        cmdRtnMainMenuCaption = BackPayText::SaveCaption;
-        s.ResetInProgress = false;
-    }
-    AmountsChanged = false;
-    changed();
-}
-
-void BackPayCalc::activate()
-{
-    if (s.NewRecordMode && !s.PayScreenInitialised)
-        runAction([this] {
-            beginFirstPayPeriod();
-            return true;
-        });
-    runActivationSteps();
-    changed();
-}
-
-// The boxes of a new period: its dates, the record's texts and the factor.
-void BackPayCalc::fillNewPeriod(const QDate& start)
-{
-    lblIdentifyName = s.CurrentName;
-    lblMidName = s.CurrentMiddleName;
-    lblSSN = s.CurrentSSN;
-    lblSSNID = s.CurrentSSNId;
-    m_bind.labelsDirty = true;
-    PeriodStartDate = start;
-    set(Box::PayPeriod, QString::number(s.CurrentPayPeriod));
-    set(Box::Starts, dateMasked(start));
-    const QDate ends = start.addDays(s.DaysPerPayPeriod - 1);
-    set(Box::Ends, dateMasked(ends));
-    set(Box::PayDate, dateMasked(ends.addDays(s.PayDateLag)));
-    set(Box::StopDate, dateMasked(s.InterestStopDate));
-    set(Box::Days, QString::number(s.DaysPerPayPeriod));
-    set(Box::MName, s.CurrentMiddleName);
-    set(Box::Agency, s.CurrentAgency);
-    set(Box::Note, s.CurrentNotes);
-    txtOutsideEarningsFactor = formatMask(s.OutsideEarningsFactor, kFactorMask);
-    m_bind.factorDirty = true;
-}
-
-void BackPayCalc::beginFirstPayPeriod()
-{
-    m_rows->beginNew();
-    loadTextsFromRow();
-    identificationSaveEnabled = true;
-    s.CumulativeAmounts[1] = 0;
-    if (s.CurrentPayPeriod == 0)
-        s.CurrentPayPeriod = 1;
-    fillNewPeriod(s.FirstPeriodStart);
-    writeRow();
-    m_rows->setSource(
-        QStringLiteral("[SSN]=? AND [SSNId]=?"), { s.CurrentSSN, s.CurrentSSNId }, QStringLiteral("[Pay Period]"));
-    m_rows->requery(RowSet::Requery::Reload);
-    LoadPayPeriodRowsFull();
-    LoadPayPeriodRows();
-    s.ReportNeedsReset = true;
-    m_rows->moveLast();
-    s.ResetInProgress = false;
-}
-
-void BackPayCalc::runActivationSteps()
-{
-    s.PayScreenInitialised = true;
-    s.PayScreenOpened = true;
-    AmountsChanged = false;
-    if (m_rows && m_rows->hasCurrent()) {
-        showRounded(Box::A);
-        showRounded(Box::B);
-    }
-}
-
-bool BackPayCalc::addNewPayPeriod()
-{
-    BusyPointer busy(m_prompter);
-    if (!checkEntries(false)) {
-        changed();
-        return false;
-    }
-    return runAction([this] {
-        s.ResetInProgress = true;
-        writeRow();
-        LoadPayPeriodRows();
-        m_rows->moveLast();
-        CalcInterest();
-        runActivationSteps();
-        s.RecordUnsaved = true;
-        flush();
-        // The new period carries A and B of the last one; C and D follow
-        // from them by the change rules, as if the clerk had typed them.
-        const Period last = PeriodAt(*m_rows, m_rows->count() - 1);
-        m_rows->beginNew();
-        loadTextsFromRow();
-        s.CurrentPayPeriod = int16_t(s.CurrentPayPeriod + 1);
-        fillNewPeriod(PeriodStartDate.addDays(s.DaysPerPayPeriod));
-        const QString amountMask = QStringLiteral("##0.00#######");
-        set(Box::A, formatMask(last.a, amountMask));
-        set(Box::B, formatMask(last.b, amountMask));
-        s.ResetInProgress = false;
-        runChangeRules(Box::B);
-        return true;
-    });
 }

@@ -34,6 +34,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The bound boxes txtBackPayCalc(0..17) of the pay period screen.
 namespace Box
@@ -218,7 +219,14 @@ extern const QString AmountsNotNumbers, AmountsNegative, AmountsTooLarge, Amount
 namespace BackPayText
 {
 extern const QString CancelCaption, SaveCaption, SaveCaptionAfterNew, FinalCaption, RecalcCaption;
-}
+// Masks of the amounts: nine decimals (the change rules and the computations),
+// the factor box, and cents (the amount boxes).
+extern const QString NineDecimalMask, FactorMask, CentsMask;
+} // namespace BackPayText
+
+// The message that refuses an amount A or B (not a finite number, negative,
+// beyond the largest amount), or an empty text when it is accepted.
+QString AmountRefusal(std::optional<double> amount);
 
 // The busy pointer for the length of a scope (the prompter counts nested
 // calls, so every true needs its false).
