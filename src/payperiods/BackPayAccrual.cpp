@@ -109,22 +109,28 @@ void BackPayCalc::storeAccrual(const AccrualPlan& plan, const Accrual::Result& r
     s.RateLeapYear = res.endLeapYear;
 }
 
+// The running totals up to period `row`: the sum of D and (carried from the
+// calls before) the sum of C. Returns the total owed of the period before.
+double BackPayCalc::carryTotals(int row, const Period& cur)
+{
+    if (row == 0) {
+        s.CumulativeAmounts[0] = cur.d;
+        s.CumulativeAmounts[1] = cur.c;
+        return 0;
+    }
+    const Period prev = PeriodAt(*m_rows, row - 1);
+    s.CumulativeAmounts[0] = prev.cumAdjGross + cur.d;
+    s.CumulativeAmounts[1] += cur.c;
+    return prev.totalOwed;
+}
+
 void BackPayCalc::CalcInterest()
 {
     if (m_rows->count() == 0)
         return;
     const int n = m_rows->count() < 2 ? 0 : m_rows->count() - 1;
     const Period cur = PeriodAt(*m_rows, n);
-    double T = 0;
-    if (n == 0) {
-        s.CumulativeAmounts[0] = cur.d;
-        s.CumulativeAmounts[1] = cur.c;
-    } else {
-        const Period prev = PeriodAt(*m_rows, n - 1);
-        T = prev.totalOwed;
-        s.CumulativeAmounts[0] = prev.cumAdjGross + cur.d;
-        s.CumulativeAmounts[1] += cur.c;
-    }
+    const double T = carryTotals(n, cur);
     const int days = Accrual::accrualDays(cur.payDate, s.DaysPerPayPeriod, s.InterestStopDate, false);
     const Accrual::Result res = accrue(Kind::Period, { cur.payDate, days, T + cur.d, QDate() });
     storeAccrual({ Kind::Period, cur, s.CumulativeAmounts[0],
@@ -139,16 +145,7 @@ void BackPayCalc::ReCalcInterest(int p)
     if (p < 0 || p >= m_rows->count())
         return;
     const Period cur = PeriodAt(*m_rows, p);
-    double T = 0;
-    if (p == 0) {
-        s.CumulativeAmounts[0] = cur.d;
-        s.CumulativeAmounts[1] = cur.c;
-    } else {
-        const Period prev = PeriodAt(*m_rows, p - 1);
-        T = prev.totalOwed;
-        s.CumulativeAmounts[0] = prev.cumAdjGross + cur.d;
-        s.CumulativeAmounts[1] += cur.c;
-    }
+    const double T = carryTotals(p, cur);
     const bool last = p == m_rows->count() - 1;
     // The last row accrues from the end of its period plus the pay date lag
     // and counts its days from its pay date to the stop date.

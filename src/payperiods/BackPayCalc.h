@@ -171,6 +171,7 @@ private:
     void deleteStoredRecord();
     Accrual::Result accrue(Kind kind, const Accrual::Request& r);
     void storeAccrual(const AccrualPlan& plan, const Accrual::Result& res);
+    double carryTotals(int row, const Period& cur);
     void keepTypedRates();
     void LoadPayPeriodRowsFull();
     void runChangeRules(int i);

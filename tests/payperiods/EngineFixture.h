@@ -34,6 +34,23 @@ inline NewRecordCase makeCase(const QString& first, const QString& last, const Q
     return c;
 }
 
+// A state on the test database: its rate table loaded.
+inline AppState engineState(const TestDb& db)
+{
+    AppState s;
+    s.FirstEffectiveDate = QDate(1987, 12, 22);
+    s.DatabasePath = db.path();
+    LoadRateTableInto(s);
+    return s;
+}
+
+// The rate of the quarter that begins on `isoDate`, as the rate screen stores it.
+inline void setRate(TestDb& db, const char* isoDate, double rate)
+{
+    db.db().exec("UPDATE [Interest Rate] SET [Interest Rate]=? WHERE [Effective Date]=?",
+        { rate, QString::fromLatin1(isoDate) });
+}
+
 class Engine : public ::testing::Test
 {
 protected:

@@ -139,10 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FinalAccrual,
 TEST(EngineLeap, LeapYearRate)
 {
     TestDb db(QStringLiteral("01/01/2000,1,8\n04/01/2000,1,8\n"));
-    AppState s;
-    s.FirstEffectiveDate = QDate(1987, 12, 22);
-    s.DatabasePath = db.path();
-    LoadRateTableInto(s);
+    AppState s = engineState(db);
     ScriptedPrompter p;
     NewRecordCase c = makeCase("01/02/2000", "01/16/2000", "02/15/2000", { { "0", "1000" }, { "0", "1000" } });
     RunNewRecord(s, p, c);
@@ -480,13 +477,9 @@ TEST(EngineMissingRate, RateScreenThenRetry)
     // The second quarter's rate is not entered yet; the stop date lies in the
     // third quarter, whose rate is known.
     TestDb db(QStringLiteral("01/01/1998,0,8\n04/01/1998,0,0\n07/01/1998,0,7\n10/01/1998,0,0\n"));
-    AppState s;
-    s.FirstEffectiveDate = QDate(1987, 12, 22);
-    s.DatabasePath = db.path();
-    LoadRateTableInto(s);
+    AppState s = engineState(db);
     ScriptedPrompter p;
-    p.onRateScreen
-        = [&] { db.db().exec("UPDATE [Interest Rate] SET [Interest Rate]=7 WHERE [Effective Date]='1998-04-01'"); };
+    p.onRateScreen = [&] { setRate(db, "1998-04-01", 7); };
     // Period 1 is paid 03/27/1998 and its 14 days cross 04/01.
     RunNewRecord(s, p, makeCase("03/09/1998", "03/23/1998", "07/15/1998", { { "0", "1000" }, { "0", "1000" } }));
     EXPECT_EQ(p.rateScreens, 1);
@@ -503,10 +496,7 @@ TEST(EngineMissingRate, RateScreenThenRetry)
 TEST(EngineMissingRate, CommandLineStopsOnMissingRate)
 {
     TestDb db(QStringLiteral("01/01/1998,0,8\n04/01/1998,0,0\n"));
-    AppState s;
-    s.FirstEffectiveDate = QDate(1987, 12, 22);
-    s.DatabasePath = db.path();
-    LoadRateTableInto(s);
+    AppState s = engineState(db);
     ScriptedPrompter p; // no rate screen
     // Period 1 paid 03/27/1998 accrues 14 days across 04/01, whose rate is not
     // known: nothing of the record may be stored.
@@ -523,10 +513,7 @@ TEST(EngineBounded, LastRatePeriodWithoutSuccessor)
 {
     auto run = [](const QString& rates) {
         TestDb db(rates);
-        AppState s;
-        s.FirstEffectiveDate = QDate(1987, 12, 22);
-        s.DatabasePath = db.path();
-        LoadRateTableInto(s);
+        AppState s = engineState(db);
         ScriptedPrompter p;
         RunNewRecord(s, p,
             makeCase("01/04/1998", "02/01/1998", "03/20/1998", { { "0", "1000" }, { "0", "1000" }, { "0", "700" } }));

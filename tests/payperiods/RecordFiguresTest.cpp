@@ -230,14 +230,11 @@ TEST_F(Engine, CarriedAmountsAndDisplayRounding)
 TEST(EngineMissingRateAtStart, RateScreenUntilTheRateIsThere)
 {
     TestDb db(QStringLiteral("01/01/1998,0,8\n04/01/1998,0,0\n07/01/1998,0,7\n"));
-    AppState s;
-    s.FirstEffectiveDate = QDate(1987, 12, 22);
-    s.DatabasePath = db.path();
-    LoadRateTableInto(s);
+    AppState s = engineState(db);
     ScriptedPrompter p;
     p.onRateScreen = [&] {
         if (p.rateScreens == 2)
-            db.db().exec("UPDATE [Interest Rate] SET [Interest Rate]=7 WHERE [Effective Date]='1998-04-01'");
+            setRate(db, "1998-04-01", 7);
     };
     // Period 1 is paid 04/10/1998, in the quarter without a rate.
     const NewRecordCase c = makeCase("03/23/1998", "04/06/1998", "07/15/1998", { { "0", "1000" }, { "0", "1000" } });
@@ -254,7 +251,7 @@ TEST(EngineMissingRateAtStart, RateScreenUntilTheRateIsThere)
     EXPECT_GT(bp[1].toObject()["Total Owed"].toDouble(), bp[0].toObject()["Total Owed"].toDouble() + 1000);
 
     // Without a rate screen (the command line): nothing is stored.
-    db.db().exec("UPDATE [Interest Rate] SET [Interest Rate]=0 WHERE [Effective Date]='1998-04-01'");
+    setRate(db, "1998-04-01", 0);
     db.db().exec("DELETE FROM [Back Pay]");
     db.db().exec("DELETE FROM [Report]");
     LoadRateTableInto(s);
@@ -268,13 +265,9 @@ TEST(EngineMissingRateAtStart, RateScreenUntilTheRateIsThere)
 TEST(EngineMissingRateAtStart, RatesTypedWhileAnActionWaitsAreKept)
 {
     TestDb db(QStringLiteral("01/01/1998,0,8\n04/01/1998,0,0\n07/01/1998,0,7\n"));
-    AppState s;
-    s.FirstEffectiveDate = QDate(1987, 12, 22);
-    s.DatabasePath = db.path();
-    LoadRateTableInto(s);
+    AppState s = engineState(db);
     ScriptedPrompter p;
-    p.onRateScreen
-        = [&] { db.db().exec("UPDATE [Interest Rate] SET [Interest Rate]=7 WHERE [Effective Date]='1998-04-01'"); };
+    p.onRateScreen = [&] { setRate(db, "1998-04-01", 7); };
     s.NewRecordMode = true;
     ASSERT_TRUE(IdentificationForward(s, p, { "123-45-6789", "A", "", "B", "", "" }));
     ASSERT_TRUE(ValidateGeneralInput(s, p, { "14", "5", "03/23/1998", "04/06/1998", "07/15/1998" }));
