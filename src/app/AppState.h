@@ -36,11 +36,11 @@ struct AppState {
 
     // Pay period amounts and computation
     int16_t CurrentPayPeriod = 0;
-    float TotalGrossPaid = 0;        // A
-    float CorrectedTotalGross = 0;   // B
-    float GrossBackPayOwed = 0;      // C
-    float AdjustedGrossBackPay = 0;  // D
-    float CumulativeAmounts[2] = {0, 0};  // [0] sum of D, [1] sum of C
+    double TotalGrossPaid = 0;        // A
+    double CorrectedTotalGross = 0;   // B
+    double GrossBackPayOwed = 0;      // C
+    double AdjustedGrossBackPay = 0;  // D
+    double CumulativeAmounts[2] = {0, 0};  // [0] sum of D, [1] sum of C
     double DailyRate = 0;
     bool RateLeapYear = false;
     ::RateTable RateTable;

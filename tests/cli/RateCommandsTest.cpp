@@ -266,3 +266,29 @@ TEST_F(CliTest, RatesAddAppendsQuartersAndImportFillsThem)
     r = db({QStringLiteral("rate-lookup"), QStringLiteral("05/01/2027")});
     EXPECT_EQ(r.out.trimmed(), QStringLiteral("daily=0.000178082 leap=0 next=61"));
 }
+
+// A record whose amounts go beyond what a record may carry: exit 2 with the
+// message, and nothing stored.
+TEST_F(CliTest, ComputeRefusesAmountsBeyondTheLimit)
+{
+    init();
+    auto caseFile = [&](const char* b) {
+        const QString path = dir.filePath(QStringLiteral("case.json"));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(R"({"ssn": "123-45-6789", "first": "Ann", "last": "Lee", "daysPerPayPeriod": "14",
+            "payDateLag": "5", "firstPeriodStart": "01/04/1998", "lastPeriodStart": "01/18/1998",
+            "interestStopDate": "02/14/1998", "periods": [{"A": "0", "B": ")")
+            + b + R"("}, {"A": "0", "B": "1"}]})");
+        return path;
+    };
+    CliRun r = db({ QStringLiteral("compute"), caseFile("1000000000") });
+    EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral(
+        "Invalid Entry: The pay amounts A and B can not be more than 999,999,999.99.  Please check your entries!")))
+        << r.err.toStdString();
+    r = db({ QStringLiteral("show"), QStringLiteral("123-45-6789"), QStringLiteral("A") });
+    EXPECT_NE(r.exitCode, 0);
+    r = db({ QStringLiteral("compute"), caseFile("1000.50") });
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+}
