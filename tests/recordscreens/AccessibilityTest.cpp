@@ -5,6 +5,7 @@
 #include "RecordScreensFixture.h"
 
 #include "app/frmCalendar.h"
+#include "app/frmMainPage.h"
 #include "payperiods/frmCalculationBackPay.h"
 #include "payperiods/frmGroupSettlement.h"
 #include "rates/frmDataGrid.h"
@@ -65,6 +66,8 @@ protected:
 TEST_F(AccessibilityTest, EveryScreenOfANewRecordIsNamedAndWalkedInScreenOrder)
 {
     QWidget* menu = screen(ScreenName::MainPage);
+    // The status line names the database, as start-up has it do.
+    qobject_cast<frmMainPage*>(menu)->showDatabaseStatus();
     checkScreen(menu, { "cmdAddRecord", "cmdEditView", "cmdPreviewPrint", "cmdHelp", "cmdInterestUpdate", "cmdExit" });
 
     NewRecordEntries r;
