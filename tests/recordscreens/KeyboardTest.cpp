@@ -4,11 +4,16 @@
 
 #include "RecordScreensFixture.h"
 
+#include "payperiods/BackPayCalc.h"
+#include "payperiods/RecordRoads.h"
 #include "payperiods/frmCalculationBackPay.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QJsonObject>
 #include <QPlainTextEdit>
+#include <QProcess>
 
 namespace
 {
@@ -226,4 +231,101 @@ TEST_F(KeyboardTest, EnterInABoxOfTheIdentificationScreenGoesForward)
     QTest::keyClick(notes, Qt::Key_Return);
     EXPECT_TRUE(id->isVisible());
     EXPECT_EQ(notes->toPlainText(), r.notes + QLatin1Char('\n'));
+}
+
+TEST_F(KeyboardTest, ANonNumberIsRefusedAtSaveAndReturnAndStaysOnTheScreen)
+{
+    storeRecord();
+    frmCalculationBackPay* pay = openFound();
+    ASSERT_NE(pay, nullptr);
+    QTest::keyClicks(box(4), QStringLiteral("1800.40rr"));
+    auto* ret = button(pay, QStringLiteral("cmdRtnMainMenu"));
+    auto pressReturn = [&] {
+        ret->setFocus();
+        QTest::keyClick(ret, Qt::Key_Return);
+        settle();
+    };
+    pressReturn();
+    ASSERT_EQ(prompter.texts(), QStringList { Msg::AmountsNotNumbers });
+    EXPECT_EQ(prompter.messages[0].title, Msg::InvalidEntryTitle);
+    EXPECT_TRUE(pay->isVisible());
+    EXPECT_EQ(box(4)->text(), QStringLiteral("1800.40rr"));
+    // The close box and the navigator refuse it the same way; nothing stored.
+    prompter.messages.clear();
+    pay->close();
+    settle();
+    QTest::mouseClick(pay->findChild<QWidget*>(QStringLiteral("cmdNextRecord")), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(prompter.texts(), QStringList({ Msg::AmountsNotNumbers, Msg::AmountsNotNumbers }));
+    EXPECT_TRUE(screens.isLoaded(ScreenName::CalculationBackPay));
+    EXPECT_EQ(box(0)->text(), QStringLiteral("1"));
+    EXPECT_EQ(box(4)->text(), QStringLiteral("1800.40rr"));
+    EXPECT_EQ(db.db().rows(QStringLiteral("SELECT [Tot Gross Paid] FROM [Back Pay] WHERE [Pay Period]=1"))[0][0],
+        QVariant(1000.0));
+
+    // Mended, it is a change like any other.
+    box(4)->setFocus();
+    QTest::keyClick(box(4), Qt::Key_End);
+    QTest::keyClick(box(4), Qt::Key_Backspace);
+    QTest::keyClick(box(4), Qt::Key_Backspace);
+    prompter.messages.clear();
+    prompter.answers = { MsgAnswer::No };
+    pressReturn();
+    EXPECT_EQ(prompter.texts(), QStringList { kRecalcQuestion });
+    EXPECT_FALSE(screens.isLoaded(ScreenName::CalculationBackPay));
+    EXPECT_DOUBLE_EQ(
+        db.db().rows(QStringLiteral("SELECT [Tot Gross Paid] FROM [Back Pay] WHERE [Pay Period]=1"))[0][0].toDouble(),
+        1800.40);
+}
+
+TEST_F(KeyboardTest, AFactorChangedThroughBackIsAChange)
+{
+    storeRecord();
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString cliDb = work.filePath(QStringLiteral("cli.mdb"));
+    ASSERT_TRUE(QFile::copy(db.path(), cliDb));
+
+    frmCalculationBackPay* pay = openFound();
+    ASSERT_NE(pay, nullptr);
+    // Back waits for the first move.
+    QTest::mouseClick(pay->findChild<QWidget*>(QStringLiteral("cmdNextRecord")), Qt::LeftButton);
+    QTest::mouseClick(pay->findChild<QWidget*>(QStringLiteral("cmdFirstRecord")), Qt::LeftButton);
+    click(pay, QStringLiteral("cmdBack"));
+    QWidget* oe = screen(ScreenName::OutsideEarnings);
+    ASSERT_TRUE(oe && oe->isVisible());
+    activate(oe);
+    typeInto(field(oe, QStringLiteral("txtTotalGrossBackPayOwed")), QStringLiteral("10000"));
+    typeInto(field(oe, QStringLiteral("txtTotalOutsideEarnings")), QStringLiteral("2500"));
+    QTest::keyClick(field(oe, QStringLiteral("txtTotalOutsideEarnings")), Qt::Key_Return); // Forward
+    settle();
+    ASSERT_TRUE(pay->isVisible());
+    activate(pay); // the activation does not forget the change
+
+    prompter.messages.clear();
+    prompter.answers = { MsgAnswer::Cancel };
+    click(pay, QStringLiteral("cmdRtnMainMenu"));
+    EXPECT_EQ(prompter.texts(), QStringList { kRecalcQuestion });
+    EXPECT_TRUE(pay->isVisible());
+    prompter.answers = { MsgAnswer::Yes };
+    click(pay, QStringLiteral("cmdRtnMainMenu"));
+    EXPECT_FALSE(screens.isLoaded(ScreenName::CalculationBackPay));
+
+    // The command-line companion's factor command takes the same road.
+    QProcess cli;
+    cli.start(QStringLiteral(QM_CLI_PATH),
+        { QStringLiteral("--db"), cliDb, QStringLiteral("factor"), QStringLiteral("123-45-6789"), QStringLiteral("A"),
+            QStringLiteral("10000"), QStringLiteral("2500") });
+    ASSERT_TRUE(cli.waitForFinished(120000));
+    ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    const QJsonObject mine = RecordJson(db.path(), QStringLiteral("123-45-6789"), QStringLiteral("A"), {});
+    const QJsonObject theirs = RecordJson(cliDb, QStringLiteral("123-45-6789"), QStringLiteral("A"), {});
+    const QJsonArray rows = mine[QStringLiteral("backPay")].toArray();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_DOUBLE_EQ(rows[2].toObject()[QStringLiteral("Pay Factor")].toDouble(), 0.25);
+    // D = 400 - 0.25 * 400, and the running total of D follows it.
+    EXPECT_DOUBLE_EQ(rows[2].toObject()[QStringLiteral("Adj Gross Back Pay")].toDouble(), 300);
+    EXPECT_DOUBLE_EQ(rows[2].toObject()[QStringLiteral("Cum Adj Gross")].toDouble(), 375 + 450 + 300);
+    ExpectSameRows(rows, theirs[QStringLiteral("backPay")].toArray(), "Back Pay");
+    ExpectSameRows(mine[QStringLiteral("report")].toArray(), theirs[QStringLiteral("report")].toArray(), "Report");
 }
