@@ -4,6 +4,7 @@
 #include "app/DataLocations.h"
 #include "app/QtPrompter.h"
 #include "app/UiArt.h"
+#include "app/UiKeyboard.h"
 #include "app/UiScreens.h"
 #include "app/UiStartUp.h"
 #include "app/frmMainPage.h"
@@ -86,6 +87,8 @@ int main(int argc, char** argv)
     }
     // Screens come and go while the main menu is hidden; only Exit ends the run.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Enter presses the focused button; Alt, Ctrl and Meta never type.
+    UiKeys::install();
 
     AppState state;
     QtPrompter prompter;

@@ -1,6 +1,7 @@
 #include "app/UiScreens.h"
 
 #include "app/AppState.h"
+#include "app/UiAccess.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -78,6 +79,8 @@ QWidget* Screens::load(const QString& name)
     if (w->objectName().isEmpty())
         w->setObjectName(name);
     w->setAttribute(Qt::WA_DeleteOnClose, true);
+    // Controls named by their labels for assistive technology.
+    UiAccess::nameFromLabels(w);
     it->second.widget = w;
     return w;
 }

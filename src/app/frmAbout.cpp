@@ -23,6 +23,7 @@ frmAbout::frmAbout(QWidget* parent)
     picture->setObjectName(QStringLiteral("picIcon"));
     picture->setPixmap(UiArt::seal(112));
     picture->setFixedSize(112, 112);
+    picture->setAccessibleName(QStringLiteral("Quillmark seal"));
 
     lblTitle0 = new QLabel(QStringLiteral("Quillmark"), this);
     lblTitle0->setObjectName(QStringLiteral("lblTitle(0)"));
@@ -38,6 +39,7 @@ frmAbout::frmAbout(QWidget* parent)
 
     auto* credit = new QTextEdit(this);
     credit->setObjectName(QStringLiteral("lblDescription"));
+    credit->setAccessibleName(QStringLiteral("About Quillmark"));
     credit->setReadOnly(true);
     credit->setFrameShape(QFrame::NoFrame);
     credit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

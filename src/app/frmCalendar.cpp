@@ -30,6 +30,15 @@ frmCalendar::frmCalendar(QDate& calendarDate, QWidget* parent)
     for (QWidget* w : Calendar1->findChildren<QWidget*>())
         w->installEventFilter(this);
 
+    // Names for a reader; the month and year buttons say their own.
+    Calendar1->setAccessibleName(QStringLiteral("Calendar"));
+    if (auto* view = Calendar1->findChild<QAbstractItemView*>())
+        view->setAccessibleName(QStringLiteral("Days of the month"));
+    if (auto* prev = Calendar1->findChild<QWidget*>(QStringLiteral("qt_calendar_prevmonth")))
+        prev->setAccessibleName(QStringLiteral("Previous month"));
+    if (auto* next = Calendar1->findChild<QWidget*>(QStringLiteral("qt_calendar_nextmonth")))
+        next->setAccessibleName(QStringLiteral("Next month"));
+
     connect(Calendar1, &QCalendarWidget::clicked, this, &frmCalendar::pick);
 
     // Load: placement, then the calendar on CalendarDate (month, day, year).
@@ -53,26 +62,33 @@ void frmCalendar::pick(const QDate& d)
 
 bool frmCalendar::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        switch (key->key()) {
-        case Qt::Key_Escape:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (event->type() == QEvent::KeyPress)
-                reject();
-            else
-                event->accept();
-            return true;
-        case Qt::Key_Space:
-            if (event->type() == QEvent::KeyPress && qobject_cast<QAbstractItemView*>(watched)) {
-                pick(Calendar1->selectedDate());
-                return true;
-            }
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return QDialog::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool press = event->type() == QEvent::KeyPress;
+    const bool onDays = qobject_cast<QAbstractItemView*>(watched) != nullptr;
+    switch (key->key()) {
+    case Qt::Key_Escape:
+        // Leaves without a date, wherever the focus is in the calendar.
+        if (press)
+            reject();
+        else
+            event->accept();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        // On the day grid: takes the highlighted day. Elsewhere (the month
+        // and year controls) the key is theirs.
+        if (!onDays || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
             break;
-        default:
-            break;
-        }
+        if (press)
+            pick(Calendar1->selectedDate());
+        else
+            event->accept();
+        return true;
+    default:
+        break;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The calendar picker: a month calendar that opens on the caller's date.
-// A click on a day (or Space on the highlighted day) takes that day into the
-// caller's date and closes the picker; Escape or Enter close it without a
+// A click on a day (or Enter or Space on the highlighted day) takes that day
+// into the caller's date and closes the picker; Escape closes it without a
 // choice; the arrow keys and the month and year controls only move the
 // calendar. Shown modal (exec) by QtPrompter::pickDate. Keeps its placement
 // (section "frmCalendar").

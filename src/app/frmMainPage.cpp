@@ -96,6 +96,7 @@ frmMainPage::frmMainPage(UiContext& ctx)
     seal->setObjectName(QStringLiteral("picSeal"));
     seal->setPixmap(UiArt::seal(84));
     seal->setFixedSize(84, 84);
+    seal->setAccessibleName(QStringLiteral("Quillmark seal"));
 
     QLabel* lblProjectTitle1 = makeLabel(QStringLiteral("lblProjectTitle1"), QStringLiteral("Corvane "), page);
     QFont agency(QStringLiteral("Serif"));

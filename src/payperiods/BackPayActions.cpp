@@ -148,6 +148,7 @@ bool BackPayCalc::finalPayPeriod()
             m_prompter.message(kRecalcReminder, QStringLiteral("Reminder"), MsgIcon::None, MsgButtons::Ok);
         }
         AmountsChanged = false;
+        FactorChanged = false;
         LoadPayPeriodRows();
         ShowFinalAccrualDates(m_rows->count() != 1);
         runActivationSteps();
@@ -249,12 +250,18 @@ BackPayCalc::Exit BackPayCalc::returnToMainMenu()
         return Exit::Left;
     const bool cancelRole = cmdRtnMainMenuCaption == BackPayText::CancelCaption;
     if (!cancelRole) {
+        // An amount that is no number stays on the screen with its refusal,
+        // before anything is written or asked.
+        if (!amountsAccepted()) {
+            changed();
+            return Exit::Stayed;
+        }
         if (s.RecordUnsaved)
             runAction([this] {
                 writeRow();
                 return true;
             });
-        if (AmountsChanged) {
+        if (AmountsChanged || FactorChanged) {
             MsgAnswer a = m_prompter.message(
                 QStringLiteral("You have made a change but have not recalculated.  Do you want to recalculate?. "),
                 QStringLiteral("Warning"), MsgIcon::Warning, MsgButtons::YesNoCancel);
@@ -344,11 +351,18 @@ bool BackPayCalc::openRecord(const QString& ssn, const QString& code)
 
 void BackPayCalc::applyOutsideEarningsFactor()
 {
+    // Whether a stored row holds another factor, before the box changes the
+    // current row's.
+    const bool factorChanged = !s.NewRecordMode && m_db
+        && !m_db->rows(QStringLiteral("SELECT 1 FROM [Back Pay] WHERE [SSN]=? AND [SSNId]=? AND [Pay Factor]<>? "
+                                      "LIMIT 1"),
+                    { s.CurrentSSN, s.CurrentSSNId, s.OutsideEarningsFactor })
+                .empty();
     if (s.PayScreenOpened)
         setFactorBox(formatMask(s.OutsideEarningsFactor, BackPayText::FactorMask));
     if (s.NewRecordMode || !m_rows)
         return;
-    runAction([this] {
+    const bool applied = runAction([this] {
         s.ResetInProgress = true;
         flush();
         const int n = m_rows->count();
@@ -364,4 +378,9 @@ void BackPayCalc::applyOutsideEarningsFactor()
         s.ResetInProgress = false;
         return true;
     });
+    // A new factor is a change of the record: the return asks to recalculate.
+    if (applied && factorChanged) {
+        FactorChanged = true;
+        changed();
+    }
 }

@@ -242,6 +242,8 @@ void BackPayCalc::reposition()
 
 void BackPayCalc::moveFirst()
 {
+    if (!amountsAccepted())
+        return;
     flush();
     m_rows->moveFirst();
     changed();
@@ -249,6 +251,8 @@ void BackPayCalc::moveFirst()
 
 void BackPayCalc::movePrevious()
 {
+    if (!amountsAccepted())
+        return;
     flush();
     m_rows->movePrevious();
     changed();
@@ -256,6 +260,8 @@ void BackPayCalc::movePrevious()
 
 void BackPayCalc::moveNext()
 {
+    if (!amountsAccepted())
+        return;
     flush();
     m_rows->moveNext();
     changed();
@@ -263,6 +269,8 @@ void BackPayCalc::moveNext()
 
 void BackPayCalc::moveLast()
 {
+    if (!amountsAccepted())
+        return;
     flush();
     m_rows->moveLast();
     changed();

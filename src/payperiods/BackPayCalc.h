@@ -82,6 +82,10 @@ struct BackPayView {
     bool identificationSaveEnabled = false; // frmIDINFO's hidden Save
     QDate PeriodStartDate;
     bool AmountsChanged = false;
+    // The outside earnings factor was changed (through << Back) since the
+    // last recalculation. Unlike AmountsChanged, an activation of the screen
+    // does not clear it: the factor comes back with one.
+    bool FactorChanged = false;
     bool deleted = false; // the record was deleted: nothing more is written
 };
 
@@ -110,7 +114,9 @@ public:
     // LostFocus of A or B: a text the clerk typed is taken to cents ("0.00").
     void leaveAmount(int i);
 
-    // Navigator (edit mode): the current row moves; pending changes are written.
+    // Navigator (edit mode): the current row moves; pending changes are
+    // written. An amount that is no number is refused first, and the row
+    // stays with it.
     void moveFirst();
     void movePrevious();
     void moveNext();
@@ -188,6 +194,9 @@ private:
     void set(int i, const QString& t);
     QDate dateOf(int i) const;
     bool checkEntries(bool finalButton);
+    // A and B of the current row as numbers within the limits; otherwise the
+    // refusal is shown ("Invalid Entry") and false returned.
+    bool amountsAccepted();
 
     // Which box texts differ from the current row's stored values.
     struct Binding {

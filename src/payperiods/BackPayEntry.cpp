@@ -41,6 +41,7 @@ void BackPayCalc::load()
         s.ResetInProgress = false;
     }
     AmountsChanged = false;
+    FactorChanged = false;
     changed();
 }
 
@@ -182,19 +183,22 @@ bool BackPayCalc::checkEntries(bool finalButton)
                              "Pay Period button."));
         result = false;
     }
-    // The amount columns hold numbers within the record's limits: anything
-    // else is refused here rather than stored.
-    if (result) {
-        for (int i : { Box::A, Box::B }) {
-            const QString t = f(i).trimmed();
-            if (t.isEmpty())
-                continue;
-            const QString refusal = AmountRefusal(readLocaleNumber(t));
-            if (!refusal.isEmpty()) {
-                invalid(refusal);
-                return false;
-            }
+    return result && amountsAccepted();
+}
+
+// The amount columns hold numbers within the record's limits: anything else
+// is refused here rather than stored.
+bool BackPayCalc::amountsAccepted()
+{
+    for (int i : { Box::A, Box::B }) {
+        const QString t = f(i).trimmed();
+        if (t.isEmpty())
+            continue;
+        const QString refusal = AmountRefusal(readLocaleNumber(t));
+        if (!refusal.isEmpty()) {
+            m_prompter.message(refusal, Msg::InvalidEntryTitle, MsgIcon::Warning, MsgButtons::Ok);
+            return false;
         }
     }
-    return result;
+    return true;
 }

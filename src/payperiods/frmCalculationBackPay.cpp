@@ -1,7 +1,9 @@
 #include "payperiods/frmCalculationBackPay.h"
 
 #include "app/AppState.h"
+#include "app/UiAccess.h"
 #include "app/UiArt.h"
+#include "app/UiKeyboard.h"
 #include "app/UiScreens.h"
 #include "payperiods/PayPeriodModel.h"
 #include "setup/UiEntryRules.h"
@@ -111,7 +113,9 @@ void frmCalculationBackPay::buildControls()
         QStringLiteral("Middle") };
     const QList<QLineEdit*> idBoxes { lblSSN, lblSSNID, lblIdentifyName, lblMidName };
     for (int i = 0; i < 4; ++i) {
-        ident->addWidget(new QLabel(captions[i], this), 0, i);
+        auto* caption = new QLabel(captions[i], this);
+        caption->setBuddy(idBoxes[i]);
+        ident->addWidget(caption, 0, i);
         ident->addWidget(idBoxes[i], 1, i);
     }
     ident->setColumnStretch(2, 3);
@@ -193,8 +197,10 @@ void frmCalculationBackPay::buildControls()
     addAmount(QStringLiteral("D - Adjusted Gross Back Pay : "), t[7]);
     {
         auto* factorRow = new QHBoxLayout;
-        factorRow->addWidget(new QLabel(
-            QStringLiteral("(Total Gross Back Pay after reduction by the outside earnings factor of"), this));
+        auto* caption = new QLabel(
+            QStringLiteral("(Total Gross Back Pay after reduction by the outside earnings factor of"), this);
+        caption->setBuddy(txtOutsideEarningsFactor);
+        factorRow->addWidget(caption);
         factorRow->addWidget(txtOutsideEarningsFactor);
         factorRow->addWidget(new QLabel(QStringLiteral("if applicable. )"), this));
         factorRow->addStretch();
@@ -339,16 +345,14 @@ void frmCalculationBackPay::buildControls()
     connect(txtOutsideEarningsFactor, &QLineEdit::textEdited, this,
         [this](const QString& text) { m_calc.setFactorBox(text); });
 
-    setTabOrder(t[4], t[5]);
-    setTabOrder(t[5], t[6]);
-    setTabOrder(t[6], t[7]);
-    setTabOrder(t[7], cmdBack);
-    setTabOrder(cmdBack, cmdNextPayPeriod);
-    setTabOrder(cmdNextPayPeriod, cmdFinalPayPeriod);
-    setTabOrder(cmdFinalPayPeriod, cmdDelete);
-    setTabOrder(cmdDelete, cmdRtnMainMenu);
-    setTabOrder(cmdRtnMainMenu, cmdHelp);
-    setTabOrder(cmdHelp, cmdAccrual);
+    // Screen order: the amounts and the accrual date down the left, the
+    // buttons down the right, then the navigator. The date buttons only
+    // caption their boxes: Tab passes them by.
+    for (QPushButton* b : { cmdBeginDate, cmdEndDate, cmdPayDate })
+        b->setFocusPolicy(Qt::NoFocus);
+    UiKeys::setTabOrder({ t[4], t[5], t[6], t[7], cmdAccrual, cmdBack, cmdNextPayPeriod, cmdFinalPayPeriod, cmdDelete,
+        cmdRtnMainMenu, cmdHelp, first, previous, next, last });
+    nameControls();
 
     // Handlers.
     connect(cmdNextPayPeriod, &QPushButton::clicked, this, &frmCalculationBackPay::cmdNextPayPeriod_Click);
@@ -365,6 +369,32 @@ void frmCalculationBackPay::buildControls()
     // The date buttons only caption their boxes.
 }
 
+void frmCalculationBackPay::nameControls()
+{
+    QLineEdit** t = txtBackPayCalc.data();
+    UiAccess::name(lblSSN, QStringLiteral("SSN"));
+    UiAccess::name(lblSSNID, QStringLiteral("Additional code"));
+    UiAccess::name(lblIdentifyName, QStringLiteral("Name"));
+    UiAccess::name(lblMidName, QStringLiteral("Middle name"));
+    UiAccess::name(t[0], QStringLiteral("Pay period number"));
+    UiAccess::name(t[1], QStringLiteral("Begin date of the pay period"));
+    UiAccess::name(t[2], QStringLiteral("End date of the pay period"));
+    UiAccess::name(t[3], QStringLiteral("Pay date of the pay period"));
+    // A's description tells the period shown (mirror).
+    UiAccess::name(t[4], QStringLiteral("A, total gross actually paid"));
+    UiAccess::name(t[5], QStringLiteral("B, corrected total gross"),
+        QStringLiteral("Corrected total gross pay for the pay period"));
+    UiAccess::name(t[6], QStringLiteral("C, total gross back pay"),
+        QStringLiteral("Total gross back pay for the pay period, B minus A"));
+    UiAccess::name(t[7], QStringLiteral("D, adjusted gross back pay"),
+        QStringLiteral("Total gross back pay after reduction by the outside earnings factor, if applicable"));
+    UiAccess::name(txtOutsideEarningsFactor, QStringLiteral("Outside earnings factor"));
+    UiAccess::name(lblBeginDate, QStringLiteral("E, final accrual begins"));
+    UiAccess::name(lblEndDate, QStringLiteral("E, final accrual ends"));
+    UiAccess::name(DBGrid1, QStringLiteral("Pay periods of the record"));
+    UiAccess::name(Data1, QStringLiteral("Review Records"));
+}
+
 void frmCalculationBackPay::mirror()
 {
     const BackPayCalc& c = m_calc;
@@ -375,6 +405,10 @@ void frmCalculationBackPay::mirror()
     setIfDifferent(lblSSNID, c.lblSSNID);
     setIfDifferent(lblIdentifyName, c.lblIdentifyName);
     setIfDifferent(lblMidName, c.lblMidName);
+    // The period shown, told with A, where the focus stays.
+    const QLineEdit* const* t = txtBackPayCalc.data();
+    UiAccess::announce(txtBackPayCalc[4],
+        QStringLiteral("Pay period %1, %2 to %3, paid %4").arg(t[0]->text(), t[1]->text(), t[2]->text(), t[3]->text()));
     lblBeginDate->setText(c.lblBeginDate);
     lblEndDate->setText(c.lblEndDate);
     cmdAccrual->setEnabled(c.cmdAccrualEnabled);

@@ -60,6 +60,8 @@ protected:
 
 private:
     void buildControls();
+    // Accessible names of the controls that have no label of their own.
+    void nameControls();
     void formActivate();
     void mirror();
     // Runs an action of the logic with the screen disabled and the busy

@@ -91,6 +91,7 @@ frmGroupSettlement::frmGroupSettlement(
     const std::vector<QStringList> rows = SettlementSummaryRows(summary);
     grdSummary = new QTableWidget(int(rows.size()), int(header.size()), this);
     grdSummary->setObjectName(QStringLiteral("grdSummary"));
+    grdSummary->setAccessibleName(QStringLiteral("Records of the settlement"));
     grdSummary->setHorizontalHeaderLabels(header);
     grdSummary->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdSummary->setSelectionBehavior(QAbstractItemView::SelectRows);

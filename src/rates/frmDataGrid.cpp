@@ -28,6 +28,7 @@ frmDataGrid::frmDataGrid(QAbstractItemModel* rows, QWidget* parent)
 
     grdDataGrid = new QTableView(this);
     grdDataGrid->setObjectName(QStringLiteral("grdDataGrid"));
+    grdDataGrid->setAccessibleName(QStringLiteral("Interest rates"));
     grdDataGrid->setModel(rows);
     grdDataGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdDataGrid->setSelectionBehavior(QAbstractItemView::SelectRows);

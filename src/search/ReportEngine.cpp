@@ -55,6 +55,22 @@ const ReportDocument& ReportEngine::document() const
     return *m_doc;
 }
 
+void ReportEngine::setRunPlace(int run, int runs)
+{
+    m_run = run;
+    m_runs = runs;
+}
+
+QString ReportEngine::previewTitle() const
+{
+    const QString name = m_template && !m_template->title.isEmpty() ? m_template->title.last().trimmed() : QString();
+    if (name.isEmpty())
+        return QStringLiteral("Quillmark");
+    if (m_runs <= 1)
+        return name;
+    return QStringLiteral("%1 (%2 of %3)").arg(name).arg(m_run).arg(m_runs);
+}
+
 void ReportEngine::run(const std::function<void(ReportEngine&)>& destination)
 {
     prepare();

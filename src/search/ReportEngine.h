@@ -42,6 +42,15 @@ public:
     const ReportDocument& document() const;
     bool hasDocument() const { return m_doc.has_value(); }
 
+    // Where this run stands in a road of several (run 1 of 3, ...); a run of
+    // its own has no place (0 runs).
+    void setRunPlace(int run, int runs);
+    // The preview window's title: the report's name (its template's last
+    // title line) and, in a road of several runs, its place, as in
+    // "Back Pay Interest Computation (1 of 3)". "Quillmark" for a report
+    // without a name.
+    QString previewTitle() const;
+
     // Runs the report: prepare(), then `destination` with this engine.
     void run(const std::function<void(ReportEngine&)>& destination);
 
@@ -62,4 +71,6 @@ private:
     QString m_formulaText;
     std::optional<SelectionFormula> m_formula;
     std::optional<ReportDocument> m_doc;
+    int m_run = 0;
+    int m_runs = 0;
 };

@@ -21,9 +21,13 @@ std::vector<ReportRun> RecordReportRuns(const QString& ssn, const QString& code)
 void RunRecordReports(ReportEngine& engine, const QString& appDirectory, const QString& ssn, const QString& code,
     const std::function<void(ReportEngine&)>& destination)
 {
-    for (const ReportRun& r : RecordReportRuns(ssn, code)) {
-        engine.setTemplateFile(QDir(appDirectory).filePath(r.templateName));
-        engine.setSelectionFormula(r.formula);
+    const std::vector<ReportRun> runs = RecordReportRuns(ssn, code);
+    const int n = int(runs.size());
+    for (int i = 0; i < n; ++i) {
+        engine.setTemplateFile(QDir(appDirectory).filePath(runs[size_t(i)].templateName));
+        engine.setSelectionFormula(runs[size_t(i)].formula);
+        engine.setRunPlace(i + 1, n);
         engine.run(destination);
     }
+    engine.setRunPlace(0, 0);
 }

@@ -6,7 +6,8 @@
 //   3  Summary.rpt   the same formula as run 2
 //
 // each of which sets the template (the application folder followed by the
-// file name), replaces the selection formula and runs the engine to the
+// file name), replaces the selection formula, tells the engine its place
+// (1 of 3, ...) and runs the engine to the
 // caller's destination (the preview in the desktop program, PDF files in the
 // command-line companion). The SSN holds digits and hyphens and the code is
 // one letter, so neither holds an apostrophe; should one ever, it is doubled

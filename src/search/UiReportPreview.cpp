@@ -4,8 +4,12 @@
 #include "search/ReportError.h"
 #include "search/ReportRoad.h"
 
+#include <QAction>
+#include <QGuiApplication>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
 
 void RunReportWithPreview(ReportEngine& engine, QWidget* parent)
 {
@@ -16,8 +20,21 @@ void RunReportWithPreview(ReportEngine& engine, QWidget* parent)
     printer.setCreator(QStringLiteral("Quillmark"));
     engine.setupDevice(printer);
     QPrintPreviewDialog dialog(&printer, parent);
-    dialog.setWindowTitle(QStringLiteral("Quillmark"));
+    dialog.setWindowTitle(engine.previewTitle());
     dialog.setObjectName(QStringLiteral("reportPreview"));
+    // Nine tenths of the screen each way, centred, the page fitted to the
+    // window's width so that the report reads at its size.
+    const QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect avail = screen->availableGeometry();
+        QRect r(0, 0, avail.width() * 9 / 10, avail.height() * 9 / 10);
+        r.moveCenter(avail.center());
+        dialog.setGeometry(r);
+    }
+    if (auto* fitWidth = dialog.findChild<QAction*>(QStringLiteral("fitWidthAction")))
+        fitWidth->trigger();
+    else if (auto* preview = dialog.findChild<QPrintPreviewWidget*>())
+        preview->fitToWidth();
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&engine](QPrinter* p) {
         // The rows were read before the window opened; only the painter can
         // fail here, and an exception must not cross the event loop.

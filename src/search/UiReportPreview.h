@@ -1,6 +1,8 @@
 #pragma once
-// The preview window of a report run: a print preview titled "Quillmark",
-// from which the user prints, or saves a PDF through the print dialog.
+// The preview window of a report run: a print preview titled with the report
+// and its place among the runs ("Back Pay Interest Computation (1 of 3)"),
+// nine tenths of the screen each way with the page fitted to its width, from
+// which the user prints, or saves a PDF through the print dialog.
 
 #include <QString>
 

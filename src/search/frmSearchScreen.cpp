@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/UiArt.h"
+#include "app/UiKeyboard.h"
 #include "app/UiScreens.h"
 #include "payperiods/frmCalculationBackPay.h"
 #include "search/ReportEngine.h"
@@ -88,6 +89,9 @@ frmSearchScreen::frmSearchScreen(UiContext& ctx, RecordSearch::Kind kind, const 
     setTabOrder(cboCode, cmdOK);
     setTabOrder(cmdOK, cmdBack);
     setTabOrder(cmdBack, cmdHelp);
+
+    // Enter on a list (closed) is OK.
+    UiKeys::setDefaultButton(this, cmdOK);
 
     connect(cmdOK, &QPushButton::clicked, this, &frmSearchScreen::cmdOK_Click);
     connect(cmdBack, &QPushButton::clicked, this, &frmSearchScreen::cmdBack_Click);

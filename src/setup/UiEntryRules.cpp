@@ -4,6 +4,7 @@
 #include "store/Database.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
@@ -71,42 +72,54 @@ private:
     QLineEdit* m_field;
 };
 
+// The property that marks a field whose focus moves on.
+constexpr const char* RedirectProperty = "focusMovesOn";
+
+// Whether Tab or Shift+Tab would stop at `w` inside `window`.
+bool takesTabFocus(const QWidget* w, const QWidget* window)
+{
+    return w->window() == window && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(window)
+        && !w->property(RedirectProperty).toBool() && !w->focusProxy();
+}
+
 class RedirectFilter : public QObject
 {
 public:
     RedirectFilter(QWidget* from, QWidget* to)
         : QObject(from)
+        , m_from(from)
         , m_to(to)
     {
+        from->setProperty(RedirectProperty, true);
     }
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() == QEvent::FocusIn && m_to && m_to->isEnabled())
+        if (e->type() != QEvent::FocusIn)
+            return false;
+        // Shift+Tab goes on backwards, to the control before this one, so
+        // that the tab order can be walked both ways.
+        if (static_cast<QFocusEvent*>(e)->reason() == Qt::BacktabFocusReason) {
+            if (QWidget* before = previousStop())
+                before->setFocus(Qt::BacktabFocusReason);
+            return false;
+        }
+        if (m_to && m_to->isEnabled())
             m_to->setFocus(Qt::OtherFocusReason);
         return false;
     }
 
 private:
+    QWidget* previousStop() const
+    {
+        const QWidget* window = m_from->window();
+        for (QWidget* w = m_from->previousInFocusChain(); w && w != m_from; w = w->previousInFocusChain())
+            if (takesTabFocus(w, window))
+                return w;
+        return nullptr;
+    }
+
+    QWidget* m_from;
     QPointer<QWidget> m_to;
-};
-
-class KeyFilter : public QObject
-{
-public:
-    KeyFilter(QObject* parent, std::function<void()> f)
-        : QObject(parent)
-        , m_f(std::move(f))
-    {
-    }
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(e)->text().isEmpty())
-            m_f();
-        return false;
-    }
-
-private:
-    std::function<void()> m_f;
 };
 
 } // namespace
@@ -126,9 +139,12 @@ void redirectFocus(QWidget* from, QWidget* to)
     from->installEventFilter(new RedirectFilter(from, to));
 }
 
-void onKeyTyped(QWidget* field, std::function<void()> f)
+void onKeyTyped(QLineEdit* field, std::function<void()> f)
 {
-    field->installEventFilter(new KeyFilter(field, std::move(f)));
+    // textEdited comes for every change the user makes (a typed character,
+    // Backspace, Delete, paste, cut, undo) and for nothing else: not for Tab,
+    // the arrows, an access key, nor a text the program puts in.
+    QObject::connect(field, &QLineEdit::textEdited, field, [f = std::move(f)] { f(); });
 }
 
 void showDbError(Prompter& p, const DbError& e)

@@ -23,12 +23,15 @@ void digitsOnly(QWidget* field, Prompter& p);
 // the focus (Tab, a click, setFocus).
 void selectAllOnFocus(QLineEdit* field);
 
-// Whenever `from` gets the focus, the focus moves on to `to`.
+// Whenever `from` gets the focus, the focus moves on to `to`; when Shift+Tab
+// brought it, the focus goes on backwards instead, to the control before
+// `from` in the tab order.
 void redirectFocus(QWidget* from, QWidget* to);
 
-// A typed character (any key that carries text, Backspace included) calls `f`
-// before the field sees it.
-void onKeyTyped(QWidget* field, std::function<void()> f);
+// A key that changes the field's text (a character, Backspace, Delete, paste,
+// cut, undo) calls `f` as the text changes. Keys that change nothing (Tab,
+// the arrows, Enter, an access key with Alt) do not.
+void onKeyTyped(QLineEdit* field, std::function<void()> f);
 
 // The box that reports a database failure: its own text, titled
 // "Database Error", critical icon, OK.

@@ -1,6 +1,7 @@
 #include "setup/frmGeneralInputData.h"
 
 #include "app/AppState.h"
+#include "app/UiAccess.h"
 #include "app/UiArt.h"
 #include "app/UiScreens.h"
 #include "rates/RateCoverage.h"
@@ -62,7 +63,9 @@ frmGeneralInputData::frmGeneralInputData(UiContext& ctx)
         QStringLiteral("Middle") };
     const QList<QLineEdit*> boxes { lblSSN, lblSSNID, lblIdentifyName, lblMidName };
     for (int i = 0; i < 4; ++i) {
-        ident->addWidget(new QLabel(captions[i], this), 0, i);
+        auto* caption = new QLabel(captions[i], this);
+        caption->setBuddy(boxes[i]);
+        ident->addWidget(caption, 0, i);
         ident->addWidget(boxes[i], 1, i);
     }
     ident->setColumnStretch(2, 3);
@@ -179,6 +182,18 @@ frmGeneralInputData::frmGeneralInputData(UiContext& ctx)
     setTabOrder(cmdYes, cmdNo);
     setTabOrder(cmdNo, cmdBack2);
     setTabOrder(cmdBack2, cmdHelp);
+
+    // Names for a reader: the boxes above the entries have only a caption
+    // over them, and the three Calendar buttons say which date they pick.
+    const QStringList spokenCaptions { QStringLiteral("SSN"), QStringLiteral("Additional code"), QStringLiteral("Name"),
+        QStringLiteral("Middle name") };
+    for (int i = 0; i < 4; ++i)
+        UiAccess::name(boxes[i], spokenCaptions[i]);
+    UiAccess::name(cmdCalendar, QStringLiteral("Calendar for the first day of the first pay period"));
+    UiAccess::name(cmdCalendar2, QStringLiteral("Calendar for the first day of the last pay period"));
+    UiAccess::name(cmdCalendar3, QStringLiteral("Calendar for the date on which interest stops"));
+    for (QPushButton* b : { cmdYes, cmdNo })
+        b->setAccessibleDescription(lblFactor->text().trimmed());
 
     connect(cmdYes, &QPushButton::clicked, this, &frmGeneralInputData::cmdYes_Click);
     connect(cmdNo, &QPushButton::clicked, this, &frmGeneralInputData::cmdNo_Click);

@@ -1,7 +1,9 @@
 #include "setup/frmIDINFO.h"
 
 #include "app/AppState.h"
+#include "app/UiAccess.h"
 #include "app/UiArt.h"
+#include "app/UiKeyboard.h"
 #include "app/UiScreens.h"
 #include "payperiods/frmCalculationBackPay.h"
 #include "setup/IdentificationBack.h"
@@ -171,6 +173,11 @@ frmIDINFO::frmIDINFO(UiContext& ctx)
     setTabOrder(txtSpecialNotes, cmdBack1);
     setTabOrder(cmdBack1, cmdHelp);
     setTabOrder(cmdHelp, cmdForward1);
+
+    // Enter in a box goes Forward.
+    UiKeys::setDefaultButton(this, cmdForward1);
+    UiAccess::name(lblIdentification, QStringLiteral("Additional code"),
+        QStringLiteral("The letter added to the SSN when one person has several records"));
 
     connect(cmdForward1, &QPushButton::clicked, this, &frmIDINFO::cmdForward1_Click);
     connect(cmdBack1, &QPushButton::clicked, this, &frmIDINFO::cmdBack1_Click);

@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/UiArt.h"
+#include "app/UiKeyboard.h"
 #include "app/UiScreens.h"
 #include "payperiods/frmCalculationBackPay.h"
 #include "setup/RecordSetup.h"
@@ -43,6 +44,8 @@ frmOutsideEarnings::frmOutsideEarnings(UiContext& ctx)
     txtOutsideEarningsFactor = new QLineEdit(this);
     txtOutsideEarningsFactor->setObjectName(QStringLiteral("txtOutsideEarningsFactor"));
     txtOutsideEarningsFactor->setReadOnly(true);
+    // Shown, not typed: Tab passes it by, a click goes on to the first entry.
+    txtOutsideEarningsFactor->setFocusPolicy(Qt::ClickFocus);
     const int boxWidth
         = txtOutsideEarningsFactor->fontMetrics().horizontalAdvance(QStringLiteral("000,000,000.000000")) + 16;
     for (QLineEdit* e : { txtTotalGrossBackPayOwed, txtTotalOutsideEarnings, txtOutsideEarningsFactor }) {
@@ -119,10 +122,9 @@ frmOutsideEarnings::frmOutsideEarnings(UiContext& ctx)
     setMinimumWidth(620);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    setTabOrder(txtTotalGrossBackPayOwed, txtTotalOutsideEarnings);
-    setTabOrder(txtTotalOutsideEarnings, cmdForward);
-    setTabOrder(cmdForward, cmdBack);
-    setTabOrder(cmdBack, cmdHelp);
+    UiKeys::setTabOrder({ txtTotalGrossBackPayOwed, txtTotalOutsideEarnings, cmdBack, cmdHelp, cmdForward });
+    // Enter in a box goes Forward.
+    UiKeys::setDefaultButton(this, cmdForward);
 
     connect(txtTotalGrossBackPayOwed, &QLineEdit::textChanged, this, &frmOutsideEarnings::entryChanged);
     connect(txtTotalOutsideEarnings, &QLineEdit::textChanged, this, &frmOutsideEarnings::entryChanged);

@@ -36,25 +36,54 @@ void whileOpen(frmCalendar& picker, const std::function<void()>& act)
 
 } // namespace
 
-TEST_F(ShellTest, CalendarOpensOnTheDateAndEscapeOrEnterKeepIt)
+TEST_F(ShellTest, CalendarOpensOnTheDateEnterTakesTheHighlightedDayEscapeLeaves)
 {
-    for (int key : { Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter }) {
-        SCOPED_TRACE(key);
+    // Opens on 07/16/2001; one step right highlights the 17th.
+    struct Case {
+        int key;
+        QDate after;
+    };
+    const Case cases[] = {
+        { Qt::Key_Escape, QDate(2001, 7, 16) },
+        { Qt::Key_Return, QDate(2001, 7, 17) },
+        { Qt::Key_Enter, QDate(2001, 7, 17) },
+        { Qt::Key_Space, QDate(2001, 7, 17) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
         state.CalendarDate = QDate(2001, 7, 16);
         frmCalendar picker(state.CalendarDate);
         EXPECT_EQ(picker.windowTitle(), QStringLiteral("Calendar"));
         EXPECT_EQ(picker.calendar()->selectedDate(), QDate(2001, 7, 16));
         EXPECT_EQ(picker.calendar()->monthShown(), 7);
         EXPECT_EQ(picker.calendar()->yearShown(), 2001);
-        bool closedByKey = false;
+        bool movedOnly = false, closedByKey = false;
         whileOpen(picker, [&] {
-            QTest::keyClick(dayGrid(picker), Qt::Key_Right); // moves only
-            QTest::keyClick(dayGrid(picker), static_cast<Qt::Key>(key));
+            QTest::keyClick(dayGrid(picker), Qt::Key_Right);
+            movedOnly = picker.isVisible();
+            QTest::keyClick(dayGrid(picker), static_cast<Qt::Key>(c.key));
             closedByKey = !picker.isVisible();
         });
+        EXPECT_TRUE(movedOnly);
         EXPECT_TRUE(closedByKey);
-        EXPECT_EQ(state.CalendarDate, QDate(2001, 7, 16));
+        EXPECT_EQ(state.CalendarDate, c.after);
     }
+}
+
+TEST_F(ShellTest, CalendarEscapeFromTheMonthControlsLeavesWithoutADate)
+{
+    state.CalendarDate = QDate(2001, 7, 16);
+    frmCalendar picker(state.CalendarDate);
+    bool closed = false;
+    whileOpen(picker, [&] {
+        QTest::keyClick(dayGrid(picker), Qt::Key_PageDown); // the next month
+        auto* month = picker.calendar()->findChild<QWidget*>(QStringLiteral("qt_calendar_monthbutton"));
+        ASSERT_NE(month, nullptr);
+        QTest::keyClick(month, Qt::Key_Escape);
+        closed = !picker.isVisible();
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(state.CalendarDate, QDate(2001, 7, 16));
 }
 
 TEST_F(ShellTest, CalendarClickOnADayPicksIt)

@@ -229,13 +229,29 @@ TEST_F(Engine, OutsideEarningsFactor)
     EXPECT_DOUBLE_EQ(num(bp[1], "Adj Gross Back Pay"), 750);
     EXPECT_DOUBLE_EQ(num(bp[0], "Pay Factor"), 0.25);
 
-    // Forward in edit mode writes the new factor and D into every row and
-    // leaves the interest as it was.
+    // Forward in edit mode writes the new factor and D into every row; a new
+    // factor is a change, so Save & Return asks to recalculate, and the
+    // companion's Yes recalculates: the totals follow the new D.
+    p.messages.clear();
     RunFactor(s, p, "123-45-6789", "A", "3", "1");
+    QStringList texts;
+    for (const Message& m : p.messages)
+        texts << m.text;
+    EXPECT_TRUE(texts.contains("You have made a change but have not recalculated.  Do you want to recalculate?. "))
+        << texts.join('\n').toStdString();
     QJsonArray after = backPay();
     EXPECT_DOUBLE_EQ(num(after[0], "Pay Factor"), 0.333333333);
     EXPECT_NEAR(num(after[1], "Adj Gross Back Pay"), 1000 - 1000 * 0.333333333, 1e-9);
-    EXPECT_DOUBLE_EQ(num(after[1], "Total Owed"), num(bp[1], "Total Owed"));
+    EXPECT_LT(num(after[1], "Total Owed"), num(bp[1], "Total Owed"));
+    // Recalculated already: another recalculation changes nothing.
+    RunRecalc(s, p, "123-45-6789", "A", std::nullopt);
+    EXPECT_EQ(backPay(), after);
+
+    // The same totals again: no change, no question.
+    p.messages.clear();
+    RunFactor(s, p, "123-45-6789", "A", "3", "1");
+    for (const Message& m : p.messages)
+        EXPECT_NE(m.title, "Warning") << m.text.toStdString();
 }
 
 TEST_F(Engine, IdentificationChecksAndCodes)

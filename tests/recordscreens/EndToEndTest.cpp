@@ -23,49 +23,12 @@
 namespace
 {
 
-const std::vector<std::pair<QString, QString>> kPeriods {
+const PeriodEntries kPeriods {
     { QStringLiteral("1000"), QStringLiteral("1500") },
     { QStringLiteral("1000"), QStringLiteral("1600") },
     { QStringLiteral("0"), QStringLiteral("450.50") },
     { QStringLiteral("1200"), QStringLiteral("1300") },
 };
-
-QByteArray caseJson(const NewRecordEntries& r)
-{
-    QJsonObject o;
-    o[QStringLiteral("ssn")] = QStringLiteral("123-45-6789");
-    o[QStringLiteral("first")] = r.first;
-    o[QStringLiteral("middle")] = r.middle;
-    o[QStringLiteral("last")] = r.last;
-    o[QStringLiteral("agency")] = r.agency;
-    o[QStringLiteral("notes")] = r.notes;
-    o[QStringLiteral("daysPerPayPeriod")] = QStringLiteral("14");
-    o[QStringLiteral("payDateLag")] = r.daysBetween;
-    o[QStringLiteral("firstPeriodStart")] = r.firstStart;
-    o[QStringLiteral("lastPeriodStart")] = r.lastStart;
-    o[QStringLiteral("interestStopDate")] = r.stop;
-    o[QStringLiteral("outsideEarnings")] = QJsonObject { { QStringLiteral("totalGrossBackPayOwed"), r.gross },
-        { QStringLiteral("totalOutsideEarnings"), r.outside } };
-    QJsonArray periods;
-    for (const auto& [a, b] : kPeriods)
-        periods.append(QJsonObject { { QStringLiteral("A"), a }, { QStringLiteral("B"), b } });
-    o[QStringLiteral("periods")] = periods;
-    return QJsonDocument(o).toJson();
-}
-
-std::string rowText(const QJsonValue& v)
-{
-    return QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact).toStdString();
-}
-
-// Row by row, so that a difference names its row and shows both.
-void expectSameRows(const QJsonArray& screens, const QJsonArray& cli, const char* table)
-{
-    ASSERT_EQ(screens.size(), cli.size()) << table;
-    for (int i = 0; i < screens.size(); ++i)
-        EXPECT_EQ(screens[i], cli[i]) << table << " row " << i << "\n screens: " << rowText(screens[i])
-                                      << "\n cli:     " << rowText(cli[i]);
-}
 
 } // namespace
 
@@ -132,7 +95,7 @@ TEST_F(RecordScreensTest, NewRecordThroughEveryScreenStoresWhatTheCommandLineSto
     {
         QFile f(casePath);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(caseJson(r));
+        f.write(NewRecordCaseJson(r, kPeriods));
     }
     QProcess cli;
     cli.start(QStringLiteral(QM_CLI_PATH), { QStringLiteral("--db"), cliDb, QStringLiteral("compute"), casePath });
@@ -145,11 +108,11 @@ TEST_F(RecordScreensTest, NewRecordThroughEveryScreenStoresWhatTheCommandLineSto
     const QJsonArray backPay = mine[QStringLiteral("backPay")].toArray();
     const QJsonArray report = mine[QStringLiteral("report")].toArray();
     ASSERT_EQ(backPay.size(), 4);
-    // Periods 1 and 3 accrue in one step, period 2 in one step per rate; the
+    // PeriodEntries 1 and 3 accrue in one step, period 2 in one step per rate; the
     // last period's row is its final accrual.
     EXPECT_EQ(report.size(), 5);
     EXPECT_DOUBLE_EQ(backPay[1].toObject()[QStringLiteral("Adj Gross Back Pay")].toDouble(), 450);
     EXPECT_DOUBLE_EQ(backPay[0].toObject()[QStringLiteral("Pay Factor")].toDouble(), 0.25);
-    expectSameRows(backPay, theirs[QStringLiteral("backPay")].toArray(), "Back Pay");
-    expectSameRows(report, theirs[QStringLiteral("report")].toArray(), "Report");
+    ExpectSameRows(backPay, theirs[QStringLiteral("backPay")].toArray(), "Back Pay");
+    ExpectSameRows(report, theirs[QStringLiteral("report")].toArray(), "Report");
 }

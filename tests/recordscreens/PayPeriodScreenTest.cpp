@@ -86,42 +86,6 @@ protected:
         settle();
     }
     QTableView* grid() { return child<QTableView>(payScreen(), QStringLiteral("DBGrid1")); }
-
-    // A record of this SSN stored as the command-line companion stores it.
-    QString storeRecord(const QString& first, const QString& last, const QString& stop,
-        std::vector<std::pair<QString, QString>> periods)
-    {
-        AppState s;
-        s.FirstEffectiveDate = state.FirstEffectiveDate;
-        s.DatabasePath = db.path();
-        LoadRateTableInto(s);
-        ScriptedPrompter p;
-        NewRecordCase c;
-        c.id = { QStringLiteral("123-45-6789"), QStringLiteral("Ada"), QStringLiteral("B"), QStringLiteral("O'Neil"),
-            QStringLiteral("Treasury"), QString() };
-        c.general.daysBetween = QStringLiteral("5");
-        c.general.firstPeriodStart = first;
-        c.general.lastPeriodStart = last;
-        c.general.interestStopDate = stop;
-        c.periods = std::move(periods);
-        return RunNewRecord(s, p, c);
-    }
-
-    // The search's edit road, as the search screens take it: load the pay
-    // period screen, open the record, show it.
-    frmCalculationBackPay* openFound(const QString& code)
-    {
-        state.PrintMode = false;
-        state.NewRecordMode = false;
-        screens.hide(ScreenName::MainPage);
-        auto* pay = qobject_cast<frmCalculationBackPay*>(screens.load(ScreenName::CalculationBackPay));
-        EXPECT_NE(pay, nullptr);
-        if (!pay || !pay->logic().openRecord(QStringLiteral("123-45-6789"), code))
-            return nullptr;
-        screens.show(ScreenName::CalculationBackPay);
-        activate(pay);
-        return pay;
-    }
 };
 
 TEST_F(PayPeriodScreenTest, NewRecordModeShowsTheFirstPeriodAndItsStates)

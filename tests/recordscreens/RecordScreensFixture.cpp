@@ -1,10 +1,13 @@
 #include "RecordScreensFixture.h"
 
 #include "app/ScreenHost.h"
+#include "payperiods/RecordRoads.h"
 #include "payperiods/frmCalculationBackPay.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSettings>
 
 QStringList ProbePrompter::texts() const
@@ -21,6 +24,47 @@ QStringList ProbePrompter::titles() const
     for (const Message& m : messages)
         out << m.title;
     return out;
+}
+
+QByteArray NewRecordCaseJson(const NewRecordEntries& r, const PeriodEntries& periods)
+{
+    QJsonObject o;
+    o[QStringLiteral("ssn")] = QStringLiteral("123-45-6789");
+    o[QStringLiteral("first")] = r.first;
+    o[QStringLiteral("middle")] = r.middle;
+    o[QStringLiteral("last")] = r.last;
+    o[QStringLiteral("agency")] = r.agency;
+    o[QStringLiteral("notes")] = r.notes;
+    o[QStringLiteral("daysPerPayPeriod")] = QStringLiteral("14");
+    o[QStringLiteral("payDateLag")] = r.daysBetween;
+    o[QStringLiteral("firstPeriodStart")] = r.firstStart;
+    o[QStringLiteral("lastPeriodStart")] = r.lastStart;
+    o[QStringLiteral("interestStopDate")] = r.stop;
+    o[QStringLiteral("outsideEarnings")] = QJsonObject { { QStringLiteral("totalGrossBackPayOwed"), r.gross },
+        { QStringLiteral("totalOutsideEarnings"), r.outside } };
+    QJsonArray list;
+    for (const auto& [a, b] : periods)
+        list.append(QJsonObject { { QStringLiteral("A"), a }, { QStringLiteral("B"), b } });
+    o[QStringLiteral("periods")] = list;
+    return QJsonDocument(o).toJson();
+}
+
+namespace
+{
+
+std::string rowText(const QJsonValue& v)
+{
+    return QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact).toStdString();
+}
+
+} // namespace
+
+void ExpectSameRows(const QJsonArray& screens, const QJsonArray& cli, const char* table)
+{
+    ASSERT_EQ(screens.size(), cli.size()) << table;
+    for (int i = 0; i < screens.size(); ++i)
+        EXPECT_EQ(screens[i], cli[i]) << table << " row " << i << "\n screens: " << rowText(screens[i])
+                                      << "\n cli:     " << rowText(cli[i]);
 }
 
 RecordScreensTest::RecordScreensTest()
@@ -155,6 +199,39 @@ void RecordScreensTest::enterAmounts(const QString& a, const QString& b)
     QTest::keyClicks(box(5), b);
     QTest::keyClick(box(5), Qt::Key_Tab);
     settle();
+}
+
+QString RecordScreensTest::storeRecord(
+    const QString& first, const QString& last, const QString& stop, std::vector<std::pair<QString, QString>> periods)
+{
+    AppState s;
+    s.FirstEffectiveDate = state.FirstEffectiveDate;
+    s.DatabasePath = db.path();
+    LoadRateTableInto(s);
+    ScriptedPrompter p;
+    NewRecordCase c;
+    c.id = { QStringLiteral("123-45-6789"), QStringLiteral("Ada"), QStringLiteral("B"), QStringLiteral("O'Neil"),
+        QStringLiteral("Treasury"), QString() };
+    c.general.daysBetween = QStringLiteral("5");
+    c.general.firstPeriodStart = first;
+    c.general.lastPeriodStart = last;
+    c.general.interestStopDate = stop;
+    c.periods = std::move(periods);
+    return RunNewRecord(s, p, c);
+}
+
+frmCalculationBackPay* RecordScreensTest::openFound(const QString& code)
+{
+    state.PrintMode = false;
+    state.NewRecordMode = false;
+    screens.hide(ScreenName::MainPage);
+    auto* pay = qobject_cast<frmCalculationBackPay*>(screens.load(ScreenName::CalculationBackPay));
+    EXPECT_NE(pay, nullptr);
+    if (!pay || !pay->logic().openRecord(QStringLiteral("123-45-6789"), code))
+        return nullptr;
+    screens.show(ScreenName::CalculationBackPay);
+    activate(pay);
+    return pay;
 }
 
 void RecordScreensTest::snapshot(QWidget* w, const QString& name)

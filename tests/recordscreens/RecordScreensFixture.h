@@ -9,6 +9,7 @@
 #include "app/UiScreens.h"
 #include "support/TestDb.h"
 
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -61,6 +62,17 @@ struct NewRecordEntries {
     QString gross, outside;
 };
 
+// The pay periods of a case: A and B as typed.
+using PeriodEntries = std::vector<std::pair<QString, QString>>;
+
+// The case as the command-line companion's compute reads it (SSN
+// 123-45-6789, 14-day periods, outside earnings from `r.gross` and
+// `r.outside`).
+QByteArray NewRecordCaseJson(const NewRecordEntries& r, const PeriodEntries& periods);
+
+// Row by row, so that a difference names its row and shows both.
+void ExpectSameRows(const QJsonArray& screens, const QJsonArray& cli, const char* table);
+
 class RecordScreensTest : public ::testing::Test
 {
 protected:
@@ -99,6 +111,14 @@ protected:
     frmCalculationBackPay* openNewRecord(const NewRecordEntries& r);
     // A and B of the period shown, typed and left with Tab.
     void enterAmounts(const QString& a, const QString& b);
+
+    // A record of SSN 123-45-6789 stored as the command-line companion
+    // stores it; returns its code.
+    QString storeRecord(const QString& first, const QString& last, const QString& stop,
+        std::vector<std::pair<QString, QString>> periods);
+    // The search's edit road, as the search screens take it: load the pay
+    // period screen, open the record, show it.
+    frmCalculationBackPay* openFound(const QString& code);
 
     // Screenshots for a look by eye, when QM_SCREENSHOT_DIR is set.
     static void snapshot(QWidget* w, const QString& name);

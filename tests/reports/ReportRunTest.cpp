@@ -11,9 +11,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -324,11 +326,13 @@ TEST_F(Reports, TemplateAndFormulaErrorsAreClear)
         std::string::npos);
 }
 
-TEST_F(Reports, PreviewsTheThreeReportsInOrderInWindowsTitledQuillmark)
+TEST_F(Reports, PreviewsTheThreeReportsInOrderLargeFittedAndTitledWithTheirPlace)
 {
     struct Seen {
         QString title, document;
         int pages;
+        QSize size;
+        QPrintPreviewWidget::ZoomMode zoom;
     };
     std::vector<Seen> seen;
     QTimer closer;
@@ -337,7 +341,8 @@ TEST_F(Reports, PreviewsTheThreeReportsInOrderInWindowsTitledQuillmark)
         if (!dlg)
             return;
         auto* w = dlg->findChild<QPrintPreviewWidget*>();
-        seen.push_back({ dlg->windowTitle(), dlg->printer()->docName(), w ? w->pageCount() : -1 });
+        seen.push_back({ dlg->windowTitle(), dlg->printer()->docName(), w ? w->pageCount() : -1, dlg->size(),
+            w ? w->zoomMode() : QPrintPreviewWidget::CustomZoom });
         dlg->reject();
     });
     closer.start(10);
@@ -346,12 +351,26 @@ TEST_F(Reports, PreviewsTheThreeReportsInOrderInWindowsTitledQuillmark)
     ASSERT_EQ(seen.size(), 3u);
     const char* documents[]
         = { "Back Pay Interest Computation", "Detailed Interest Accrual", "Back Pay Interest Summary" };
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(seen[i].title.toStdString(), "Quillmark");
+        EXPECT_EQ(seen[i].title.toStdString(), std::string(documents[i]) + " (" + std::to_string(i + 1) + " of 3)");
         EXPECT_EQ(seen[i].document.toStdString(), documents[i]);
         EXPECT_EQ(seen[i].pages, 1);
+        EXPECT_GE(seen[i].size.width(), screen.width() * 8 / 10) << screen.width();
+        EXPECT_GE(seen[i].size.height(), screen.height() * 8 / 10) << screen.height();
+        EXPECT_EQ(seen[i].zoom, QPrintPreviewWidget::FitToWidth);
     }
+}
+
+TEST_F(Reports, APreviewTitleNamesTheReportAndItsPlaceOnlyInARoad)
+{
+    ReportEngine engine(db.path());
+    EXPECT_EQ(engine.previewTitle(), QStringLiteral("Quillmark")); // no template yet
+    engine.setTemplateFile(QDir(templatesDir()).filePath(QStringLiteral("Summary.rpt")));
+    EXPECT_EQ(engine.previewTitle(), QStringLiteral("Back Pay Interest Summary"));
+    engine.setRunPlace(3, 3);
+    EXPECT_EQ(engine.previewTitle(), QStringLiteral("Back Pay Interest Summary (3 of 3)"));
 }
 
 } // namespace

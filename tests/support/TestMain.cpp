@@ -1,5 +1,7 @@
 // Test main: a QApplication on the offscreen platform, a throwaway settings
-// store, then GoogleTest.
+// store, the program's keyboard rules, then GoogleTest.
+#include "app/UiKeyboard.h"
+
 #include <QApplication>
 #include <QSettings>
 #include <QStandardPaths>
@@ -14,6 +16,8 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", settingsDir.path().toUtf8());
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
+    // The program's keyboard rules, installed as the program installs them.
+    UiKeys::install();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

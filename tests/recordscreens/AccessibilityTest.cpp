@@ -1,0 +1,208 @@
+// Every screen through Qt's accessibility interface and by Tab: each control a
+// reader meets has a name, and the tab order visits every enabled control of
+// the screen once, in the order the screen shows them, both ways.
+
+#include "RecordScreensFixture.h"
+
+#include "app/frmCalendar.h"
+#include "app/frmMainPage.h"
+#include "payperiods/frmCalculationBackPay.h"
+#include "payperiods/frmGroupSettlement.h"
+#include "rates/frmDataGrid.h"
+#include "support/AccessCheck.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QStandardItemModel>
+#include <algorithm>
+
+namespace
+{
+
+QStringList sorted(QStringList l)
+{
+    l.sort();
+    return l;
+}
+
+QStringList reversedCycle(const QStringList& forward)
+{
+    // Shift+Tab from the first control goes to the last, then backwards.
+    QStringList out { forward.first() };
+    for (qsizetype i = forward.size() - 1; i > 0; --i)
+        out << forward[i];
+    return out;
+}
+
+QString accessibleName(QWidget* w)
+{
+    QAccessibleInterface* a = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+    return a ? a->text(QAccessible::Name) : QString();
+}
+
+} // namespace
+
+class AccessibilityTest : public RecordScreensTest
+{
+protected:
+    // The screen shown and active: every control named; Tab from the first
+    // expected control visits exactly `order` and comes back; Shift+Tab walks
+    // the same way back; no enabled control is left out of the way.
+    void checkScreen(QWidget* w, const QStringList& order)
+    {
+        ASSERT_NE(w, nullptr);
+        SCOPED_TRACE(w->objectName().toStdString());
+        activate(w);
+        snapshot(w, QStringLiteral("a11y-") + w->objectName());
+        EXPECT_EQ(a11y::unnamed(w), QStringList());
+        QWidget* first = w->findChild<QWidget*>(order.first());
+        ASSERT_NE(first, nullptr) << order.first().toStdString();
+        EXPECT_EQ(a11y::walk(first, false), order);
+        EXPECT_EQ(a11y::walk(first, true), reversedCycle(order));
+        EXPECT_EQ(sorted(a11y::tabStops(w)), sorted(order));
+    }
+};
+
+TEST_F(AccessibilityTest, EveryScreenOfANewRecordIsNamedAndWalkedInScreenOrder)
+{
+    QWidget* menu = screen(ScreenName::MainPage);
+    // The status line names the database, as start-up has it do.
+    qobject_cast<frmMainPage*>(menu)->showDatabaseStatus();
+    checkScreen(menu, { "cmdAddRecord", "cmdEditView", "cmdPreviewPrint", "cmdHelp", "cmdInterestUpdate", "cmdExit" });
+
+    NewRecordEntries r;
+    r.outsideEarnings = true;
+    r.gross = QStringLiteral("10000");
+    r.outside = QStringLiteral("2500");
+    fillIdentification(r);
+    QWidget* id = screen(ScreenName::IdInfo);
+    checkScreen(id,
+        { "txtSSN", "txtFName", "txtMName", "txtLName", "txtAgency", "txtSpecialNotes", "cmdBack1", "cmdHelp",
+            "cmdForward1" });
+    EXPECT_EQ(accessibleName(field(id, QStringLiteral("txtSSN"))),
+        QStringLiteral("Social Security Number (or other Identification Code)"));
+    EXPECT_EQ(accessibleName(field(id, QStringLiteral("txtFName"))), QStringLiteral("First Name"));
+    EXPECT_FALSE(accessibleName(field(id, QStringLiteral("lblIdentification"))).isEmpty());
+    click(id, QStringLiteral("cmdForward1"));
+
+    fillGeneralInput(r);
+    QWidget* g = screen(ScreenName::GeneralInputData);
+    checkScreen(g,
+        { "txtDaysInPayPeriod", "txtDaysBetween", "txtCalendar1", "cmdCalendar", "txtCalendar2", "cmdCalendar2",
+            "txtCalendar3", "cmdCalendar3", "cmdYes", "cmdNo", "cmdBack2", "cmdHelp" });
+    // A calendar button says which date it picks.
+    EXPECT_NE(accessibleName(button(g, QStringLiteral("cmdCalendar2"))), accessibleName(button(g, "cmdCalendar")));
+    click(g, QStringLiteral("cmdYes"));
+
+    QWidget* oe = screen(ScreenName::OutsideEarnings);
+    checkScreen(oe, { "txtTotalGrossBackPayOwed", "txtTotalOutsideEarnings", "cmdBack", "cmdHelp", "cmdForward" });
+    typeInto(field(oe, QStringLiteral("txtTotalGrossBackPayOwed")), r.gross);
+    typeInto(field(oe, QStringLiteral("txtTotalOutsideEarnings")), r.outside);
+    click(oe, QStringLiteral("cmdForward"));
+
+    frmCalculationBackPay* pay = payScreen();
+    ASSERT_NE(pay, nullptr);
+    // New record: Back and the accrual date wait; the navigator is hidden.
+    checkScreen(pay,
+        { "txtBackPayCalc_4", "txtBackPayCalc_5", "txtBackPayCalc_6", "txtBackPayCalc_7", "cmdNextPayPeriod",
+            "cmdFinalPayPeriod", "cmdDelete", "cmdRtnMainMenu", "cmdHelp" });
+    EXPECT_EQ(accessibleName(box(4)), QStringLiteral("A, total gross actually paid"));
+    EXPECT_EQ(accessibleName(box(5)), QStringLiteral("B, corrected total gross"));
+    EXPECT_FALSE(accessibleName(pay->findChild<QWidget*>(QStringLiteral("DBGrid1"))).isEmpty());
+
+    enterAmounts(QStringLiteral("1000"), QStringLiteral("1500"));
+    click(pay, QStringLiteral("cmdNextPayPeriod"));
+    enterAmounts(QStringLiteral("1000"), QStringLiteral("1600"));
+    click(pay, QStringLiteral("cmdFinalPayPeriod"));
+    ASSERT_EQ(prompter.titles(), QStringList { QStringLiteral("Reminder") });
+    // Edit screen: Back and the navigator join in.
+    checkScreen(pay,
+        { "txtBackPayCalc_4", "txtBackPayCalc_5", "txtBackPayCalc_6", "txtBackPayCalc_7", "cmdBack",
+            "cmdFinalPayPeriod", "cmdDelete", "cmdRtnMainMenu", "cmdHelp", "cmdFirstRecord", "cmdPreviousRecord",
+            "cmdNextRecord", "cmdLastRecord" });
+    EXPECT_EQ(accessibleName(pay->findChild<QWidget*>(QStringLiteral("cmdFirstRecord"))), QStringLiteral("First"));
+}
+
+TEST_F(AccessibilityTest, SearchHelpAboutAndRateScreensAreNamedAndWalkedInScreenOrder)
+{
+    click(screen(ScreenName::MainPage), QStringLiteral("cmdEditView"));
+    checkScreen(screen(ScreenName::SearchMain), { "cmdSearchbyName", "cmdSearchbySSN", "BacktoMain", "cmdHelp" });
+    click(screen(ScreenName::SearchMain), QStringLiteral("cmdSearchbyName"));
+    QWidget* byName = screen(ScreenName::SearchByName);
+    // Its OK and Back buttons carry the names "cmdSearchbyName" and "cmdSBYBack".
+    checkScreen(byName, { "cboName", "cboSSN", "cboCode", "cmdSearchbyName", "cmdSBYBack", "cmdHelp" });
+    EXPECT_EQ(
+        accessibleName(byName->findChild<QWidget*>(QStringLiteral("cboCode"))), QStringLiteral("Additional Code"));
+    click(byName, QStringLiteral("cmdHelp"));
+
+    QWidget* help = screen(ScreenName::Help);
+    ASSERT_NE(help, nullptr);
+    activate(help);
+    EXPECT_EQ(a11y::unnamed(help), QStringList());
+    QStringList helpStops = a11y::tabStops(help);
+    EXPECT_GE(helpStops.size(), 7);
+    EXPECT_EQ(a11y::walk(help->findChild<QWidget*>(helpStops.first()), false).size(), helpStops.size());
+    click(help, QStringLiteral("cmdClose"));
+
+    screens.show(ScreenName::About);
+    QWidget* about = screen(ScreenName::About);
+    ASSERT_NE(about, nullptr);
+    activate(about);
+    EXPECT_EQ(a11y::unnamed(about), QStringList());
+
+    // The rate screens: named, and Tab goes round every control.
+    screens.show(ScreenName::InterestRate);
+    QWidget* rates = screen(ScreenName::InterestRate);
+    ASSERT_NE(rates, nullptr);
+    activate(rates);
+    EXPECT_EQ(a11y::unnamed(rates), QStringList());
+    const QStringList rateStops = a11y::tabStops(rates);
+    ASSERT_FALSE(rateStops.isEmpty());
+    EXPECT_EQ(sorted(a11y::walk(rates->findChild<QWidget*>(rateStops.first()), false)), sorted(rateStops));
+    rates->close();
+
+    QStandardItemModel rows(2, 3);
+    frmDataGrid grid(&rows);
+    EXPECT_EQ(a11y::unnamed(&grid), QStringList());
+}
+
+TEST_F(AccessibilityTest, DialogsOutsideTheRegistryAreNamed)
+{
+    QDate d(2001, 7, 16);
+    frmCalendar picker(d);
+    picker.show();
+    EXPECT_EQ(a11y::unnamed(&picker), QStringList());
+    picker.reject();
+
+    frmGroupSettlement summary(SettlementSummary {}, QStringLiteral("/tmp/settlement.csv"), prompter);
+    EXPECT_EQ(a11y::unnamed(&summary), QStringList());
+}
+
+TEST_F(AccessibilityTest, ThePeriodShownAndTheRateCounterReadAsTheyChange)
+{
+    storeRecord(QStringLiteral("02/15/1998"), QStringLiteral("03/15/1998"), QStringLiteral("04/10/1998"),
+        { { QStringLiteral("1000"), QStringLiteral("1500") }, { QStringLiteral("1000"), QStringLiteral("1600") },
+            { QStringLiteral("0"), QStringLiteral("400") } });
+    frmCalculationBackPay* pay = openFound(QStringLiteral("A"));
+    ASSERT_NE(pay, nullptr);
+    EXPECT_EQ(box(4)->accessibleDescription(), QStringLiteral("Pay period 1, 2/15/1998 to 2/28/1998, paid 3/5/1998"));
+    // (Qt sends the change on to a running screen reader; the offscreen
+    // platform has none, so the test reads what a reader would read.)
+    QTest::mouseClick(pay->findChild<QWidget*>(QStringLiteral("cmdNextRecord")), Qt::LeftButton);
+    settle();
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(box(4));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->text(QAccessible::Description), QStringLiteral("Pay period 2, 3/1/1998 to 3/14/1998, paid 3/19/1998"));
+
+    screens.show(ScreenName::InterestRate);
+    QWidget* rates = screen(ScreenName::InterestRate);
+    ASSERT_NE(rates, nullptr);
+    activate(rates);
+    auto* counter = rates->findChild<QWidget*>(QStringLiteral("Data1Caption"));
+    ASSERT_NE(counter, nullptr);
+    const QString before = accessibleName(counter);
+    QTest::mouseClick(rates->findChild<QWidget*>(QStringLiteral("cmdNext")), Qt::LeftButton);
+    settle();
+    EXPECT_NE(accessibleName(counter), before);
+    rates->close();
+}

@@ -1,0 +1,331 @@
+// The screens by keyboard: which keys count as a change of the amounts, keys
+// with Alt, Ctrl or Meta never type, Enter presses the focused button and a
+// screen's default button.
+
+#include "RecordScreensFixture.h"
+
+#include "payperiods/BackPayCalc.h"
+#include "payperiods/RecordRoads.h"
+#include "payperiods/frmCalculationBackPay.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QJsonObject>
+#include <QPlainTextEdit>
+#include <QProcess>
+
+namespace
+{
+
+const QString kRecalcQuestion
+    = QStringLiteral("You have made a change but have not recalculated.  Do you want to recalculate?. ");
+
+struct Key {
+    int key;
+    Qt::KeyboardModifiers mods = Qt::NoModifier;
+};
+
+} // namespace
+
+class KeyboardTest : public RecordScreensTest
+{
+protected:
+    // A record of three periods, opened by the search's edit road with the
+    // focus in A.
+    void storeRecord()
+    {
+        RecordScreensTest::storeRecord(QStringLiteral("02/15/1998"), QStringLiteral("03/15/1998"),
+            QStringLiteral("04/10/1998"),
+            { { QStringLiteral("1000"), QStringLiteral("1500") }, { QStringLiteral("1000"), QStringLiteral("1600") },
+                { QStringLiteral("0"), QStringLiteral("400") } });
+    }
+    frmCalculationBackPay* openFound()
+    {
+        frmCalculationBackPay* pay = RecordScreensTest::openFound(QStringLiteral("A"));
+        if (pay) {
+            box(4)->setFocus(Qt::OtherFocusReason);
+            settle();
+        }
+        return pay;
+    }
+
+    // The texts of every entry box of `w`.
+    static QStringList entryTexts(QWidget* w)
+    {
+        QStringList out;
+        for (QLineEdit* e : w->findChildren<QLineEdit*>())
+            out << e->objectName() + QLatin1Char('=') + e->text();
+        for (QPlainTextEdit* e : w->findChildren<QPlainTextEdit*>())
+            out << e->objectName() + QLatin1Char('=') + e->toPlainText();
+        return out;
+    }
+
+    // Alt, Ctrl, Meta and Ctrl+Alt with letters that no control of the
+    // program owns, into every enabled entry box of `w`.
+    static void pressModifiedLetters(QWidget* w)
+    {
+        const Qt::KeyboardModifiers mods[] = { Qt::AltModifier, Qt::ControlModifier, Qt::MetaModifier,
+            Qt::ControlModifier | Qt::AltModifier, Qt::AltModifier | Qt::ShiftModifier };
+        QList<QWidget*> boxes;
+        for (QLineEdit* e : w->findChildren<QLineEdit*>())
+            boxes << e;
+        for (QPlainTextEdit* e : w->findChildren<QPlainTextEdit*>())
+            boxes << e;
+        for (QWidget* b : boxes) {
+            if (!b->isVisible() || !b->isEnabled())
+                continue;
+            for (Qt::KeyboardModifiers m : mods) {
+                QTest::keyClick(b, Qt::Key_Q, m);
+                QTest::keyClick(b, Qt::Key_7, m);
+            }
+        }
+    }
+};
+
+TEST_F(KeyboardTest, OnlyKeysThatChangeTheTextCountAsAChange)
+{
+    storeRecord();
+    struct Case {
+        const char* what;
+        std::vector<Key> keys;
+        bool asks;
+    };
+    const Case cases[] = {
+        { "Tab", { { Qt::Key_Tab } }, false },
+        { "Shift+Tab", { { Qt::Key_Tab, Qt::ShiftModifier } }, false },
+        { "arrows, Home, End", { { Qt::Key_Left }, { Qt::Key_Right }, { Qt::Key_Home }, { Qt::Key_End } }, false },
+        { "Enter and Escape", { { Qt::Key_Return }, { Qt::Key_Escape } }, false },
+        { "copy", { { Qt::Key_C, Qt::ControlModifier } }, false },
+        { "Alt with a letter nobody owns", { { Qt::Key_Q, Qt::AltModifier } }, false },
+        { "a digit", { { Qt::Key_End }, { Qt::Key_5 } }, true },
+        { "Backspace", { { Qt::Key_End }, { Qt::Key_Backspace } }, true },
+        { "Delete", { { Qt::Key_Home }, { Qt::Key_Delete } }, true },
+        { "cut", { { Qt::Key_X, Qt::ControlModifier } }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frmCalculationBackPay* pay = openFound();
+        ASSERT_NE(pay, nullptr);
+        const QString before = box(4)->text();
+        for (const Key& k : c.keys)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(k.key), k.mods);
+        settle();
+        EXPECT_EQ(box(4)->text() != before, c.asks) << box(4)->text().toStdString();
+        prompter.messages.clear();
+        prompter.answers = { MsgAnswer::No };
+        click(pay, QStringLiteral("cmdRtnMainMenu"));
+        EXPECT_EQ(prompter.texts(), c.asks ? QStringList { kRecalcQuestion } : QStringList());
+        EXPECT_FALSE(screens.isLoaded(ScreenName::CalculationBackPay));
+    }
+}
+
+TEST_F(KeyboardTest, AltRAfterARecalculationTypesNothingIntoA)
+{
+    storeRecord();
+    frmCalculationBackPay* pay = openFound();
+    ASSERT_NE(pay, nullptr);
+    click(pay, QStringLiteral("cmdFinalPayPeriod")); // Recalculate Interest
+    // The return button has lost its access key.
+    EXPECT_EQ(button(pay, QStringLiteral("cmdRtnMainMenu"))->text(), QStringLiteral("Save && Return to Main Menu"));
+    box(4)->setFocus(Qt::OtherFocusReason);
+    const QString a = box(4)->text();
+    QTest::keyClick(box(4), Qt::Key_R, Qt::AltModifier);
+    QTest::keyClick(box(4), Qt::Key_R, Qt::AltModifier);
+    EXPECT_EQ(box(4)->text(), a);
+    EXPECT_TRUE(pay->isVisible());
+    prompter.messages.clear();
+    click(pay, QStringLiteral("cmdRtnMainMenu"));
+    EXPECT_EQ(prompter.texts(), QStringList());
+}
+
+TEST_F(KeyboardTest, KeysWithAltCtrlOrMetaTypeIntoNoBoxOfAnyScreen)
+{
+    NewRecordEntries r;
+    fillIdentification(r);
+    QWidget* id = screen(ScreenName::IdInfo);
+    QStringList before = entryTexts(id);
+    pressModifiedLetters(id);
+    EXPECT_EQ(entryTexts(id), before);
+
+    click(id, QStringLiteral("cmdForward1"));
+    fillGeneralInput(r);
+    QWidget* g = screen(ScreenName::GeneralInputData);
+    before = entryTexts(g);
+    pressModifiedLetters(g);
+    EXPECT_EQ(entryTexts(g), before);
+
+    click(g, QStringLiteral("cmdNo"));
+    frmCalculationBackPay* pay = payScreen();
+    ASSERT_NE(pay, nullptr);
+    activate(pay);
+    before = entryTexts(pay);
+    pressModifiedLetters(pay);
+    EXPECT_EQ(entryTexts(pay), before);
+    // Plain keys still type.
+    box(4)->setFocus();
+    QTest::keyClicks(box(4), QStringLiteral("12"));
+    EXPECT_EQ(box(4)->text(), QStringLiteral("12"));
+}
+
+TEST_F(KeyboardTest, EnterPressesTheFocusedButtonAndTheScreensDefaultButton)
+{
+    storeRecord();
+    // Main menu: Enter on a focused button.
+    QWidget* menu = screen(ScreenName::MainPage);
+    auto* edit = button(menu, QStringLiteral("cmdEditView"));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(visible(ScreenName::SearchMain));
+    EXPECT_FALSE(visible(ScreenName::MainPage));
+
+    // Search main: keypad Enter on the second button.
+    QWidget* searchMain = screen(ScreenName::SearchMain);
+    activate(searchMain);
+    auto* bySSN = button(searchMain, QStringLiteral("cmdSearchbySSN"));
+    ASSERT_NE(bySSN, nullptr);
+    bySSN->setFocus();
+    QTest::keyClick(bySSN, Qt::Key_Enter, Qt::KeypadModifier);
+    settle();
+    QWidget* search = screen(ScreenName::SearchBySSN);
+    ASSERT_NE(search, nullptr);
+    activate(search);
+
+    // The search: the lists chosen by arrows, Enter on a closed list is OK.
+    auto* ssn = child<QComboBox>(search, QStringLiteral("cboSSN"));
+    auto* code = child<QComboBox>(search, QStringLiteral("cboCode"));
+    ssn->setFocus();
+    QTest::keyClick(ssn, Qt::Key_Down);
+    EXPECT_EQ(ssn->currentText(), QStringLiteral("123-45-6789"));
+    QTest::keyClick(ssn, Qt::Key_Tab);
+    EXPECT_TRUE(code->hasFocus());
+    QTest::keyClick(code, Qt::Key_Down);
+    EXPECT_EQ(code->currentText(), QStringLiteral("A"));
+    QTest::keyClick(code, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(prompter.texts(), QStringList());
+    ASSERT_TRUE(visible(ScreenName::CalculationBackPay));
+    EXPECT_EQ(box(0)->text(), QStringLiteral("1"));
+}
+
+TEST_F(KeyboardTest, EnterInABoxOfTheIdentificationScreenGoesForward)
+{
+    NewRecordEntries r;
+    fillIdentification(r);
+    QWidget* id = screen(ScreenName::IdInfo);
+    QLineEdit* agency = field(id, QStringLiteral("txtAgency"));
+    agency->setFocus();
+    QTest::keyClick(agency, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(prompter.texts(), QStringList());
+    EXPECT_FALSE(visible(ScreenName::IdInfo));
+    EXPECT_TRUE(visible(ScreenName::GeneralInputData));
+
+    // A new line in the notes stays a new line.
+    click(screen(ScreenName::GeneralInputData), QStringLiteral("cmdBack2"));
+    activate(id);
+    auto* notes = child<QPlainTextEdit>(id, QStringLiteral("txtSpecialNotes"));
+    notes->setFocus();
+    QTest::keyClick(notes, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(notes, Qt::Key_Return);
+    EXPECT_TRUE(id->isVisible());
+    EXPECT_EQ(notes->toPlainText(), r.notes + QLatin1Char('\n'));
+}
+
+TEST_F(KeyboardTest, ANonNumberIsRefusedAtSaveAndReturnAndStaysOnTheScreen)
+{
+    storeRecord();
+    frmCalculationBackPay* pay = openFound();
+    ASSERT_NE(pay, nullptr);
+    QTest::keyClicks(box(4), QStringLiteral("1800.40rr"));
+    auto* ret = button(pay, QStringLiteral("cmdRtnMainMenu"));
+    auto pressReturn = [&] {
+        ret->setFocus();
+        QTest::keyClick(ret, Qt::Key_Return);
+        settle();
+    };
+    pressReturn();
+    ASSERT_EQ(prompter.texts(), QStringList { Msg::AmountsNotNumbers });
+    EXPECT_EQ(prompter.messages[0].title, Msg::InvalidEntryTitle);
+    EXPECT_TRUE(pay->isVisible());
+    EXPECT_EQ(box(4)->text(), QStringLiteral("1800.40rr"));
+    // The close box and the navigator refuse it the same way; nothing stored.
+    prompter.messages.clear();
+    pay->close();
+    settle();
+    QTest::mouseClick(pay->findChild<QWidget*>(QStringLiteral("cmdNextRecord")), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(prompter.texts(), QStringList({ Msg::AmountsNotNumbers, Msg::AmountsNotNumbers }));
+    EXPECT_TRUE(screens.isLoaded(ScreenName::CalculationBackPay));
+    EXPECT_EQ(box(0)->text(), QStringLiteral("1"));
+    EXPECT_EQ(box(4)->text(), QStringLiteral("1800.40rr"));
+    EXPECT_EQ(db.db().rows(QStringLiteral("SELECT [Tot Gross Paid] FROM [Back Pay] WHERE [Pay Period]=1"))[0][0],
+        QVariant(1000.0));
+
+    // Mended, it is a change like any other.
+    box(4)->setFocus();
+    QTest::keyClick(box(4), Qt::Key_End);
+    QTest::keyClick(box(4), Qt::Key_Backspace);
+    QTest::keyClick(box(4), Qt::Key_Backspace);
+    prompter.messages.clear();
+    prompter.answers = { MsgAnswer::No };
+    pressReturn();
+    EXPECT_EQ(prompter.texts(), QStringList { kRecalcQuestion });
+    EXPECT_FALSE(screens.isLoaded(ScreenName::CalculationBackPay));
+    EXPECT_DOUBLE_EQ(
+        db.db().rows(QStringLiteral("SELECT [Tot Gross Paid] FROM [Back Pay] WHERE [Pay Period]=1"))[0][0].toDouble(),
+        1800.40);
+}
+
+TEST_F(KeyboardTest, AFactorChangedThroughBackIsAChange)
+{
+    storeRecord();
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString cliDb = work.filePath(QStringLiteral("cli.mdb"));
+    ASSERT_TRUE(QFile::copy(db.path(), cliDb));
+
+    frmCalculationBackPay* pay = openFound();
+    ASSERT_NE(pay, nullptr);
+    // Back waits for the first move.
+    QTest::mouseClick(pay->findChild<QWidget*>(QStringLiteral("cmdNextRecord")), Qt::LeftButton);
+    QTest::mouseClick(pay->findChild<QWidget*>(QStringLiteral("cmdFirstRecord")), Qt::LeftButton);
+    click(pay, QStringLiteral("cmdBack"));
+    QWidget* oe = screen(ScreenName::OutsideEarnings);
+    ASSERT_TRUE(oe && oe->isVisible());
+    activate(oe);
+    typeInto(field(oe, QStringLiteral("txtTotalGrossBackPayOwed")), QStringLiteral("10000"));
+    typeInto(field(oe, QStringLiteral("txtTotalOutsideEarnings")), QStringLiteral("2500"));
+    QTest::keyClick(field(oe, QStringLiteral("txtTotalOutsideEarnings")), Qt::Key_Return); // Forward
+    settle();
+    ASSERT_TRUE(pay->isVisible());
+    activate(pay); // the activation does not forget the change
+
+    prompter.messages.clear();
+    prompter.answers = { MsgAnswer::Cancel };
+    click(pay, QStringLiteral("cmdRtnMainMenu"));
+    EXPECT_EQ(prompter.texts(), QStringList { kRecalcQuestion });
+    EXPECT_TRUE(pay->isVisible());
+    prompter.answers = { MsgAnswer::Yes };
+    click(pay, QStringLiteral("cmdRtnMainMenu"));
+    EXPECT_FALSE(screens.isLoaded(ScreenName::CalculationBackPay));
+
+    // The command-line companion's factor command takes the same road.
+    QProcess cli;
+    cli.start(QStringLiteral(QM_CLI_PATH),
+        { QStringLiteral("--db"), cliDb, QStringLiteral("factor"), QStringLiteral("123-45-6789"), QStringLiteral("A"),
+            QStringLiteral("10000"), QStringLiteral("2500") });
+    ASSERT_TRUE(cli.waitForFinished(120000));
+    ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    const QJsonObject mine = RecordJson(db.path(), QStringLiteral("123-45-6789"), QStringLiteral("A"), {});
+    const QJsonObject theirs = RecordJson(cliDb, QStringLiteral("123-45-6789"), QStringLiteral("A"), {});
+    const QJsonArray rows = mine[QStringLiteral("backPay")].toArray();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_DOUBLE_EQ(rows[2].toObject()[QStringLiteral("Pay Factor")].toDouble(), 0.25);
+    // D = 400 - 0.25 * 400, and the running total of D follows it.
+    EXPECT_DOUBLE_EQ(rows[2].toObject()[QStringLiteral("Adj Gross Back Pay")].toDouble(), 300);
+    EXPECT_DOUBLE_EQ(rows[2].toObject()[QStringLiteral("Cum Adj Gross")].toDouble(), 375 + 450 + 300);
+    ExpectSameRows(rows, theirs[QStringLiteral("backPay")].toArray(), "Back Pay");
+    ExpectSameRows(mine[QStringLiteral("report")].toArray(), theirs[QStringLiteral("report")].toArray(), "Report");
+}

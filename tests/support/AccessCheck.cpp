@@ -1,0 +1,91 @@
+#include "support/AccessCheck.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace a11y
+{
+
+namespace
+{
+
+// Inside a list, a grid, a spin box or a drop-down list: its own parts.
+bool innerPart(const QWidget* w, const QWidget* screen)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != screen; p = p->parentWidget())
+        if (qobject_cast<const QAbstractItemView*>(p) || qobject_cast<const QAbstractSpinBox*>(p)
+            || qobject_cast<const QComboBox*>(p))
+            return true;
+    return false;
+}
+
+bool readerMeets(const QWidget* w)
+{
+    if (w->focusPolicy() != Qt::NoFocus)
+        return true;
+    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w)
+        || qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const QAbstractButton*>(w))
+        return true;
+    const auto* l = qobject_cast<const QLabel*>(w);
+    return l && !l->pixmap().isNull();
+}
+
+} // namespace
+
+QString label(const QWidget* w)
+{
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+}
+
+QStringList unnamed(QWidget* screen)
+{
+    QStringList out;
+    for (QWidget* w : screen->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(screen) || w->isWindow() || innerPart(w, screen) || !readerMeets(w))
+            continue;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        if (!a || a->text(QAccessible::Name).trimmed().isEmpty())
+            out << label(w) + QStringLiteral(" (") + QString::fromLatin1(w->metaObject()->className())
+                    + QStringLiteral(")");
+    }
+    return out;
+}
+
+QStringList tabStops(QWidget* screen)
+{
+    QStringList out;
+    for (QWidget* w : screen->findChildren<QWidget*>()) {
+        if (w->window() == screen && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)
+            && !w->focusProxy() && !innerPart(w, screen))
+            out << label(w);
+    }
+    return out;
+}
+
+QStringList walk(QWidget* start, bool backwards, int limit)
+{
+    QStringList out;
+    start->setFocus(Qt::OtherFocusReason);
+    QWidget* now = QApplication::focusWidget();
+    if (!now)
+        return out;
+    out << label(now);
+    for (int i = 0; i < limit; ++i) {
+        QTest::keyClick(now, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        QCoreApplication::processEvents();
+        now = QApplication::focusWidget();
+        if (!now || now == start || now->window() != start->window())
+            break;
+        out << label(now);
+    }
+    return out;
+}
+
+} // namespace a11y

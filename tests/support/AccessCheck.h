@@ -1,0 +1,34 @@
+#pragma once
+// Checks of a screen through Qt's accessibility interface and by keyboard:
+// which controls a screen reader could not name, and where Tab and Shift+Tab
+// take the focus.
+
+#include <QStringList>
+
+class QWidget;
+
+namespace a11y
+{
+
+// The controls of `screen` that a reader meets (those that can take the
+// focus, and every box, list, grid, button and picture) whose accessible
+// name, as QAccessible::queryAccessibleInterface gives it, is empty; each as
+// "objectName (Class)". Hidden controls and the inner parts of lists and
+// grids are left out.
+QStringList unnamed(QWidget* screen);
+
+// The enabled, visible controls of the active window `screen` at which Tab
+// may stop, in no particular order.
+QStringList tabStops(QWidget* screen);
+
+// The focus's way through `screen` (the active window) from `start`: the
+// object name of each control reached by pressing Tab (Shift+Tab when
+// `backwards`), until the focus comes back to `start` or leaves the window,
+// at most `limit` steps. `start` is the first entry.
+QStringList walk(QWidget* start, bool backwards, int limit = 80);
+
+// A control's name for these lists: its object name, or its class name when
+// it has none.
+QString label(const QWidget* w);
+
+} // namespace a11y
