@@ -5,9 +5,11 @@
 #include "app/UiScreens.h"
 #include "app/UiStartUp.h"
 #include "store/Database.h"
+#include "store/SqliteFile.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QThread>
 #include <exception>
 
 namespace
@@ -64,8 +66,17 @@ int main(int argc, char** argv)
     ctx.endProgram = [] { QCoreApplication::exit(0); };
     RegisterScreens(ctx);
     prompter.rateScreenHook = [&screens] { screens.showModal(ScreenName::InterestRate); };
+    // A clerk whose action waits for another program's write is told so and
+    // may stop waiting. Work behind a progress window (on its own thread)
+    // waits up to two minutes without asking.
+    SqliteFile::busyNotice() = [&prompter](qint64 waitedMs) {
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
+            return waitedMs < 120000;
+        return prompter.waitingForDatabase(SqliteFile::busyWaitText(waitedMs));
+    };
 
     const int status = StartUp(ctx, QCoreApplication::applicationDirPath()) ? app.exec() : 1;
     screens.destroyAll();
+    SqliteFile::busyNotice() = nullptr;
     return status;
 }

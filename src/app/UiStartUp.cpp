@@ -1,6 +1,8 @@
 #include "app/UiStartUp.h"
 
 #include "app/AppState.h"
+#include "app/Backups.h"
+#include "app/Clock.h"
 #include "app/Maintenance.h"
 #include "app/Prompter.h"
 #include "app/UiScreens.h"
@@ -16,5 +18,6 @@ bool StartUp(UiContext& ctx, const QString& appDir)
         ctx.prompter.message(e.msg, Maintenance::DatabaseErrorTitle, MsgIcon::Critical, MsgButtons::Ok);
         return false;
     }
+    Backups::DailyAtStartUp(ctx.state.DatabasePath, Clock::today(), ctx.prompter);
     return true;
 }

@@ -1,9 +1,11 @@
 // quillmark-cli: the command-line companion. Runs the same workflow calls the
 // screens make, with a scripted prompter.
 
-#include "cli/Cli.h"
-#include "store/Database.h"
 #include "app/Prompter.h"
+#include "cli/Cli.h"
+#include "common/WriteError.h"
+#include "store/Database.h"
+#include "store/SqliteFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,20 +31,21 @@ void printErr(const QString& s)
 
 namespace {
 
-const char* kUsage =
-    "usage: quillmark-cli [--db PATH] COMMAND [ARGS]\n"
-    "commands:\n"
-    "  init [--rates CSV]                 create a new database file\n"
-    "  rates list                         list the interest rate table\n"
-    "  rates set DATE RATE [--leap 0|1]   set (or add) the rate of an effective date\n"
-    "  rate-lookup DATE                   daily rate, leap flag and days to the next change\n"
-    "  compute CASE.json                  compute a new record\n"
-    "  show SSN CODE                      print a record\n"
-    "  recalc SSN CODE [--stop-date DATE] recalculate a record\n"
-    "  factor SSN CODE GROSS OUTSIDE      change a record's outside earnings factor\n"
-    "  delete SSN CODE                    delete a record\n"
-    "  report SSN CODE --pdf DIR          write the three reports as PDF files\n"
-    "  batch FILE.csv [--pdf DIR] [--summary OUT.csv]  compute a group settlement\n";
+const char* kUsage = "usage: quillmark-cli [--db PATH] COMMAND [ARGS]\n"
+                     "commands:\n"
+                     "  init [--rates CSV]                 create a new database file\n"
+                     "  rates list                         list the interest rate table\n"
+                     "  rates set DATE RATE [--leap 0|1]   set (or add) the rate of an effective date\n"
+                     "  rate-lookup DATE                   daily rate, leap flag and days to the next change\n"
+                     "  compute CASE.json                  compute a new record\n"
+                     "  show SSN CODE                      print a record\n"
+                     "  recalc SSN CODE [--stop-date DATE] recalculate a record\n"
+                     "  factor SSN CODE GROSS OUTSIDE      change a record's outside earnings factor\n"
+                     "  delete SSN CODE                    delete a record\n"
+                     "  report SSN CODE --pdf DIR          write the three reports as PDF files\n"
+                     "  batch FILE.csv [--pdf DIR] [--summary OUT.csv]  compute a group settlement\n"
+                     "  backup                             back the database up into the backups folder beside it\n"
+                     "  restore [BACKUP]                   restore a backup (default: the newest sound one)\n";
 
 }  // namespace
 
@@ -92,18 +95,20 @@ int main(int argc, char** argv)
     }
     ctx.args = args;
 
-    static const std::map<QString, int (*)(cli::Context&)> commands{
-        {QStringLiteral("init"), cli::cmdInit},
-        {QStringLiteral("rates list"), cli::cmdRatesList},
-        {QStringLiteral("rates set"), cli::cmdRatesSet},
-        {QStringLiteral("rate-lookup"), cli::cmdRateLookup},
-        {QStringLiteral("compute"), cli::cmdCompute},
-        {QStringLiteral("show"), cli::cmdShow},
-        {QStringLiteral("recalc"), cli::cmdRecalc},
-        {QStringLiteral("factor"), cli::cmdFactor},
-        {QStringLiteral("delete"), cli::cmdDelete},
-        {QStringLiteral("report"), cli::cmdReport},
-        {QStringLiteral("batch"), cli::cmdBatch},
+    static const std::map<QString, int (*)(cli::Context&)> commands {
+        { QStringLiteral("init"), cli::cmdInit },
+        { QStringLiteral("rates list"), cli::cmdRatesList },
+        { QStringLiteral("rates set"), cli::cmdRatesSet },
+        { QStringLiteral("rate-lookup"), cli::cmdRateLookup },
+        { QStringLiteral("compute"), cli::cmdCompute },
+        { QStringLiteral("show"), cli::cmdShow },
+        { QStringLiteral("recalc"), cli::cmdRecalc },
+        { QStringLiteral("factor"), cli::cmdFactor },
+        { QStringLiteral("delete"), cli::cmdDelete },
+        { QStringLiteral("report"), cli::cmdReport },
+        { QStringLiteral("batch"), cli::cmdBatch },
+        { QStringLiteral("backup"), cli::cmdBackup },
+        { QStringLiteral("restore"), cli::cmdRestore },
     };
     auto it = commands.find(cmd);
     if (it == commands.end()) {
@@ -111,8 +116,19 @@ int main(int argc, char** argv)
         std::fputs(kUsage, stderr);
         return cli::BadInput;
     }
+    // Another program's write: say so once and wait up to ten minutes.
+    bool told = false;
+    SqliteFile::busyNotice() = [&told](qint64 waitedMs) {
+        if (!told)
+            cli::printErr(SqliteFile::busyWaitText(waitedMs));
+        told = true;
+        return waitedMs < 600000;
+    };
     try {
         return it->second(ctx);
+    } catch (const WriteError& e) {
+        cli::printErr(e.text());
+        return cli::DbFailure;
     } catch (const cli::UsageError& e) {
         cli::printErr(e.msg);
         return cli::BadInput;

@@ -1,5 +1,6 @@
 #include "search/ReportEngine.h"
 
+#include "common/WriteError.h"
 #include "search/ReportError.h"
 #include "search/ReportRender.h"
 #include "store/Database.h"
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPdfWriter>
+#include <QSaveFile>
 
 ReportEngine::ReportEngine(QString databasePath)
     : m_dbPath(std::move(databasePath))
@@ -80,16 +82,27 @@ void ReportEngine::renderToPdf(const QString& path)
 {
     if (!m_doc)
         prepare();
+    // Written under a temporary name and renamed only when complete.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw WriteError(path, file.errorString());
     {
-        // QPdfWriter reports no open failure of its own: find out first.
-        QFile probe(path);
-        if (!probe.open(QIODevice::WriteOnly))
-            throw ReportError(QStringLiteral("Cannot write %1: %2").arg(path, probe.errorString()));
+        QPdfWriter writer(&file);
+        writer.setTitle(m_doc->title());
+        writer.setCreator(QStringLiteral("Quillmark"));
+        writer.setResolution(600);
+        setupReportPage(*m_doc, writer);
+        paintReport(*m_doc, writer);
     }
-    QPdfWriter writer(path);
-    writer.setTitle(m_doc->title());
-    writer.setCreator(QStringLiteral("Quillmark"));
-    writer.setResolution(600);
-    setupReportPage(*m_doc, writer);
-    paintReport(*m_doc, writer);
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        throw WriteError(path, why);
+    }
+    if (file.size() == 0) {
+        file.cancelWriting();
+        throw WriteError(path, QStringLiteral("nothing was written"));
+    }
+    if (!file.commit())
+        throw WriteError(path, file.errorString());
 }

@@ -51,8 +51,9 @@ public:
     // Paints the prepared document (preparing it first if needed) in the
     // device's page layout; returns the number of pages.
     int render(QPagedPaintDevice& device);
-    // Writes the report as a PDF file. Throws ReportError when the file
-    // cannot be written.
+    // Writes the report as a PDF file, to its end or not at all: throws
+    // WriteError (path and reason) when the file cannot be written, and then
+    // leaves no file under `path`.
     void renderToPdf(const QString& path);
 
 private:
