@@ -146,8 +146,7 @@ int cmdBatch(Context& c)
             summaryFile->cancelWriting();
             throw WriteError(*summaryPath, why);
         }
-        if (!summaryFile->commit())
-            throw WriteError(*summaryPath, summaryFile->errorString());
+        commitChecked(*summaryFile);
     }
 
     if (pdfDir) {

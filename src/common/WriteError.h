@@ -4,6 +4,7 @@
 // under its final name half-written: writers go through QSaveFile or a
 // ".part" name, and the error says which file and why.
 
+#include <QSaveFile>
 #include <QSettings>
 #include <QString>
 #include <stdexcept>
@@ -35,4 +36,22 @@ inline void syncSettings(QSettings& settings)
     if (settings.status() == QSettings::AccessError)
         throw WriteError(settings.fileName(),
             QStringLiteral("the settings could not be saved (the disk may be full or the file read-only)"));
+}
+
+// Finishes a QSaveFile: everything buffered is written out first (QSaveFile's
+// own commit() does not notice a failure of that last write and would put a
+// short file in place), then the file takes its name. On any failure the
+// temporary file is removed and WriteError thrown; the file under `path`, if
+// any, stays as it was.
+inline void commitChecked(QSaveFile& file)
+{
+    const QString path = file.fileName();
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        file.commit(); // removes the temporary file
+        throw WriteError(path, why);
+    }
+    if (!file.commit())
+        throw WriteError(path, file.errorString());
 }

@@ -94,15 +94,9 @@ void ReportEngine::renderToPdf(const QString& path)
         setupReportPage(*m_doc, writer);
         paintReport(*m_doc, writer);
     }
-    if (!file.flush() || file.error() != QFileDevice::NoError) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        throw WriteError(path, why);
-    }
-    if (file.size() == 0) {
+    if (file.pos() == 0) {
         file.cancelWriting();
         throw WriteError(path, QStringLiteral("nothing was written"));
     }
-    if (!file.commit())
-        throw WriteError(path, file.errorString());
+    commitChecked(file);
 }

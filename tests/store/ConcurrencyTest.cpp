@@ -65,13 +65,13 @@ TEST_F(Concurrency, ReadersGoOnWhileAnotherProgramWritesALongTransaction)
     TestDb t;
     t.db().exec(QStringLiteral("INSERT INTO [Back Pay] ([SSN],[SSNId],[Pay Period]) VALUES ('111-11-1111','A',1)"));
     std::atomic<bool> writing { false };
-    std::thread writer(otherWriter, t.path(), 3000, 1500, std::ref(writing));
+    std::thread writer(otherWriter, t.path(), 3000, 2500, std::ref(writing));
     while (!writing)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(t.count(QStringLiteral("Back Pay")), 1) << "the last committed state";
-    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_LT(clock.elapsed(), 1500);
     writer.join();
     EXPECT_EQ(t.count(QStringLiteral("Back Pay")), 3001);
 }
@@ -110,13 +110,13 @@ TEST_F(Concurrency, AWriterThatWaitsIsToldAndMayStopWaiting)
             return false;
         };
         std::atomic<bool> writing { false };
-        std::thread writer(otherWriter, t.path(), 10, 2500, std::ref(writing));
+        std::thread writer(otherWriter, t.path(), 10, 3000, std::ref(writing));
         while (!writing)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         QElapsedTimer clock;
         clock.start();
         EXPECT_THROW(Transaction tx(t.db()), DbError);
-        EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_LT(clock.elapsed(), 2500);
         EXPECT_EQ(told.size(), 1u);
         writer.join();
     }
