@@ -7,7 +7,7 @@
 # A settlement of EMPLOYEES x PERIODS (default 300 x 100) runs through
 # `quillmark-cli batch`; meanwhile `quillmark-cli show` reads one record again
 # and again. Prints, for each journal, the batch's time, the number of reads,
-# the slowest read and the reads that failed. Programs from build/bin or QM_BIN.
+# the slowest read and the reads that failed, and the batch's time alone. Programs from build/bin or QM_BIN.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 EMP=${1:-300}
@@ -33,7 +33,13 @@ for journal in delete wal; do
     export QUILLMARK_SQLITE_JOURNAL=$journal
     db="$work/$journal.mdb"
     "$CLI" --db "$db" init >/dev/null
-    "$CLI" --db "$db" batch "$work/one.csv" >/dev/null
+    "$CLI" --db "$db" batch "$work/one.csv" >/dev/null 2>&1
+    # The batch alone first (into a copy), for the cost of the journal itself.
+    cp "$db" "$work/alone.mdb"
+    start=$(date +%s%N)
+    "$CLI" --db "$work/alone.mdb" batch "$work/batch.csv" >/dev/null 2>&1
+    alone=$(( ($(date +%s%N) - start) / 1000000 ))
+    rm -f "$work/alone.mdb"*
     start=$(date +%s%N)
     "$CLI" --db "$db" batch "$work/batch.csv" >/dev/null 2>&1 &
     batch=$!
@@ -49,5 +55,5 @@ for journal in delete wal; do
     done
     wait "$batch" || true
     total=$(( ($(date +%s%N) - start) / 1000000 ))
-    echo "journal $journal: batch $EMP x $PER in $total ms; $reads reads during it, slowest $slowest ms, $failed failed"
+    echo "journal $journal: batch $EMP x $PER alone $alone ms, with readers $total ms; $reads reads during it, slowest $slowest ms, $failed failed"
 done

@@ -173,6 +173,6 @@ int main(int argc, char** argv)
         if (rng() % 64 == 0 && pool.size() < 4096)
             pool.push_back(g_current);
     }
-    std::fprintf(stderr, "fuzz: %lld inputs from %zu seeds, no failure\n", done, pool.size());
+    std::fprintf(stderr, "fuzz: %lld mutated inputs (pool of %zu), no failure\n", done, pool.size());
     return 0;
 }

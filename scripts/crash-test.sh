@@ -73,7 +73,7 @@ for kind in compute recalc batch delete; do
     cmd=$(command_line "$kind")
     start=$(date +%s%N)
     # shellcheck disable=SC2086
-    "$CLI" --db "$db" $cmd >/dev/null 2>&1 || true
+    "$CLI" --db "$db" $cmd >/dev/null 2>"$work/err" || { echo "$kind failed before any kill:" >&2; cat "$work/err" >&2; exit 1; }
     span[$kind]=$(( ($(date +%s%N) - start) / 1000000 + 1 ))
 done
 
@@ -92,11 +92,11 @@ broken_records() {
 
 kinds=(compute recalc delete batch)
 declare -A runs killed
-killed_total=0 finished=0 integrity_bad=0 records_bad=0
+killed_total=0 finished=0 failed_runs=0 integrity_bad=0 records_bad=0
 for ((i = 1; i <= N; i++)); do
     kind=${kinds[RANDOM % 4]}
     # Deletes keep the file from filling up with records (26 codes per SSN).
-    if [ "$(records | wc -l)" -gt 40 ]; then
+    if [ "$(records | wc -l)" -gt 80 ] && [ $((RANDOM % 2)) = 0 ]; then
         kind=delete
     fi
     if ! cmd=$(command_line "$kind"); then
@@ -114,8 +114,10 @@ for ((i = 1; i <= N; i++)); do
         killed[$kind]=$(( ${killed[$kind]:-0} + 1 ))
         killed_total=$((killed_total + 1))
     else
-        wait "$pid" 2>/dev/null || true
+        rc=0
+        wait "$pid" 2>/dev/null || rc=$?
         finished=$((finished + 1))
+        [ "$rc" = 0 ] || failed_runs=$((failed_runs + 1))
     fi
     check=$(sqlite3 "$db" "PRAGMA integrity_check" 2>&1 || true)
     if [ "$check" != ok ]; then
@@ -130,7 +132,7 @@ for ((i = 1; i <= N; i++)); do
 done
 
 echo "runs: $N (compute ${runs[compute]:-0}, recalc ${runs[recalc]:-0}, delete ${runs[delete]:-0}, batch ${runs[batch]:-0})"
-echo "killed while running: $killed_total (compute ${killed[compute]:-0}, recalc ${killed[recalc]:-0}, delete ${killed[delete]:-0}, batch ${killed[batch]:-0}); finished before the kill: $finished"
+echo "killed while running: $killed_total (compute ${killed[compute]:-0}, recalc ${killed[recalc]:-0}, delete ${killed[delete]:-0}, batch ${killed[batch]:-0}); finished before the kill: $finished ($failed_runs of them with a non-zero exit)"
 echo "command times here (ms): compute ${span[compute]}, recalc ${span[recalc]}, delete ${span[delete]}, batch ${span[batch]}"
 echo "records at the end: $(records | wc -l)"
 echo "integrity check failures: $integrity_bad"

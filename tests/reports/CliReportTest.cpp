@@ -32,8 +32,9 @@ TEST(CliReport, WritesTheThreePdfsOfTheRecordIntoANewFolder)
     addRecords(db.db());
     QTemporaryDir tmp;
     const QString dir = tmp.filePath(QStringLiteral("out/nested"));
-    Result r = cli({ QStringLiteral("--db"), db.path(), QStringLiteral("report"), kSsn, QStringLiteral("A"),
-        QStringLiteral("--pdf"), dir });
+    // Nine bare digits name the record as on the other commands.
+    Result r = cli({ QStringLiteral("--db"), db.path(), QStringLiteral("report"), QStringLiteral("123456789"),
+        QStringLiteral("a"), QStringLiteral("--pdf"), dir });
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(QDir(dir).entryList(QDir::Files, QDir::Name), QStringList({ "Detailed.pdf", "Kest.pdf", "Summary.pdf" }));
     const QString kest = pdfText(QDir(dir).filePath(QStringLiteral("Kest.pdf")));
@@ -75,9 +76,8 @@ TEST(CliReport, AFullDiskFailsWithThePathAndTheReasonAndLeavesNoFile)
     SKIP_WITHOUT_FULL_DISK(disk);
     TestDb db;
     addRecords(db.db());
-    // Nine bare digits name the record as on the other commands.
-    Result r = cli({ QStringLiteral("--db"), db.path(), QStringLiteral("report"), QStringLiteral("123456789"),
-        QStringLiteral("A"), QStringLiteral("--pdf"), disk.folder() });
+    Result r = cli({ QStringLiteral("--db"), db.path(), QStringLiteral("report"), kSsn, QStringLiteral("A"),
+        QStringLiteral("--pdf"), disk.folder() });
     EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("Cannot write ") + disk.folder() + QLatin1Char('/')))
         << r.err.toStdString();
