@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 namespace Backups
 {
@@ -36,6 +37,23 @@ void checkBackup(const QString& path)
     if (!isOk(findings))
         throw DbError(QStringLiteral("the backup %1 fails its integrity check: %2")
                           .arg(path, findings.mid(0, 5).join(QStringLiteral("; "))));
+}
+
+// Copies the database `from` into `part`, lets `ready` check it, and renames
+// it to `target`; on any failure nothing stays under `part`.
+void copyAndRename(const QString& from, const QString& part, const QString& target, const std::function<void()>& ready)
+{
+    QFile::remove(part);
+    try {
+        SqliteFile::copyDatabase(from, part, true);
+        ready();
+        if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0)
+            throw DbError(
+                QStringLiteral("cannot write %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+    } catch (...) {
+        QFile::remove(part);
+        throw;
+    }
 }
 
 } // namespace
@@ -104,17 +122,7 @@ QString Make(const QString& dbPath, const QDate& day)
         throw DbError(QStringLiteral("cannot create the folder ") + folder);
     const QString target = fileFor(dbPath, day);
     const QString part = target + QStringLiteral(".part");
-    QFile::remove(part);
-    try {
-        SqliteFile::copyDatabase(dbPath, part, true);
-        checkBackup(part);
-        if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0)
-            throw DbError(
-                QStringLiteral("cannot write %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
-    } catch (...) {
-        QFile::remove(part);
-        throw;
-    }
+    copyAndRename(dbPath, part, target, [&] { checkBackup(part); });
     const std::vector<Backup> all = List(dbPath);
     for (size_t i = Kept; i < all.size(); ++i)
         QFile::remove(all[i].path);
@@ -152,19 +160,10 @@ void Restore(const QString& backupPath, const QString& dbPath)
     // A file that SQLite cannot read as a database at all has no reader to
     // protect: the backup takes its place whole, without the journal files
     // of the old content (they would be replayed onto the new one).
-    const QString part = dbPath + QStringLiteral(".restore");
-    QFile::remove(part);
-    try {
-        SqliteFile::copyDatabase(backupPath, part, true);
+    copyAndRename(backupPath, dbPath + QStringLiteral(".restore"), dbPath, [&] {
         for (const char* suffix : { "-wal", "-shm", "-journal" })
             QFile::remove(dbPath + QLatin1String(suffix));
-        if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(dbPath).constData()) != 0)
-            throw DbError(
-                QStringLiteral("cannot write %1: %2").arg(dbPath, QString::fromLocal8Bit(std::strerror(errno))));
-    } catch (...) {
-        QFile::remove(part);
-        throw;
-    }
+    });
 }
 
 void DailyAtStartUp(const QString& dbPath, const QDate& today, Prompter& prompter)

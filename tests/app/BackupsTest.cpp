@@ -129,3 +129,17 @@ TEST_F(ShellTest, TheCommandLineBacksUpAndRestoresTheNewestSoundBackup)
     EXPECT_EQ(cli({ QStringLiteral("restore") }, &out), 1);
     EXPECT_TRUE(out.contains(QStringLiteral("no backup that passes its check"))) << out.toStdString();
 }
+
+TEST_F(ShellTest, RestoreReplacesAFileThatIsNoDatabaseAtAll)
+{
+    makeDatabase(state.DatabasePath, 20);
+    const QString good = Backups::Make(state.DatabasePath, QDate(2026, 5, 1));
+    {
+        QFile f(state.DatabasePath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(8192, 'z'));
+    }
+    Backups::Restore(good, state.DatabasePath);
+    EXPECT_EQ(backPayRows(state.DatabasePath), 20);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("kest.mdb") });
+}
