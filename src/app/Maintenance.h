@@ -38,7 +38,6 @@ namespace Maintenance
 {
 
 inline const QString DatabaseErrorTitle = QStringLiteral("Database Error");
-inline const QString WriteErrorTitle = QStringLiteral("File Not Saved");
 inline const QString RepairTitle = QStringLiteral("Repair Database");
 inline const QString RepairProgressText = QStringLiteral("Checking and repairing the database...");
 inline const QString CompactProgressText = QStringLiteral("Compacting the database...");

@@ -9,6 +9,8 @@
 #include <QString>
 #include <stdexcept>
 
+inline const QString WriteErrorTitle = QStringLiteral("File Not Saved");
+
 class WriteError : public std::runtime_error
 {
 public:

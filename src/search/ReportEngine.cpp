@@ -10,6 +10,8 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 
+#include <algorithm>
+
 ReportEngine::ReportEngine(QString databasePath)
     : m_dbPath(std::move(databasePath))
 {
@@ -99,4 +101,14 @@ void ReportEngine::renderToPdf(const QString& path)
         throw WriteError(path, QStringLiteral("nothing was written"));
     }
     commitChecked(file);
+}
+
+void ReportEngine::checkPdfFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw WriteError(path, f.errorString());
+    const qint64 size = f.size();
+    if (size == 0 || !f.seek(std::max<qint64>(0, size - 1024)) || !f.readAll().contains("%%EOF"))
+        throw WriteError(path, QStringLiteral("the file is incomplete (the disk may be full)"));
 }

@@ -55,6 +55,10 @@ public:
     // WriteError (path and reason) when the file cannot be written, and then
     // leaves no file under `path`.
     void renderToPdf(const QString& path);
+    // A PDF written by someone else (the print dialog's "Print to File"):
+    // throws WriteError unless `path` holds a whole PDF file, one that ends
+    // with its end-of-file marker.
+    static void checkPdfFile(const QString& path);
 
 private:
     QString m_dbPath;
