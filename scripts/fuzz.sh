@@ -17,7 +17,7 @@ SECONDS_=${2:?usage: scripts/fuzz.sh TARGET SECONDS}
 export QT_QPA_PLATFORM=offscreen
 JOBS=$(nproc)
 if command -v clang++ >/dev/null; then
-    cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
         -DQUILLMARK_SANITIZE=ON -DQUILLMARK_LIBFUZZER=ON -DQUILLMARK_TESTS=OFF -DQUILLMARK_BENCH=OFF >/dev/null
     cmake --build build-fuzz -j"$JOBS" --target "fuzz_$TARGET"
     mkdir -p "build-fuzz/corpus/$TARGET"
