@@ -5,8 +5,9 @@ PKGS=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6opengl6-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  sqlite3 poppler-utils xvfb xauth
+  sqlite3 libsqlite3-dev poppler-utils xvfb xauth
   appstream desktop-file-utils dpkg-dev
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -9,11 +9,13 @@
 #include "app/UiStartUp.h"
 #include "app/frmMainPage.h"
 #include "store/Database.h"
+#include "store/SqliteFile.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
+#include <QThread>
 #include <exception>
 
 namespace
@@ -97,6 +99,14 @@ int main(int argc, char** argv)
     ctx.endProgram = [] { QCoreApplication::exit(0); };
     RegisterScreens(ctx);
     prompter.rateScreenHook = [&screens] { screens.showModal(ScreenName::InterestRate); };
+    // A clerk whose action waits for another program's write is told so and
+    // may stop waiting. Work behind a progress window (on its own thread)
+    // waits up to two minutes without asking.
+    SqliteFile::busyNotice() = [&prompter](qint64 waitedMs) {
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
+            return waitedMs < 120000;
+        return prompter.waitingForDatabase(SqliteFile::busyWaitText(waitedMs));
+    };
 
     const DataLocations::Request request { options.db, QCoreApplication::applicationDirPath(),
         DataLocations::UserDataFolder() };
@@ -107,5 +117,6 @@ int main(int argc, char** argv)
     }
     const int status = started ? app.exec() : 1;
     screens.destroyAll();
+    SqliteFile::busyNotice() = nullptr;
     return status;
 }

@@ -1,8 +1,11 @@
 #include "app/Maintenance.h"
 
 #include "app/AppState.h"
+#include "app/Backups.h"
 #include "app/Prompter.h"
+#include "common/WriteError.h"
 #include "store/Database.h"
+#include "store/SqliteFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,11 +17,7 @@
 #include <QUrl>
 #include <QUuid>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
+#include <optional>
 
 namespace Maintenance
 {
@@ -54,6 +53,7 @@ public:
             close();
             throw DbError(msg.isEmpty() ? QStringLiteral("unable to open database file: ") + path : msg);
         }
+        SqliteFile::setWaiting(db);
     }
     ~OwnConnection() { close(); }
     OwnConnection(const OwnConnection&) = delete;
@@ -112,40 +112,6 @@ void step(CompactStep s)
         compactionHook()(s);
 }
 
-void fsyncPath(const QString& path, bool directory)
-{
-    int fd = ::open(QFile::encodeName(path).constData(), directory ? O_RDONLY | O_DIRECTORY : O_RDONLY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-// Copies `from` to `to` (truncating it) and flushes it to disk.
-void copyAndFlush(const QString& from, const QString& to)
-{
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
-        throw DbError(in.errorString() + QStringLiteral(": ") + from);
-    QFile out(to);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw DbError(out.errorString() + QStringLiteral(": ") + to);
-    step(CompactStep::CopyBeside);
-    while (!in.atEnd()) {
-        QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-            throw DbError(in.errorString() + QStringLiteral(": ") + from);
-        if (out.write(chunk) != chunk.size())
-            throw DbError(out.errorString() + QStringLiteral(": ") + to);
-    }
-    step(CompactStep::Flush);
-    if (!out.flush() || ::fsync(out.handle()) != 0)
-        throw DbError(out.errorString() + QStringLiteral(": ") + to);
-    out.close();
-    if (out.error() != QFileDevice::NoError)
-        throw DbError(out.errorString() + QStringLiteral(": ") + to);
-}
-
 } // namespace
 
 std::function<void(CompactStep)>& compactionHook()
@@ -154,105 +120,151 @@ std::function<void(CompactStep)>& compactionHook()
     return hook;
 }
 
-void RepairDatabaseFile(const QString& path)
+QString RepairDamagedText(int problems)
+{
+    return QStringLiteral("The database file is damaged: the check found %1 problem(s) in its tables and "
+                          "indexes that a repair cannot mend. Some records may be missing or unreadable.")
+        .arg(problems);
+}
+
+QString RepairOfferRestoreText(const QDate& backupDay)
+{
+    return QStringLiteral("\n\nThe backup of %1 is sound. Restore it now? Records added or changed since "
+                          "then will have to be entered again.")
+        .arg(backupDay.toString(QStringLiteral("MM/dd/yyyy")));
+}
+
+QString RepairRestoredText(const QDate& backupDay)
+{
+    return QStringLiteral("The backup of %1 was restored.").arg(backupDay.toString(QStringLiteral("MM/dd/yyyy")));
+}
+
+RepairOutcome RepairDatabaseFile(const QString& path)
 {
     OwnConnection c(path);
     c.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-    const QStringList findings = c.exec(QStringLiteral("PRAGMA integrity_check"));
-    if (!isOk(findings)) {
-        // Damaged indexes are rebuilt from their tables; anything else the
-        // rebuild cannot mend, and it is then undone.
-        c.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        bool mended = false;
-        try {
-            c.exec(QStringLiteral("REINDEX"));
-            mended = isOk(c.exec(QStringLiteral("PRAGMA integrity_check")));
-        } catch (const DbError&) {
-            mended = false;
-        }
-        if (!mended) {
-            try {
-                c.exec(QStringLiteral("ROLLBACK"));
-            } catch (const DbError&) {
-            }
-            throw DbError(findings.join(QLatin1Char('\n')));
-        }
-        c.exec(QStringLiteral("COMMIT"));
-    } else {
+    RepairOutcome out;
+    out.findings = c.exec(QStringLiteral("PRAGMA integrity_check"));
+    if (isOk(out.findings)) {
+        out.findings.clear();
         c.exec(QStringLiteral("REINDEX"));
+        c.exec(QStringLiteral("VACUUM"));
+        return out;
     }
+    // Damaged indexes are rebuilt from their tables; anything else the
+    // rebuild cannot mend, and it is then undone.
+    c.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    bool mended = false;
+    try {
+        c.exec(QStringLiteral("REINDEX"));
+        mended = isOk(c.exec(QStringLiteral("PRAGMA integrity_check")));
+    } catch (const DbError&) {
+        mended = false;
+    }
+    if (!mended) {
+        try {
+            c.exec(QStringLiteral("ROLLBACK"));
+        } catch (const DbError&) {
+        }
+        out.kind = RepairOutcome::Kind::Damaged;
+        return out;
+    }
+    c.exec(QStringLiteral("COMMIT"));
     c.exec(QStringLiteral("VACUUM"));
+    out.kind = RepairOutcome::Kind::Mended;
+    return out;
 }
 
-void CompactDatabaseFile(const QString& dbPath, const QString& scratchPath)
+bool CompactionPays(const QString& dbPath)
 {
-    const QFileInfo dbInfo(dbPath);
-    const QString db = dbInfo.absoluteFilePath();
-    const QString scratch = QFileInfo(scratchPath).absoluteFilePath();
-
-    step(CompactStep::CheckScratch);
-    if (QFileInfo::exists(scratch))
-        throw DbError(QStringLiteral("output file already exists: ") + scratch);
-
-    step(CompactStep::VacuumInto);
-    try {
-        OwnConnection c(db);
-        c.exec(QStringLiteral("VACUUM INTO ?"), QVariantList { scratch });
-    } catch (...) {
-        QFile::remove(scratch); // made by this run, incomplete
-        throw;
-    }
-    // A journal beside the file would belong to the old file, not to its
-    // replacement: leave everything as it is then.
-    for (const char* suffix : { "-journal", "-wal" })
-        if (QFileInfo::exists(db + QLatin1String(suffix)))
-            throw DbError(
-                QStringLiteral("the database is in use (") + db + QLatin1String(suffix) + QStringLiteral(" exists)"));
-
-    const QString beside = db + QStringLiteral(".compact");
-    try {
-        copyAndFlush(scratch, beside);
-        QFile::setPermissions(beside, QFile::permissions(db));
-        step(CompactStep::Replace);
-        if (std::rename(QFile::encodeName(beside).constData(), QFile::encodeName(db).constData()) != 0)
-            throw DbError(QStringLiteral("cannot replace ") + db + QStringLiteral(": ")
-                + QString::fromLocal8Bit(std::strerror(errno)));
-    } catch (...) {
-        QFile::remove(beside);
-        throw;
-    }
-    fsyncPath(dbInfo.absolutePath(), true);
-
-    step(CompactStep::DeleteScratch);
-    QFile f(scratch);
-    if (!f.remove())
-        throw DbError(f.errorString() + QStringLiteral(": ") + scratch);
+    step(CompactStep::Measure);
+    return SqliteFile::compactionPays(SqliteFile::pageCounts(dbPath));
 }
 
-void RepairDatabase(const AppState& s, Prompter& prompter)
+void CompactDatabaseFile(const QString& dbPath)
 {
-    prompter.setBusy(true);
+    OwnConnection c(dbPath);
+    step(CompactStep::Vacuum);
+    c.exec(QStringLiteral("VACUUM"));
+    // The write-ahead log now holds every page once; hand them to the file
+    // and shrink the log (a reader of another program may delay this: the
+    // next checkpoint does it then).
+    step(CompactStep::Checkpoint);
+    c.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}
+
+namespace
+{
+
+void offerRestore(const AppState& s, Prompter& prompter, const QStringList& findings)
+{
+    Message m;
+    m.title = RepairTitle;
+    m.icon = MsgIcon::Critical;
+    m.text = RepairDamagedText(int(findings.size()));
+    m.details = findings.join(QLatin1Char('\n'));
+    const std::optional<Backups::Backup> good
+        = Backups::AppliesTo(s.DatabasePath) ? Backups::NewestGood(s.DatabasePath) : std::nullopt;
+    if (!good) {
+        m.text += QStringLiteral("\n\n") + RepairNoBackupText;
+        m.buttons = MsgButtons::Ok;
+        prompter.message(m);
+        return;
+    }
+    m.text += RepairOfferRestoreText(good->day);
+    m.buttons = MsgButtons::YesNo;
+    if (prompter.message(m) != MsgAnswer::Yes)
+        return;
     try {
-        RepairDatabaseFile(s.DatabasePath);
+        prompter.runWithProgress(Backups::RestoreProgressText, [&] { Backups::Restore(good->path, s.DatabasePath); });
     } catch (const DbError& e) {
-        prompter.setBusy(false);
         prompter.message(e.msg, DatabaseErrorTitle, MsgIcon::Critical, MsgButtons::Ok);
         return;
     }
-    prompter.setBusy(false);
+    prompter.message(RepairRestoredText(good->day), RepairTitle, MsgIcon::Information, MsgButtons::Ok);
+}
+
+} // namespace
+
+void RepairDatabase(const AppState& s, Prompter& prompter)
+{
+    RepairOutcome outcome;
+    try {
+        prompter.runWithProgress(RepairProgressText, [&] { outcome = RepairDatabaseFile(s.DatabasePath); });
+    } catch (const DbError& e) {
+        if (!QFileInfo::exists(s.DatabasePath)) {
+            prompter.message(e.msg, DatabaseErrorTitle, MsgIcon::Critical, MsgButtons::Ok);
+            return;
+        }
+        // A file SQLite cannot read at all is damaged beyond any rebuild.
+        offerRestore(s, prompter, { e.msg });
+        return;
+    }
+    switch (outcome.kind) {
+    case RepairOutcome::Kind::Sound:
+        prompter.message(RepairNothingFoundText, RepairTitle, MsgIcon::Information, MsgButtons::Ok);
+        break;
+    case RepairOutcome::Kind::Mended:
+        prompter.message(RepairMendedText, RepairTitle, MsgIcon::Information, MsgButtons::Ok);
+        break;
+    case RepairOutcome::Kind::Damaged:
+        offerRestore(s, prompter, outcome.findings);
+        break;
+    }
 }
 
 bool CompactAtExit(const AppState& s, Prompter& prompter)
 {
-    prompter.setBusy(true);
+    if (!Backups::AppliesTo(s.DatabasePath))
+        return false;
     try {
-        CompactDatabaseFile(s.DatabasePath, QDir::current().absoluteFilePath(ScratchFileName));
+        if (!CompactionPays(s.DatabasePath))
+            return false;
+        prompter.runWithProgress(CompactProgressText, [&] { CompactDatabaseFile(s.DatabasePath); });
     } catch (const DbError& e) {
-        prompter.setBusy(false);
         prompter.message(e.msg, DatabaseErrorTitle, MsgIcon::Critical, MsgButtons::Ok);
         return false;
     }
-    prompter.setBusy(false);
     return true;
 }
 
@@ -274,7 +286,12 @@ bool LocateBrowser(AppState& s, Prompter& prompter)
     }
     QSettings settings(QStringLiteral("Quillmark"), QStringLiteral("Quillmark"));
     settings.setValue(QStringLiteral("StartUP/IEPath"), s.BrowserPath);
-    settings.sync();
+    try {
+        syncSettings(settings);
+    } catch (const WriteError& e) {
+        prompter.message(e.text(), WriteErrorTitle, MsgIcon::Warning, MsgButtons::Ok);
+        return false;
+    }
     return true;
 }
 

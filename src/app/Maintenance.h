@@ -2,28 +2,33 @@
 // The main menu's tools and the compaction at exit, without widgets.
 //
 // Repair (Tools > Repair Database): the file's integrity is checked; a sound
-// file is re-indexed and vacuumed in place. A file that fails the check gets
-// its indexes rebuilt inside a transaction, and the rebuild is kept only when
-// the check then passes; otherwise it is rolled back and the check's findings
-// are the error. SQLite makes REINDEX and VACUUM atomic, so a damaged file is
-// never left worse than it was.
+// file is re-indexed and vacuumed in place, and the clerk is told that no
+// damage was found. A file that fails the check gets its indexes rebuilt
+// inside a transaction, and the rebuild is kept only when the check then
+// passes; otherwise it is rolled back, and the clerk gets a short message
+// (what is damaged, that records may be missing, what to do) with the
+// check's findings behind "Show Details", and the offer to restore the newest
+// backup that passes its check. SQLite makes REINDEX and VACUUM atomic, so a
+// damaged file is never left worse than it was.
 //
-// Compaction at exit: the database is copied compacted ("VACUUM INTO") into
-// the scratch file "Tempdb.mdb" in the current working folder; the scratch
-// file is then copied beside the database, flushed to disk and renamed over
-// it, so that at every moment a complete database file exists at its path.
-// The scratch file is deleted last. A scratch file already present is
-// refused before anything is written. A failure after the scratch file was
-// made leaves it in place (it is a complete copy of the data) and the
-// database unchanged, or, when only the final deletion fails, compacted.
+// Compaction at exit (SQLite files only): only when it pays (free pages above
+// 10% of the file or 8 MB); then an in-place VACUUM on a connection of its
+// own. SQLite's locking protects it: it waits for (or, after the waiting,
+// refuses) other programs' writes, and it is atomic through SQLite's journal,
+// so a write that another program committed is never lost, and a kill leaves
+// the old or the compacted file and no copy of the data beside it. (The
+// scratch file, the copy beside the database and the rename are gone.)
 //
-// Both work on their own short-lived connection. No Database handle on the
-// file may be alive meanwhile (the caller unloads the screens first).
+// Both run behind a progress window (the work on a thread of its own); no
+// Database handle of this program may be alive meanwhile (the caller
+// unloads the screens first).
 //
 // Locate Browser: the user picks a program file; any executable file is
 // accepted (on this platform there is no single browser file to insist on).
 
+#include <QDate>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 struct AppState;
@@ -33,7 +38,18 @@ namespace Maintenance
 {
 
 inline const QString DatabaseErrorTitle = QStringLiteral("Database Error");
-inline const QString ScratchFileName = QStringLiteral("Tempdb.mdb");
+inline const QString RepairTitle = QStringLiteral("Repair Database");
+inline const QString RepairProgressText = QStringLiteral("Checking and repairing the database...");
+inline const QString CompactProgressText = QStringLiteral("Compacting the database...");
+inline const QString RepairNothingFoundText = QStringLiteral("The database was checked and no damage was found.");
+inline const QString RepairMendedText
+    = QStringLiteral("Damaged indexes of the database were rebuilt. No records were lost.");
+QString RepairDamagedText(int problems);
+QString RepairOfferRestoreText(const QDate& backupDay);
+inline const QString RepairNoBackupText
+    = QStringLiteral("No backup of the database that passes its check was found. Close the program and restore the "
+                     "database file from your office's own backups, or ask your system administrator for help.");
+QString RepairRestoredText(const QDate& backupDay);
 inline const QString WrongBrowserText
     = QStringLiteral("Wrong file selected.  Choose the program file of a web browser: an executable file "
                      "such as /usr/bin/firefox or /usr/bin/xdg-open.");
@@ -42,24 +58,30 @@ inline const QString WrongBrowserTitle = QStringLiteral("Invalid Selection");
 inline const QString BrowserFilter = QStringLiteral("Web browser program (*)");
 inline const QString BrowserDialogTitle = QStringLiteral("Locate Web Browser Program");
 
-// Throws DbError with the engine's text (or the integrity check's findings).
-void RepairDatabaseFile(const QString& path);
+struct RepairOutcome {
+    enum class Kind { Sound, Mended, Damaged } kind = Kind::Sound;
+    QStringList findings; // the integrity check's findings before any mend
+};
+// Throws DbError with the engine's text when the file cannot be read at all.
+RepairOutcome RepairDatabaseFile(const QString& path);
 
 // The steps of the compaction, in order; a test hook may fail any of them.
-enum class CompactStep { CheckScratch, VacuumInto, CopyBeside, Flush, Replace, DeleteScratch };
+enum class CompactStep { Measure, Vacuum, Checkpoint };
 // Called before each step; a DbError thrown by it fails that step.
 std::function<void(CompactStep)>& compactionHook();
 
-// Throws DbError with the engine's or the file system's text.
-void CompactDatabaseFile(const QString& dbPath, const QString& scratchPath);
+// Whether the compaction pays for this file. Throws DbError.
+bool CompactionPays(const QString& dbPath);
+// In-place VACUUM. Throws DbError with the engine's text.
+void CompactDatabaseFile(const QString& dbPath);
 
-// Tools > Repair Database: busy pointer around the repair; any failure shows
-// the "Database Error" box (critical, OK) with its text.
+// Tools > Repair Database (see above). A file that cannot be read at all is
+// treated as damaged.
 void RepairDatabase(const AppState& s, Prompter& prompter);
 
-// Compaction at exit of DatabasePath into "Tempdb.mdb" in the current working
-// folder; busy pointer; any failure shows the "Database Error" box.
-// Returns true when the database was compacted and the scratch file removed.
+// Compaction at exit of DatabasePath when it pays, behind a progress window;
+// a failure shows the "Database Error" box and leaves the file as it was.
+// Returns true when the database was compacted.
 bool CompactAtExit(const AppState& s, Prompter& prompter);
 
 // Whether Locate Browser accepts this file as the browser program.

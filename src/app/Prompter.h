@@ -15,10 +15,22 @@ enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MsgAnswer { Ok, Cancel, Yes, No };
 
 struct Message {
+    Message() = default;
+    Message(QString text_, QString title_, MsgIcon icon_ = MsgIcon::None, MsgButtons buttons_ = MsgButtons::Ok,
+        QString details_ = QString())
+        : text(std::move(text_))
+        , title(std::move(title_))
+        , icon(icon_)
+        , buttons(buttons_)
+        , details(std::move(details_))
+    {
+    }
     QString text;
     QString title;
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons = MsgButtons::Ok;
+    // Long findings, behind a "Show Details" button; empty: none.
+    QString details;
 };
 
 class Prompter {
@@ -43,6 +55,22 @@ public:
     virtual bool startProgram(const QString& program, const QStringList& args) = 0;
     // The busy pointer around operations over several rows.
     virtual void setBusy(bool) {}
+    // Runs `work` while a progress window says `label`, and returns when it
+    // has finished; what it throws is thrown here. The work may run on
+    // another thread: it must not use the prompter or any screen.
+    virtual void runWithProgress(const QString& label, const std::function<void()>& work)
+    {
+        (void)label;
+        work();
+    }
+    // Another program holds the database: `text` says so while the wait goes
+    // on (called again as it goes on). Returns false when the user stops
+    // waiting.
+    virtual bool waitingForDatabase(const QString& text)
+    {
+        (void)text;
+        return true;
+    }
     virtual void beep() {}
 };
 
@@ -61,6 +89,11 @@ public:
     QString saveFile(const QString& filter, const QString& title) override;
     bool startProgram(const QString& program, const QStringList& args) override;
     void setBusy(bool busy) override { busyCalls.push_back(busy); }
+    void runWithProgress(const QString& label, const std::function<void()>& work) override
+    {
+        progressLabels.push_back(label);
+        work();
+    }
     void beep() override { ++beeps; }
 
     // Scripted answers, consumed in order. With none left, a box answers the
@@ -78,6 +111,7 @@ public:
     std::vector<Message> messages;     // every message shown, in order
     std::vector<QStringList> started;  // program followed by its arguments
     std::vector<bool> busyCalls;
+    std::vector<QString> progressLabels; // every progress window, in order
     int rateScreens = 0;
     int beeps = 0;
 };

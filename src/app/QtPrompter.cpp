@@ -3,9 +3,15 @@
 #include "app/frmCalendar.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QTimer>
+
+#include <exception>
+#include <thread>
 
 namespace
 {
@@ -27,11 +33,18 @@ QMessageBox::Icon toQt(MsgIcon i)
 
 } // namespace
 
+QtPrompter::QtPrompter() = default;
+QtPrompter::~QtPrompter() = default;
+
 MsgAnswer QtPrompter::message(const Message& m)
 {
     const QString title = m.title.isEmpty() ? QStringLiteral("Quillmark") : m.title;
     QMessageBox box(toQt(m.icon), title, m.text, QMessageBox::NoButton, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
+    // Long findings stay behind "Show Details", in a scrolling field, so the
+    // box keeps to a size that fits the screen.
+    if (!m.details.isEmpty())
+        box.setDetailedText(m.details);
     QMessageBox::StandardButton fallback = QMessageBox::Ok;
     switch (m.buttons) {
     case MsgButtons::Ok:
@@ -119,6 +132,65 @@ void QtPrompter::setBusy(bool busy)
         --m_busyDepth;
         QApplication::restoreOverrideCursor();
     }
+}
+
+void QtPrompter::runWithProgress(const QString& label, const std::function<void()>& work)
+{
+    QProgressDialog dialog(label, QString(), 0, 0, QApplication::activeWindow());
+    dialog.setWindowTitle(QStringLiteral("Quillmark"));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setWindowFlags(dialog.windowFlags() & ~Qt::WindowCloseButtonHint);
+    dialog.setCancelButton(nullptr);
+    dialog.setMinimumDuration(0);
+    dialog.setAutoClose(false);
+    QEventLoop loop;
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    dialog.show();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    dialog.hide();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+bool QtPrompter::waitingForDatabase(const QString& text)
+{
+    if (!m_waitDialog) {
+        m_waitDialog = std::make_unique<QProgressDialog>(text, QStringLiteral("Stop Waiting"), 0, 0);
+        m_waitDialog->setWindowTitle(QStringLiteral("Quillmark"));
+        m_waitDialog->setWindowModality(Qt::ApplicationModal);
+        m_waitDialog->setMinimumDuration(0);
+        m_waitDialog->setAutoReset(false);
+        // The wait has ended once nobody has called for a moment: the
+        // statement went on and the event loop runs again.
+        m_waitEnd = std::make_unique<QTimer>();
+        m_waitEnd->setSingleShot(true);
+        m_waitEnd->setInterval(300);
+        QObject::connect(m_waitEnd.get(), &QTimer::timeout, m_waitDialog.get(), [this] {
+            m_waitDialog->hide();
+            m_waitDialog->reset();
+        });
+    }
+    m_waitDialog->setLabelText(text);
+    if (!m_waitDialog->isVisible())
+        m_waitDialog->show();
+    m_waitEnd->start();
+    QCoreApplication::processEvents();
+    const bool goOn = !m_waitDialog->wasCanceled();
+    if (!goOn) {
+        m_waitDialog->hide();
+        m_waitDialog->reset();
+    }
+    return goOn;
 }
 
 void QtPrompter::beep()

@@ -6,7 +6,10 @@
 #include "app/Prompter.h"
 
 #include <functional>
+#include <memory>
 
+class QProgressDialog;
+class QTimer;
 class QWidget;
 
 class QtPrompter : public Prompter
@@ -27,11 +30,21 @@ public:
     // The hourglass pointer (nested calls balance).
     void setBusy(bool busy) override;
     void beep() override;
+    // A modal progress window without a cancel button; the work runs on a
+    // thread of its own while the window stays drawn.
+    void runWithProgress(const QString& label, const std::function<void()>& work) override;
+    // A progress window with "Stop Waiting", hidden again when the wait ends.
+    bool waitingForDatabase(const QString& text) override;
 
     // Shows the interest rate screen modal; set by the program once the
     // screens are registered.
     std::function<void()> rateScreenHook;
 
+    QtPrompter();
+    ~QtPrompter() override;
+
 private:
     int m_busyDepth = 0;
+    std::unique_ptr<QProgressDialog> m_waitDialog;
+    std::unique_ptr<QTimer> m_waitEnd;
 };

@@ -1,5 +1,7 @@
 #include "app/UiCForm.h"
 
+#include "common/WriteError.h"
+
 #include "app/WindowPlacement.h"
 
 #include <QGuiApplication>
@@ -80,7 +82,14 @@ void CForm::SaveWindowPlacementA(QWidget* form, const QString& applicationTitle)
     p.top = at.y();
     p.width = form->width();
     p.height = form->height();
-    WriteWindowPlacement(applicationTitle, form->objectName(), p);
+    // A window position that cannot be saved is not worth stopping the clerk
+    // for: it is reported on the program's error output and the next start
+    // places the window afresh.
+    try {
+        WriteWindowPlacement(applicationTitle, form->objectName(), p);
+    } catch (const WriteError& e) {
+        qWarning("%s", qPrintable(e.text()));
+    }
 }
 
 void CForm::CenterFormA(QWidget* form)

@@ -1,6 +1,8 @@
 #include "app/UiStartUp.h"
 
 #include "app/AppState.h"
+#include "app/Backups.h"
+#include "app/Clock.h"
 #include "app/DatabaseChoice.h"
 #include "app/UiScreens.h"
 #include "app/frmMainPage.h"
@@ -12,5 +14,8 @@ bool StartUp(UiContext& ctx, const DataLocations::Request& request)
     const bool ok = DatabaseChoice::StartDatabase(ctx.state, ctx.prompter, request);
     if (auto* menu = qobject_cast<frmMainPage*>(ctx.screens.widget(ScreenName::MainPage)))
         menu->showDatabaseStatus();
+    // The day's backup; a file opened for viewing only is left as it is.
+    if (ok && !ctx.state.DatabaseReadOnly)
+        Backups::DailyAtStartUp(ctx.state.DatabasePath, Clock::today(), ctx.prompter);
     return ok;
 }

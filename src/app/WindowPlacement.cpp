@@ -1,5 +1,7 @@
 #include "app/WindowPlacement.h"
 
+#include "common/WriteError.h"
+
 #include <QSettings>
 #include <cmath>
 #include <optional>
@@ -57,4 +59,5 @@ void WriteWindowPlacement(const QString& app, const QString& form, const WindowP
         settings.setValue(QStringLiteral("width"), QString::number(p.width));
     }
     settings.setValue(QStringLiteral("WindowState"), QString::number(p.windowState));
+    syncSettings(settings);
 }

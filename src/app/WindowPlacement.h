@@ -31,4 +31,5 @@ WindowPlacement ReadWindowPlacement(
 
 // Stores a placement: position and size only when the state is normal (0),
 // the state always.
+// Throws WriteError when the settings file cannot be saved.
 void WriteWindowPlacement(const QString& app, const QString& form, const WindowPlacement& p);

@@ -4,13 +4,16 @@
 // Exit status: 0 every employee computed; 2 the file is malformed (nothing
 // stored) or some employee was refused by a check (the others are stored);
 // 3 some employee stopped for a missing interest rate (3 wins over 2);
-// 1 a database failure (nothing stored).
+// 1 a database failure (nothing stored), or a file (summary, PDF) that could
+// not be written to its end (the records stay stored; no partial file is
+// left under the file's name).
 //
 // stdout: the employees not computed and the counts. stderr: a progress line
 // while stderr is a terminal; the final count in any case.
 
 #include "app/AppState.h"
 #include "cli/Cli.h"
+#include "common/WriteError.h"
 #include "payperiods/SettlementImport.h"
 #include "search/ReportEngine.h"
 #include "search/ReportError.h"
@@ -114,7 +117,7 @@ int cmdBatch(Context& c)
     if (summaryPath) {
         summaryFile.emplace(*summaryPath);
         if (!summaryFile->open(QIODevice::WriteOnly))
-            throw UsageError(QStringLiteral("cannot write %1: %2").arg(*summaryPath, summaryFile->errorString()));
+            throw WriteError(*summaryPath, summaryFile->errorString());
     }
     AppState base = commandState(c);
 
@@ -136,9 +139,14 @@ int cmdBatch(Context& c)
                  .arg(progress.seconds(), 0, 'f', 1));
 
     if (summaryFile) {
-        WriteSettlementSummaryCsv(*summaryFile, summary);
-        if (!summaryFile->commit())
-            throw UsageError(QStringLiteral("cannot write %1: %2").arg(*summaryPath, summaryFile->errorString()));
+        try {
+            WriteSettlementSummaryCsv(*summaryFile, summary);
+        } catch (const SettlementFileError&) {
+            const QString why = summaryFile->errorString();
+            summaryFile->cancelWriting();
+            throw WriteError(*summaryPath, why);
+        }
+        commitChecked(*summaryFile);
     }
 
     if (pdfDir) {

@@ -28,6 +28,10 @@ void printOut(const QString& s);
 // and its rate table loaded.
 AppState commandState(const Context& c);
 void printErr(const QString& s);
+// "123-45-6789" from that or nine bare digits; UsageError otherwise.
+QString needSsn(const QString& text);
+// One letter, upper-cased; UsageError otherwise.
+QString needCode(const QString& text);
 
 int cmdInit(Context& c);
 int cmdRatesList(Context& c);
@@ -42,5 +46,7 @@ int cmdFactor(Context& c);
 int cmdDelete(Context& c);
 int cmdReport(Context& c);
 int cmdBatch(Context& c);
+int cmdBackup(Context& c);
+int cmdRestore(Context& c);
 
 }  // namespace cli

@@ -28,6 +28,8 @@ QString normaliseSsn(const QString& text)
     return t;
 }
 
+} // namespace
+
 QString needSsn(const QString& text)
 {
     static const QRegularExpression masked(QStringLiteral("^\\d{3}-\\d{2}-\\d{4}$"));
@@ -43,6 +45,9 @@ QString needCode(const QString& text)
         throw UsageError(QStringLiteral("not a one-letter code: ") + text);
     return text.toUpper();
 }
+
+namespace
+{
 
 QString text(const QJsonObject& o, const char* key, bool required = true)
 {
@@ -80,7 +85,7 @@ void needRecord(const Context& c, const QString& ssn, const QString& code)
         throw UsageError(QStringLiteral("no record for SSN %1 code %2").arg(ssn, code));
 }
 
-}  // namespace
+} // namespace
 
 AppState commandState(const Context& c)
 {

@@ -19,8 +19,8 @@ int cmdReport(Context& c)
         throw UsageError(QStringLiteral("usage: report SSN CODE --pdf DIR"));
     QString dir = a[pi + 1];
     a.remove(pi, 2);
-    const QString ssn = a[0];
-    const QString code = a[1];
+    const QString ssn = needSsn(a[0]);
+    const QString code = needCode(a[1]);
 
     {
         Database db(c.dbPath);

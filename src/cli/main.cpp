@@ -1,12 +1,14 @@
 // quillmark-cli: the command-line companion. Runs the same workflow calls the
 // screens make, with a scripted prompter.
 
-#include "cli/Cli.h"
-#include "store/Database.h"
 #include "app/CommandLine.h"
 #include "app/DataLocations.h"
 #include "app/DatabaseFile.h"
 #include "app/Prompter.h"
+#include "cli/Cli.h"
+#include "common/WriteError.h"
+#include "store/Database.h"
+#include "store/SqliteFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,6 +53,8 @@ const char* kUsage =
     "  delete SSN CODE                    delete a record\n"
     "  report SSN CODE --pdf DIR          write the three reports as PDF files\n"
     "  batch FILE.csv [--pdf DIR] [--summary OUT.csv]  compute a group settlement\n"
+    "  backup                             back the database up into the backups folder beside it\n"
+    "  restore [BACKUP]                   restore a backup (default: the newest sound one)\n"
     "Without --db the command works on the database the desktop program opened\n"
     "last, else on a writable kest.mdb beside the program, else on\n"
     "$XDG_DATA_HOME/Quillmark/kest.mdb (~/.local/share/Quillmark/kest.mdb), made\n"
@@ -62,7 +66,7 @@ const char* kUsage =
 bool writes(const QString& cmd)
 {
     return cmd != QLatin1String("rates list") && cmd != QLatin1String("rate-lookup")
-        && cmd != QLatin1String("show") && cmd != QLatin1String("report");
+        && cmd != QLatin1String("show") && cmd != QLatin1String("report") && cmd != QLatin1String("backup");
 }
 
 }  // namespace
@@ -131,6 +135,8 @@ int main(int argc, char** argv)
         {QStringLiteral("delete"), cli::cmdDelete},
         {QStringLiteral("report"), cli::cmdReport},
         {QStringLiteral("batch"), cli::cmdBatch},
+        {QStringLiteral("backup"), cli::cmdBackup},
+        {QStringLiteral("restore"), cli::cmdRestore},
     };
     auto it = commands.find(cmd);
     if (it == commands.end()) {
@@ -138,6 +144,14 @@ int main(int argc, char** argv)
         std::fputs(kUsage, stderr);
         return cli::BadInput;
     }
+    // Another program's write: say so once and wait up to ten minutes.
+    bool told = false;
+    SqliteFile::busyNotice() = [&told](qint64 waitedMs) {
+        if (!told)
+            cli::printErr(SqliteFile::busyWaitText(waitedMs));
+        told = true;
+        return waitedMs < 600000;
+    };
     try {
         if (ctx.dbPath.isEmpty() && cmd == QLatin1String("init")) {
             ctx.dbPath = QDir(DataLocations::UserDataFolder()).filePath(DataLocations::DatabaseFileName);
@@ -149,7 +163,8 @@ int main(int argc, char** argv)
                 cli::printErr(notice);
             ctx.dbPath = choice.path;
         }
-        if (cmd != QLatin1String("init")) {
+        // A restore replaces a damaged file, so it is not checked first.
+        if (cmd != QLatin1String("init") && cmd != QLatin1String("restore")) {
             const QString problem = DatabaseFile::Problem(ctx.dbPath);
             if (!problem.isEmpty()) {
                 cli::printErr(problem);
@@ -166,6 +181,9 @@ int main(int argc, char** argv)
     }
     try {
         return it->second(ctx);
+    } catch (const WriteError& e) {
+        cli::printErr(e.text());
+        return cli::DbFailure;
     } catch (const cli::UsageError& e) {
         cli::printErr(e.msg);
         return cli::BadInput;

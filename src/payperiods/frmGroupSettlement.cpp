@@ -1,5 +1,6 @@
 #include "payperiods/frmGroupSettlement.h"
 
+#include "common/WriteError.h"
 #include "store/Database.h"
 
 #include <QApplication>
@@ -134,11 +135,14 @@ bool frmGroupSettlement::saveTo(const QString& path, QString* why)
         if (!f.open(QIODevice::WriteOnly))
             throw SettlementFileError(0, f.errorString());
         WriteSettlementSummaryCsv(f, m_summary);
-        if (!f.commit())
-            throw SettlementFileError(0, f.errorString());
+        commitChecked(f);
     } catch (const SettlementFileError& e) {
         if (why)
             *why = e.text();
+        return false;
+    } catch (const WriteError& e) {
+        if (why)
+            *why = e.reason;
         return false;
     }
     return true;

@@ -16,7 +16,9 @@ RateTable LoadRateTable(Database& db)
                    e.effectiveDate = fromIso(q.value(0).toString());
                    if (!e.effectiveDate.isValid())
                        return;
-                   e.leapYear = q.value(1).toLongLong() != 0;
+                   // Read as a number, never converted to an integer type: a
+                   // stray huge value in the file is still "not zero".
+                   e.leapYear = q.value(1).toDouble() != 0;
                    e.annualRate = q.value(2).toDouble();
                    t.push_back(e);
                });

@@ -1,5 +1,6 @@
 #include "search/ReportEngine.h"
 
+#include "common/WriteError.h"
 #include "search/ReportError.h"
 #include "search/ReportRender.h"
 #include "store/Database.h"
@@ -7,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPdfWriter>
+#include <QSaveFile>
+
+#include <algorithm>
 
 ReportEngine::ReportEngine(QString databasePath)
     : m_dbPath(std::move(databasePath))
@@ -96,16 +100,31 @@ void ReportEngine::renderToPdf(const QString& path)
 {
     if (!m_doc)
         prepare();
+    // Written under a temporary name and renamed only when complete.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw WriteError(path, file.errorString());
     {
-        // QPdfWriter reports no open failure of its own: find out first.
-        QFile probe(path);
-        if (!probe.open(QIODevice::WriteOnly))
-            throw ReportError(QStringLiteral("Cannot write %1: %2").arg(path, probe.errorString()));
+        QPdfWriter writer(&file);
+        writer.setTitle(m_doc->title());
+        writer.setCreator(QStringLiteral("Quillmark"));
+        writer.setResolution(600);
+        setupReportPage(*m_doc, writer);
+        paintReport(*m_doc, writer);
     }
-    QPdfWriter writer(path);
-    writer.setTitle(m_doc->title());
-    writer.setCreator(QStringLiteral("Quillmark"));
-    writer.setResolution(600);
-    setupReportPage(*m_doc, writer);
-    paintReport(*m_doc, writer);
+    if (file.pos() == 0) {
+        file.cancelWriting();
+        throw WriteError(path, QStringLiteral("nothing was written"));
+    }
+    commitChecked(file);
+}
+
+void ReportEngine::checkPdfFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw WriteError(path, f.errorString());
+    const qint64 size = f.size();
+    if (size == 0 || !f.seek(std::max<qint64>(0, size - 1024)) || !f.readAll().contains("%%EOF"))
+        throw WriteError(path, QStringLiteral("the file is incomplete (the disk may be full)"));
 }

@@ -60,9 +60,14 @@ public:
     // Paints the prepared document (preparing it first if needed) in the
     // device's page layout; returns the number of pages.
     int render(QPagedPaintDevice& device);
-    // Writes the report as a PDF file. Throws ReportError when the file
-    // cannot be written.
+    // Writes the report as a PDF file, to its end or not at all: throws
+    // WriteError (path and reason) when the file cannot be written, and then
+    // leaves no file under `path`.
     void renderToPdf(const QString& path);
+    // A PDF written by someone else (the print dialog's "Print to File"):
+    // throws WriteError unless `path` holds a whole PDF file, one that ends
+    // with its end-of-file marker.
+    static void checkPdfFile(const QString& path);
 
 private:
     QString m_dbPath;

@@ -499,6 +499,7 @@ int paintReport(const ReportDocument& doc, QPagedPaintDevice& device)
         throw ReportError(QStringLiteral("The report \"%1\" cannot be drawn on this device").arg(doc.title()));
     Renderer painterPass(doc, device);
     painterPass.run(&painter, &device, pages);
-    painter.end();
+    if (!painter.end())
+        throw ReportError(QStringLiteral("The report \"%1\" could not be finished").arg(doc.title()));
     return pages;
 }

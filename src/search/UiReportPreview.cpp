@@ -1,11 +1,14 @@
 #include "search/UiReportPreview.h"
 
+#include "common/WriteError.h"
 #include "search/ReportEngine.h"
 #include "search/ReportError.h"
 #include "search/ReportRoad.h"
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QFile>
+#include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -35,13 +38,23 @@ void RunReportWithPreview(ReportEngine& engine, QWidget* parent)
         fitWidth->trigger();
     else if (auto* preview = dialog.findChild<QPrintPreviewWidget*>())
         preview->fitToWidth();
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&engine](QPrinter* p) {
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&engine, &dialog](QPrinter* p) {
         // The rows were read before the window opened; only the painter can
         // fail here, and an exception must not cross the event loop.
         try {
             engine.render(*p);
         } catch (const ReportError& e) {
             qWarning("%s", qPrintable(e.msg));
+        }
+        // Printed to a PDF file: Qt's PDF writer does not report a failed
+        // write, so the file is checked, and a short one does not stay.
+        if (p->outputFormat() == QPrinter::PdfFormat && !p->outputFileName().isEmpty()) {
+            try {
+                ReportEngine::checkPdfFile(p->outputFileName());
+            } catch (const WriteError& e) {
+                QFile::remove(e.path);
+                QMessageBox::warning(&dialog, WriteErrorTitle, e.text());
+            }
         }
     });
     dialog.exec();

@@ -2,6 +2,7 @@
 
 #include "common/DateText.h"
 #include "common/Numbers.h"
+#include "store/SqliteFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -93,6 +94,8 @@ std::shared_ptr<Database::Shared> openShared(const QString& path, bool create)
         throw DbError(msg + QStringLiteral(": ") + path);
     }
     q.finish();
+    if (!create)
+        SqliteFile::configure(db, key);
     reg[key] = sp;
     return sp;
 }

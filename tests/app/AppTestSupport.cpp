@@ -7,6 +7,9 @@
 #include "support/TestDb.h"
 
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUuid>
 
 void makeDatabase(const QString& path, int rows)
 {
@@ -19,6 +22,40 @@ void makeDatabase(const QString& path, int rows)
             { QStringLiteral("123-45-6789"), QStringLiteral("A"), QStringLiteral("Doe, Jane %1").arg(i),
                 QStringLiteral("Agency %1").arg(i % 7), i, 1000.0 + i, QString(200, QLatin1Char('x')) });
     t.commit();
+}
+
+void rawExec(const QString& path, const QStringList& statements)
+{
+    const QString name = QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        for (const QString& s : statements)
+            ASSERT_TRUE(q.exec(s)) << s.toStdString();
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+QString integrity(const QString& path)
+{
+    Database db(path);
+    auto r = db.rows(QStringLiteral("PRAGMA integrity_check"));
+    QStringList out;
+    for (auto& row : r)
+        out << row[0].toString();
+    return out.join(QLatin1Char('\n'));
+}
+
+void overwrite(const QString& path, qint64 offset, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(offset));
+    ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
 int backPayRows(const QString& path)

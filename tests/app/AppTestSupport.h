@@ -42,6 +42,12 @@ protected:
 void makeDatabase(const QString& path, int rows);
 // Rows of [Back Pay], read through a handle that is closed again.
 int backPayRows(const QString& path);
+// Statements on a connection of the test's own, outside the program's rules.
+void rawExec(const QString& path, const QStringList& statements);
+// PRAGMA integrity_check's findings, one a line ("ok" for a sound file).
+QString integrity(const QString& path);
+// Writes `bytes` into the file at `offset`.
+void overwrite(const QString& path, qint64 offset, const QByteArray& bytes);
 // The whole file's bytes.
 QByteArray fileBytes(const QString& path);
 

@@ -5,6 +5,7 @@
 #include "app/QtPrompter.h"
 #include "app/frmAbout.h"
 #include "app/frmCalendar.h"
+#include "store/Database.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -12,7 +13,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 namespace
@@ -221,4 +224,51 @@ TEST(QtPrompterTest, RateScreenRunsTheHookWhenThereIsOne)
     qt.rateScreenHook = [&shown] { ++shown; };
     qt.showRateScreen();
     EXPECT_EQ(shown, 1);
+}
+
+TEST(QtPrompterTest, LongFindingsStayBehindShowDetailsInABoxThatFitsTheScreen)
+{
+    QStringList findings;
+    for (int i = 0; i < 600; ++i)
+        findings << QStringLiteral("On tree page %1 cell 23: Offset 42405 out of range 159..4092").arg(i);
+    const Message m { QStringLiteral("The database file is damaged."), QStringLiteral("Repair Database"),
+        MsgIcon::Critical, MsgButtons::Ok, findings.join(QLatin1Char('\n')) };
+    QtPrompter qt;
+    QString details;
+    bool fits = false;
+    bool hasDetailsButton = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        details = box->detailedText();
+        for (QAbstractButton* b : box->buttons())
+            hasDetailsButton = hasDetailsButton || b->text().contains(QStringLiteral("Details"));
+        // Opened, the details scroll inside the box.
+        for (QAbstractButton* b : box->buttons())
+            if (box->buttonRole(b) == QMessageBox::ActionRole)
+                b->click();
+        const QRect screen = box->screen()->availableGeometry();
+        fits = box->frameGeometry().height() <= screen.height() && box->frameGeometry().width() <= screen.width();
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(qt.message(m), MsgAnswer::Ok);
+    EXPECT_EQ(details, m.details);
+    EXPECT_TRUE(hasDetailsButton);
+    EXPECT_TRUE(fits);
+}
+
+TEST(QtPrompterTest, ProgressWindowRunsTheWorkAndPassesItsFailureOn)
+{
+    QtPrompter qt;
+    bool ran = false;
+    bool windowShown = false;
+    QTimer::singleShot(0, [&] { windowShown = QApplication::activeModalWidget() != nullptr; });
+    qt.runWithProgress(QStringLiteral("Working..."), [&] {
+        QThread::msleep(200);
+        ran = true;
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(windowShown);
+    EXPECT_THROW(
+        qt.runWithProgress(QStringLiteral("Failing..."), [] { throw DbError(QStringLiteral("no")); }), DbError);
 }

@@ -5,6 +5,8 @@
 #include "app/UiCForm.h"
 #include "app/WindowPlacement.h"
 #include "app/frmAbout.h"
+#include "common/WriteError.h"
+#include "support/FullDisk.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -113,4 +115,21 @@ TEST_F(ShellTest, TheAboutBoxIsAlwaysCentred)
     frmAbout about;
     EXPECT_EQ(about.pos(), CentredPosition(display(), about.size()));
     EXPECT_NE(about.pos(), QPoint(3, 4));
+}
+
+TEST_F(ShellTest, APlacementThatCannotBeSavedNamesTheSettingsFile)
+{
+    FullDisk disk;
+    SKIP_WITHOUT_FULL_DISK(disk);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, disk.folder());
+    WindowPlacement p;
+    p.left = 10;
+    p.top = 20;
+    try {
+        WriteWindowPlacement(QStringLiteral("Quillmark"), QStringLiteral("frmIDINFO"), p);
+        ADD_FAILURE() << "no error on a full disk";
+    } catch (const WriteError& e) {
+        EXPECT_EQ(e.path, disk.folder() + QStringLiteral("/Quillmark/Quillmark.conf"));
+    }
+    EXPECT_FALSE(QFileInfo(disk.folder() + QStringLiteral("/Quillmark/Quillmark.conf")).size() > 0);
 }

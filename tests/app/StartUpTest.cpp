@@ -2,6 +2,9 @@
 
 #include "AppTestSupport.h"
 
+#include "app/Backups.h"
+#include "app/Clock.h"
+#include "app/Maintenance.h"
 #include "app/UiStartUp.h"
 #include "app/frmMainPage.h"
 #include "store/Database.h"
@@ -35,6 +38,12 @@ TEST_F(ShellTest, StartUpShowsTheMenuAndLoadsTheRates)
     auto* status = screens.widget(ScreenName::MainPage)->findChild<QLabel*>(QStringLiteral("lblDatabaseStatus"));
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->text(), QStringLiteral("Database: ") + state.DatabasePath);
+    // The day's backup, made on the first start of the day only.
+    EXPECT_EQ(backPayRows(Backups::fileFor(state.DatabasePath, Clock::today())), 3);
+    EXPECT_EQ(prompter.progressLabels, std::vector<QString> { Backups::ProgressText });
+    screens.destroyAll();
+    ASSERT_TRUE(StartUp(ctx, from(dir.path(), file(QStringLiteral("user")))));
+    EXPECT_EQ(prompter.progressLabels.size(), 1u);
 }
 
 TEST_F(ShellTest, FirstStartMakesTheUsersDatabaseAndSaysWhere)
@@ -89,7 +98,7 @@ TEST_F(ShellTest, ExitEndsTheWorkSavesThePlacementAndCompacts)
     int ended = 0;
     ctx.endProgram = [&ended, this] {
         // The compaction is over by the time the program ends.
-        EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("Tempdb.mdb"))));
+        EXPECT_EQ(prompter.progressLabels.back(), Maintenance::CompactProgressText);
         ++ended;
     };
     addShellScreens(ctx);
@@ -119,7 +128,9 @@ TEST_F(ShellTest, ExitEndsTheWorkSavesThePlacementAndCompacts)
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_LT(QFileInfo(state.DatabasePath).size(), before);
     EXPECT_EQ(backPayRows(state.DatabasePath), 20);
-    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("Tempdb.mdb"))));
+    // Compacted in place: nothing beside the database, nothing in the
+    // working folder.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("kest.mdb") });
     QSettings s(QStringLiteral("Quillmark"), QStringLiteral("Quillmark"));
     EXPECT_EQ(s.value(QStringLiteral("frmMainPage/left")).toString(), QStringLiteral("21"));
     EXPECT_EQ(s.value(QStringLiteral("frmMainPage/top")).toString(), QStringLiteral("34"));

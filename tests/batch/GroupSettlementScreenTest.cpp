@@ -3,6 +3,7 @@
 
 #include "SettlementFixture.h"
 #include "payperiods/frmGroupSettlement.h"
+#include "support/FullDisk.h"
 #include "support/TestDb.h"
 
 #include <QLabel>
@@ -52,6 +53,14 @@ TEST(GroupSettlementScreen, ImportsAndShowsTheSummary)
     QString why;
     EXPECT_FALSE(dlg->saveTo(dir.filePath("no/such/folder/summary.csv"), &why));
     EXPECT_FALSE(why.isEmpty());
+    FullDisk disk;
+    if (disk.available()) {
+        // The last buffered write fails: no short file under the name.
+        why.clear();
+        EXPECT_FALSE(dlg->saveTo(QDir(disk.folder()).filePath("summary.csv"), &why));
+        EXPECT_EQ(why, "No space left on device");
+        EXPECT_TRUE(QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
 
     QTest::mouseClick(dlg->cmdClose, Qt::LeftButton);
     EXPECT_EQ(dlg->result(), QDialog::Accepted);

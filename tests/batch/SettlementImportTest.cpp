@@ -7,6 +7,7 @@
 #include "app/Prompter.h"
 #include "payperiods/BackPayCalc.h"
 #include "payperiods/RecordRoads.h"
+#include "support/FullDisk.h"
 #include "support/TestDb.h"
 
 #include <QBuffer>
@@ -76,6 +77,20 @@ protected:
     TestDb imported;
     TestDb oneByOne;
     QString file;
+
+    int cli(const QStringList& args, QString* out = nullptr, QString* err = nullptr)
+    {
+        QProcess p;
+        p.setProgram(QStringLiteral(QM_CLI_PATH));
+        p.setArguments(QStringList { "--db", imported.path() } + args);
+        p.start();
+        EXPECT_TRUE(p.waitForFinished(120000));
+        if (out)
+            *out = QString::fromUtf8(p.readAllStandardOutput());
+        if (err)
+            *err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitCode();
+    }
 };
 
 } // namespace
@@ -238,18 +253,8 @@ TEST_F(SettlementImportTest, AFailureOrCancelStoresNothing)
 
 TEST_F(SettlementImportTest, CommandLine)
 {
-    auto run = [&](const QStringList& args, QString* out = nullptr, QString* err = nullptr) {
-        QProcess p;
-        p.setProgram(QStringLiteral(QM_CLI_PATH));
-        p.setArguments(QStringList { "--db", imported.path() } + args);
-        p.start();
-        EXPECT_TRUE(p.waitForFinished(120000));
-        if (out)
-            *out = QString::fromUtf8(p.readAllStandardOutput());
-        if (err)
-            *err = QString::fromUtf8(p.readAllStandardError());
-        return p.exitCode();
-    };
+    auto run
+        = [&](const QStringList& args, QString* out = nullptr, QString* err = nullptr) { return cli(args, out, err); };
     const int before = imported.count("Back Pay");
 
     // A malformed file: status 2, the line named, nothing stored.
@@ -292,4 +297,27 @@ TEST_F(SettlementImportTest, AmountBeyondTheLimitRefusesOnlyThatEmployee)
     EXPECT_EQ(imported.count("Back Pay", "[SSN]=?", { QStringLiteral("111-11-1111") }), 0);
     EXPECT_TRUE(sum.employees[1].computed());
     EXPECT_EQ(imported.count("Back Pay", "[SSN]=?", { QStringLiteral("666-66-6666") }), 2);
+}
+
+// The summary or the reports land on a full disk: the records stay stored,
+// the command fails with the path and the reason, and no file is left half
+// written under its name.
+TEST_F(SettlementImportTest, CommandLineOnAFullDisk)
+{
+    FullDisk disk;
+    SKIP_WITHOUT_FULL_DISK(disk);
+    const int before = imported.count("Back Pay");
+    QString out, err;
+    const QString summary = QDir(disk.folder()).filePath("summary.csv");
+    EXPECT_EQ(cli({ "batch", file, "--summary", summary }, &out, &err), 1) << out.toStdString();
+    EXPECT_TRUE(err.contains("Cannot write " + summary + ": No space left on device")) << err.toStdString();
+    EXPECT_EQ(imported.count("Back Pay"), before + 6 + 4 + 3 + 2);
+    EXPECT_TRUE(QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    const QString pdf = QDir(disk.folder()).filePath("pdf");
+    EXPECT_EQ(cli({ "batch", file, "--pdf", pdf }, &out, &err), 1) << out.toStdString();
+    EXPECT_TRUE(err.contains("Cannot write " + pdf + "/111-11-1111-")) << err.toStdString();
+    EXPECT_TRUE(err.contains("No space left on device")) << err.toStdString();
+    for (const QString& d : QDir(pdf).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        EXPECT_TRUE(QDir(QDir(pdf).filePath(d)).entryList(QDir::Files | QDir::Hidden).isEmpty()) << d.toStdString();
 }

@@ -284,6 +284,9 @@ TEST_F(KeyboardTest, AFactorChangedThroughBackIsAChange)
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
     const QString cliDb = work.filePath(QStringLiteral("cli.mdb"));
+    // The stored record may still sit in the write-ahead log: fold it into
+    // the file before the file is copied.
+    db.db().exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     ASSERT_TRUE(QFile::copy(db.path(), cliDb));
 
     frmCalculationBackPay* pay = openFound();

@@ -1,6 +1,7 @@
 // quillmark-cli report SSN CODE --pdf DIR, run as a separate program against
 // a copy of the fixture database, with the templates of the program folder.
 #include "ReportFixture.h"
+#include "support/FullDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,8 +32,9 @@ TEST(CliReport, WritesTheThreePdfsOfTheRecordIntoANewFolder)
     addRecords(db.db());
     QTemporaryDir tmp;
     const QString dir = tmp.filePath(QStringLiteral("out/nested"));
-    Result r = cli({ QStringLiteral("--db"), db.path(), QStringLiteral("report"), kSsn, QStringLiteral("A"),
-        QStringLiteral("--pdf"), dir });
+    // Nine bare digits name the record as on the other commands.
+    Result r = cli({ QStringLiteral("--db"), db.path(), QStringLiteral("report"), QStringLiteral("123456789"),
+        QStringLiteral("a"), QStringLiteral("--pdf"), dir });
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(QDir(dir).entryList(QDir::Files, QDir::Name), QStringList({ "Detailed.pdf", "Kest.pdf", "Summary.pdf" }));
     const QString kest = pdfText(QDir(dir).filePath(QStringLiteral("Kest.pdf")));
@@ -61,6 +63,27 @@ TEST(CliReport, RefusesARecordThatDoesNotExistAndBadUsage)
     r = cli({ QStringLiteral("--db"), db.path(), QStringLiteral("report"), kSsn, QStringLiteral("A") });
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.err.contains(QStringLiteral("usage: report SSN CODE --pdf DIR"))) << r.err.toStdString();
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(CliReport, AFullDiskFailsWithThePathAndTheReasonAndLeavesNoFile)
+{
+    FullDisk disk;
+    SKIP_WITHOUT_FULL_DISK(disk);
+    TestDb db;
+    addRecords(db.db());
+    Result r = cli({ QStringLiteral("--db"), db.path(), QStringLiteral("report"), kSsn, QStringLiteral("A"),
+        QStringLiteral("--pdf"), disk.folder() });
+    EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Cannot write ") + disk.folder() + QLatin1Char('/')))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("No space left on device"))) << r.err.toStdString();
+    EXPECT_TRUE(QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
 }
 
 } // namespace

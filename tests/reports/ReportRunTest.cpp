@@ -7,12 +7,15 @@
 #include "search/ReportError.h"
 #include "search/ReportRoad.h"
 #include "search/UiReportPreview.h"
+#include "common/WriteError.h"
+#include "support/FullDisk.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPrintPreviewWidget>
 #include <QRegularExpression>
 #include <QScreen>
@@ -374,3 +377,36 @@ TEST_F(Reports, APreviewTitleNamesTheReportAndItsPlaceOnlyInARoad)
 }
 
 } // namespace
+
+// A PDF that the print dialog writes is checked afterwards: a whole file
+// passes, a cut one and one written to a full disk do not.
+TEST_F(Reports, APrintedPdfIsCheckedToItsEnd)
+{
+    QTemporaryDir out;
+    ReportEngine engine(db.path());
+    engine.setTemplateFile(QDir(templatesDir()).filePath(QStringLiteral("Kest.rpt")));
+    engine.setSelectionFormula(QStringLiteral("{Back Pay.SSN} = '123-45-6789' and {Back Pay.SSNId} = 'A'"));
+    const QString whole = out.filePath(QStringLiteral("whole.pdf"));
+    engine.renderToPdf(whole);
+    EXPECT_NO_THROW(ReportEngine::checkPdfFile(whole));
+
+    const QString cut = out.filePath(QStringLiteral("cut.pdf"));
+    {
+        QFile in(whole), f(cut);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly) && f.open(QIODevice::WriteOnly));
+        const QByteArray bytes = in.readAll();
+        f.write(bytes.left(bytes.size() * 2 / 3));
+    }
+    EXPECT_THROW(ReportEngine::checkPdfFile(cut), WriteError);
+    EXPECT_THROW(ReportEngine::checkPdfFile(out.filePath(QStringLiteral("none.pdf"))), WriteError);
+
+    FullDisk disk;
+    if (disk.available()) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QDir(disk.folder()).filePath(QStringLiteral("printed.pdf")));
+        engine.setupDevice(printer);
+        engine.render(printer);
+        EXPECT_THROW(ReportEngine::checkPdfFile(printer.outputFileName()), WriteError);
+    }
+}
