@@ -12,9 +12,9 @@
 #include "app/AppState.h"
 #include "cli/Cli.h"
 #include "payperiods/SettlementImport.h"
-#include "search/ReportEngine.h"
-#include "search/ReportError.h"
-#include "search/ReportRoad.h"
+#include "reports/ReportEngine.h"
+#include "reports/ReportError.h"
+#include "reports/ReportRoad.h"
 
 #include <QDir>
 #include <QElapsedTimer>

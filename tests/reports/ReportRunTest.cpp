@@ -3,10 +3,10 @@
 #include "ReportFixture.h"
 
 #include "app/Clock.h"
-#include "search/ReportEngine.h"
-#include "search/ReportError.h"
-#include "search/ReportRoad.h"
-#include "search/UiReportPreview.h"
+#include "reports/ReportEngine.h"
+#include "reports/ReportError.h"
+#include "reports/ReportRoad.h"
+#include "reports/UiReportPreview.h"
 
 #include <QApplication>
 #include <QDir>

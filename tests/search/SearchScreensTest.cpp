@@ -7,7 +7,7 @@
 #include "app/Prompter.h"
 #include "app/UiScreens.h"
 #include "payperiods/frmCalculationBackPay.h"
-#include "search/ReportEngine.h"
+#include "reports/ReportEngine.h"
 #include "search/frmSearchScreen.h"
 #include "support/TestDb.h"
 

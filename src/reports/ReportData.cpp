@@ -1,10 +1,10 @@
-#include "search/ReportData.h"
+#include "reports/ReportData.h"
 
 #include "app/Clock.h"
 #include "common/DateText.h"
 #include "common/Numbers.h"
 #include "common/QuoteSql.h"
-#include "search/ReportError.h"
+#include "reports/ReportError.h"
 #include "store/Database.h"
 
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "search/UiReportPreview.h"
+#include "reports/UiReportPreview.h"
 
-#include "search/ReportEngine.h"
-#include "search/ReportError.h"
-#include "search/ReportRoad.h"
+#include "reports/ReportEngine.h"
+#include "reports/ReportError.h"
+#include "reports/ReportRoad.h"
 
 #include <QPrintPreviewDialog>
 #include <QPrinter>

@@ -1,8 +1,8 @@
-#include "search/ReportRender.h"
+#include "reports/ReportRender.h"
 
 #include "common/DateText.h"
-#include "search/ReportData.h"
-#include "search/ReportError.h"
+#include "reports/ReportData.h"
+#include "reports/ReportError.h"
 
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>

@@ -1,7 +1,7 @@
-#include "search/ReportEngine.h"
+#include "reports/ReportEngine.h"
 
-#include "search/ReportError.h"
-#include "search/ReportRender.h"
+#include "reports/ReportError.h"
+#include "reports/ReportRender.h"
 #include "store/Database.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "search/ReportRoad.h"
+#include "reports/ReportRoad.h"
 
 #include "common/QuoteSql.h"
-#include "search/ReportEngine.h"
+#include "reports/ReportEngine.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
-#include "search/ReportTemplate.h"
+#include "reports/ReportTemplate.h"
 
-#include "search/ReportError.h"
+#include "reports/ReportError.h"
 
 #include <QFile>
 #include <QFileInfo>

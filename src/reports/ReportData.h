@@ -2,8 +2,8 @@
 // The rows of a report, read and formatted: everything a run prints, as text,
 // before any layout. Tests check this table; the renderer only draws it.
 
-#include "search/ReportFormula.h"
-#include "search/ReportTemplate.h"
+#include "reports/ReportFormula.h"
+#include "reports/ReportTemplate.h"
 
 #include <QDate>
 #include <QString>
