@@ -1,4 +1,4 @@
-// report SSN CODE --pdf DIR: the record's three reports as PDF files, through
+// report SSN CODE --pdf DIR: the record's reports as PDF files, through
 // the same engine, templates and road as the desktop program's preview.
 #include "cli/Cli.h"
 #include "reports/ReportEngine.h"

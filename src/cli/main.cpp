@@ -4,6 +4,7 @@
 #include "cli/Cli.h"
 #include "store/Database.h"
 #include "app/Prompter.h"
+#include "statement/RecordCsv.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,11 +38,13 @@ const char* kUsage =
     "  rates set DATE RATE [--leap 0|1]   set (or add) the rate of an effective date\n"
     "  rate-lookup DATE                   daily rate, leap flag and days to the next change\n"
     "  compute CASE.json                  compute a new record\n"
-    "  show SSN CODE                      print a record\n"
+    "  show SSN CODE [--years]            print a record (--years: its calendar-year totals)\n"
     "  recalc SSN CODE [--stop-date DATE] recalculate a record\n"
     "  factor SSN CODE GROSS OUTSIDE      change a record's outside earnings factor\n"
     "  delete SSN CODE                    delete a record\n"
-    "  report SSN CODE --pdf DIR          write the three reports as PDF files\n"
+    "  report SSN CODE --pdf DIR          write the record's reports as PDF files\n"
+    "  history SSN CODE                   list every action that changed a record\n"
+    "  export SSN CODE --csv FILE         write a record's periods and year totals as CSV\n"
     "  batch FILE.csv [--pdf DIR] [--summary OUT.csv]  compute a group settlement\n";
 
 }  // namespace
@@ -103,6 +106,8 @@ int main(int argc, char** argv)
         {QStringLiteral("factor"), cli::cmdFactor},
         {QStringLiteral("delete"), cli::cmdDelete},
         {QStringLiteral("report"), cli::cmdReport},
+        {QStringLiteral("history"), cli::cmdHistory},
+        {QStringLiteral("export"), cli::cmdExport},
         {QStringLiteral("batch"), cli::cmdBatch},
     };
     auto it = commands.find(cmd);
@@ -116,6 +121,9 @@ int main(int argc, char** argv)
     } catch (const cli::UsageError& e) {
         cli::printErr(e.msg);
         return cli::BadInput;
+    } catch (const ExportError& e) {
+        cli::printErr(e.msg);
+        return cli::DbFailure;
     } catch (const DbError& e) {
         cli::printErr(e.msg);
         return cli::DbFailure;

@@ -15,6 +15,7 @@ std::vector<ReportRun> RecordReportRuns(const QString& ssn, const QString& code)
         { QStringLiteral("Kest.rpt"), formula(QStringLiteral("Back Pay")) },
         { QStringLiteral("Detailed.rpt"), formula(QStringLiteral("Report")) },
         { QStringLiteral("Summary.rpt"), formula(QStringLiteral("Report")) },
+        { QStringLiteral("Statement.rpt"), formula(QStringLiteral("Back Pay")) },
     };
 }
 

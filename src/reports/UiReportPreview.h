@@ -13,7 +13,7 @@ class ReportEngine;
 void RunReportWithPreview(ReportEngine& engine, QWidget* parent);
 
 // The report road of a record with the preview as destination: Kest.rpt,
-// Detailed.rpt and Summary.rpt from `appDirectory`, each previewed in turn
+// Detailed.rpt, Summary.rpt and Statement.rpt from `appDirectory`, each previewed in turn
 // (see ReportRoad.h).
 void PreviewRecordReports(
     const QString& appDirectory, const QString& databasePath, const QString& ssn, const QString& code, QWidget* parent);

@@ -1,0 +1,183 @@
+#include "statement/ComputationLog.h"
+
+#include "app/Clock.h"
+#include "common/DateText.h"
+#include "common/Numbers.h"
+#include "store/Database.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace
+{
+
+QString changesJson(const std::vector<FieldChange>& changes)
+{
+    QJsonArray a;
+    for (const FieldChange& c : changes)
+        a.append(QJsonObject { { QStringLiteral("field"), c.field }, { QStringLiteral("old"), c.before },
+            { QStringLiteral("new"), c.after } });
+    return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
+}
+
+std::vector<FieldChange> changesFromJson(const QString& text)
+{
+    std::vector<FieldChange> out;
+    for (const QJsonValue& v : QJsonDocument::fromJson(text.toUtf8()).array()) {
+        const QJsonObject o = v.toObject();
+        out.push_back({ o.value(QStringLiteral("field")).toString(), o.value(QStringLiteral("old")).toString(),
+            o.value(QStringLiteral("new")).toString() });
+    }
+    return out;
+}
+
+std::optional<double> optionalNumber(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return std::nullopt;
+    return v.toDouble();
+}
+
+QVariant nullable(const std::optional<double>& v)
+{
+    return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double));
+}
+
+QString amount(const std::optional<double>& v)
+{
+    return v ? formatMask(*v, QStringLiteral("#,##0.00")) : QStringLiteral("-");
+}
+
+} // namespace
+
+QString LogActionText(LogAction a)
+{
+    switch (a) {
+    case LogAction::Created:
+        return QStringLiteral("created");
+    case LogAction::PeriodAdded:
+        return QStringLiteral("period added");
+    case LogAction::FinalPeriod:
+        return QStringLiteral("final period");
+    case LogAction::Recalculated:
+        return QStringLiteral("recalculated");
+    case LogAction::FactorChanged:
+        return QStringLiteral("factor changed");
+    case LogAction::StopDateChanged:
+        return QStringLiteral("stop date changed");
+    case LogAction::Deleted:
+        return QStringLiteral("deleted");
+    case LogAction::ImportedBySettlement:
+        return QStringLiteral("imported by group settlement");
+    }
+    return QString();
+}
+
+LogEntry MakeLogEntry(LogAction action, const QString& ssn, const QString& code)
+{
+    LogEntry e;
+    e.action = LogActionText(action);
+    e.ssn = ssn;
+    e.code = code;
+    return e;
+}
+
+QString OperatingSystemUser()
+{
+    for (const char* var : { "USER", "LOGNAME", "USERNAME" }) {
+        const QString u = qEnvironmentVariable(var).trimmed();
+        if (!u.isEmpty())
+            return u;
+    }
+    return QStringLiteral("unknown");
+}
+
+QString ProgramVersion()
+{
+    return QStringLiteral(QUILLMARK_VERSION);
+}
+
+QString RatesFingerprint(const RateTable& rates)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    for (const RateEntry& r : rates)
+        h.addData(QStringLiteral("%1,%2,%3\n")
+                      .arg(dateIso(r.effectiveDate))
+                      .arg(r.leapYear ? 1 : 0)
+                      .arg(plainNumber(r.annualRate))
+                      .toUtf8());
+    return QString::fromLatin1(h.result().toHex());
+}
+
+LogEntry AppendLogEntry(Database& db, LogEntry e)
+{
+    if (!e.when.isValid())
+        e.when = Clock::now();
+    if (e.user.isEmpty())
+        e.user = OperatingSystemUser();
+    if (e.version.isEmpty())
+        e.version = ProgramVersion();
+    Transaction t(db);
+    const auto last = db.rows(QStringLiteral("SELECT max([Entry]) FROM [Computation Log]"));
+    e.entry = (last.empty() ? 0 : last[0][0].toLongLong()) + 1;
+    db.exec(QStringLiteral("INSERT INTO [Computation Log] ([Entry],[Logged At],[OS User],[Program Version],"
+                           "[Action],[SSN],[SSNId],[Changes],[Rates Fingerprint],[Total Owed Before],"
+                           "[Total Owed After]) VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
+        { e.entry, e.when.toUTC().toString(Qt::ISODateWithMs), e.user, e.version, e.action, e.ssn, e.code,
+            changesJson(e.changes), e.ratesFingerprint, nullable(e.totalOwedBefore), nullable(e.totalOwedAfter) });
+    t.commit();
+    return e;
+}
+
+std::vector<LogEntry> RecordHistory(Database& db, const QString& ssn, const QString& code)
+{
+    std::vector<LogEntry> out;
+    db.forEach(QStringLiteral("SELECT [Entry],[Logged At],[OS User],[Program Version],[Action],[Changes],"
+                              "[Rates Fingerprint],[Total Owed Before],[Total Owed After] FROM [Computation Log] "
+                              "WHERE [SSN] = ? AND [SSNId] = ? ORDER BY [Entry]"),
+        { ssn, code }, [&](const QSqlQuery& q) {
+            LogEntry e;
+            e.entry = q.value(0).toLongLong();
+            e.when = QDateTime::fromString(q.value(1).toString(), Qt::ISODateWithMs);
+            e.user = q.value(2).toString();
+            e.version = q.value(3).toString();
+            e.action = q.value(4).toString();
+            e.ssn = ssn;
+            e.code = code;
+            e.changes = changesFromJson(q.value(5).toString());
+            e.ratesFingerprint = q.value(6).toString();
+            e.totalOwedBefore = optionalNumber(q.value(7));
+            e.totalOwedAfter = optionalNumber(q.value(8));
+            out.push_back(e);
+        });
+    return out;
+}
+
+std::optional<LogEntry> LastComputationEntry(Database& db, const QString& ssn, const QString& code)
+{
+    const std::vector<LogEntry> all = RecordHistory(db, ssn, code);
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (it->action != LogActionText(LogAction::Deleted))
+            return *it;
+    return std::nullopt;
+}
+
+QString LogEntryText(const LogEntry& e)
+{
+    QString line = e.when.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral(" UTC  ") + e.user
+        + QStringLiteral("  ") + e.version + QStringLiteral("  ") + e.action;
+    if (e.totalOwedBefore || e.totalOwedAfter)
+        line += QStringLiteral("  Total Owed ") + amount(e.totalOwedBefore) + QStringLiteral(" -> ")
+            + amount(e.totalOwedAfter);
+    if (!e.ratesFingerprint.isEmpty())
+        line += QStringLiteral("  rates ") + e.ratesFingerprint.left(16);
+    QStringList parts;
+    for (const FieldChange& c : e.changes)
+        parts << c.field + QStringLiteral(": ") + (c.before.isEmpty() ? QStringLiteral("-") : c.before)
+                + QStringLiteral(" -> ") + (c.after.isEmpty() ? QStringLiteral("-") : c.after);
+    if (!parts.isEmpty())
+        line += QStringLiteral("  [") + parts.join(QStringLiteral("; ")) + QLatin1Char(']');
+    return line;
+}
