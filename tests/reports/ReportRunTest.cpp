@@ -41,6 +41,12 @@ QString allText(const ReportDocument& d)
     for (const auto& l : d.summary)
         t << l.label << l.value;
     t << d.closing << d.running;
+    for (const ReportBlock& b : d.blocks) {
+        t << b.text;
+        for (const QStringList& r : b.table.rows)
+            t << r;
+        t << b.table.totals;
+    }
     return t.join(QLatin1Char('|'));
 }
 
@@ -91,16 +97,18 @@ protected:
     TestDb db;
 };
 
-TEST_F(Reports, RoadRunsTheThreeTemplatesInOrderWithTheRecordFormulas)
+TEST_F(Reports, RoadRunsTheFourTemplatesInOrderWithTheRecordFormulas)
 {
     std::vector<ReportRunSeen> runs = road(QStringLiteral("A"));
-    ASSERT_EQ(runs.size(), 3u);
+    ASSERT_EQ(runs.size(), 4u);
     EXPECT_EQ(runs[0].templateName.toStdString(), "Kest.rpt");
     EXPECT_EQ(runs[1].templateName.toStdString(), "Detailed.rpt");
     EXPECT_EQ(runs[2].templateName.toStdString(), "Summary.rpt");
+    EXPECT_EQ(runs[3].templateName.toStdString(), "Statement.rpt");
     EXPECT_EQ(runs[0].formula.toStdString(), "{Back Pay.SSN} = '123-45-6789' and  {Back Pay.SSNId} = 'A'");
     EXPECT_EQ(runs[1].formula.toStdString(), "{Report.SSN} = '123-45-6789' and  {Report.SSNId} = 'A'");
     EXPECT_EQ(runs[2].formula, runs[1].formula);
+    EXPECT_EQ(runs[3].formula, runs[0].formula);
 }
 
 TEST_F(Reports, EachRunSelectsOnlyTheChosenCode)
@@ -324,7 +332,7 @@ TEST_F(Reports, TemplateAndFormulaErrorsAreClear)
         std::string::npos);
 }
 
-TEST_F(Reports, PreviewsTheThreeReportsInOrderInWindowsTitledQuillmark)
+TEST_F(Reports, PreviewsTheFourReportsInOrderInWindowsTitledQuillmark)
 {
     struct Seen {
         QString title, document;
@@ -343,14 +351,18 @@ TEST_F(Reports, PreviewsTheThreeReportsInOrderInWindowsTitledQuillmark)
     closer.start(10);
     PreviewRecordReports(templatesDir(), db.path(), kSsn, QStringLiteral("A"), nullptr);
     closer.stop();
-    ASSERT_EQ(seen.size(), 3u);
-    const char* documents[]
-        = { "Back Pay Interest Computation", "Detailed Interest Accrual", "Back Pay Interest Summary" };
-    for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(seen.size(), 4u);
+    const char* documents[] = { "Back Pay Interest Computation", "Detailed Interest Accrual",
+        "Back Pay Interest Summary", "Statement of the Back Pay Interest Computation" };
+    for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(seen[i].title.toStdString(), "Quillmark");
         EXPECT_EQ(seen[i].document.toStdString(), documents[i]);
-        EXPECT_EQ(seen[i].pages, 1);
+        // The statement explains every period and runs over more pages.
+        if (i < 3)
+            EXPECT_EQ(seen[i].pages, 1);
+        else
+            EXPECT_GE(seen[i].pages, 1);
     }
 }
 
