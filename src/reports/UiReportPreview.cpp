@@ -3,11 +3,12 @@
 #include "reports/ReportEngine.h"
 #include "reports/ReportError.h"
 #include "reports/ReportRoad.h"
+#include "reports/UiRecordExport.h"
 
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
-void RunReportWithPreview(ReportEngine& engine, QWidget* parent)
+void RunReportWithPreview(ReportEngine& engine, QWidget* parent, const std::function<void(QPrintPreviewDialog&)>& extend)
 {
     if (!engine.hasDocument())
         engine.prepare();
@@ -27,6 +28,8 @@ void RunReportWithPreview(ReportEngine& engine, QWidget* parent)
             qWarning("%s", qPrintable(e.msg));
         }
     });
+    if (extend)
+        extend(dialog);
     dialog.exec();
 }
 
@@ -34,5 +37,8 @@ void PreviewRecordReports(
     const QString& appDirectory, const QString& databasePath, const QString& ssn, const QString& code, QWidget* parent)
 {
     ReportEngine engine(databasePath);
-    RunRecordReports(engine, appDirectory, ssn, code, [parent](ReportEngine& e) { RunReportWithPreview(e, parent); });
+    RunRecordReports(engine, appDirectory, ssn, code, [&](ReportEngine& e) {
+        RunReportWithPreview(
+            e, parent, [&](QPrintPreviewDialog& d) { AddExportAction(d, databasePath, ssn, code); });
+    });
 }

@@ -120,3 +120,23 @@ void WriteRecordCsv(Database& db, const QString& ssn, const QString& code, const
     if (f.write(data) != data.size() || !f.commit())
         throw ExportError(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()));
 }
+
+QString ExportMsg::action()
+{
+    return QStringLiteral("Export to CSV...");
+}
+
+QString ExportMsg::title()
+{
+    return QStringLiteral("Export to CSV");
+}
+
+QString ExportMsg::fileFilter()
+{
+    return QStringLiteral("CSV files (*.csv)");
+}
+
+QString ExportMsg::defaultName(const QString& ssn, const QString& code)
+{
+    return ssn + QLatin1Char('-') + code + QStringLiteral(".csv");
+}

@@ -38,3 +38,11 @@ QByteArray RecordCsv(Database& db, const QString& ssn, const QString& code);
 // Writes it to `path`, whole or not at all. Throws ExportError when the file
 // cannot be written, DbError when the database cannot be read.
 void WriteRecordCsv(Database& db, const QString& ssn, const QString& code, const QString& path);
+
+// Texts of the export on the report road.
+namespace ExportMsg {
+QString action();       // "Export to CSV..."
+QString title();        // of the file dialog and of an error box
+QString fileFilter();   // "CSV files (*.csv)"
+QString defaultName(const QString& ssn, const QString& code);  // "123-45-6789-A.csv"
+}  // namespace ExportMsg

@@ -7,10 +7,13 @@
 #include "reports/ReportError.h"
 #include "reports/ReportRoad.h"
 #include "reports/UiReportPreview.h"
+#include "statement/RecordCsv.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QRegularExpression>
@@ -205,7 +208,7 @@ TEST_F(Reports, SummaryTakesTheTotalsOfTheLastStep)
 TEST_F(Reports, ARecordWithoutReportRowsStillRuns)
 {
     std::vector<ReportRunSeen> c = road(QStringLiteral("C"));
-    ASSERT_EQ(c.size(), 3u);
+    ASSERT_EQ(c.size(), 4u);
     EXPECT_EQ(c[0].doc.rows.size(), 1u);
     EXPECT_TRUE(c[1].doc.rows.empty());
     EXPECT_TRUE(c[2].doc.summary.empty());
@@ -364,6 +367,46 @@ TEST_F(Reports, PreviewsTheFourReportsInOrderInWindowsTitledQuillmark)
         else
             EXPECT_GE(seen[i].pages, 1);
     }
+}
+
+TEST_F(Reports, EachPreviewOfTheRoadExportsTheRecordToCsv)
+{
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("record.csv"));
+    int previews = 0, actions = 0;
+    QTimer fileChooser;
+    QObject::connect(&fileChooser, &QTimer::timeout, [&] {
+        if (auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            fd->selectFile(path);
+            QMetaObject::invokeMethod(fd, "accept");
+        }
+    });
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        ++previews;
+        auto* export_ = dlg->findChild<QAction*>(QStringLiteral("exportCsv"));
+        if (export_) {
+            ++actions;
+            EXPECT_EQ(export_->text().toStdString(), "Export to CSV...");
+            if (actions == 1) {
+                fileChooser.start(10);
+                export_->trigger();
+                fileChooser.stop();
+            }
+        }
+        dlg->reject();
+    });
+    closer.start(10);
+    PreviewRecordReports(templatesDir(), db.path(), kSsn, QStringLiteral("A"), nullptr);
+    closer.stop();
+    EXPECT_EQ(previews, 4);
+    EXPECT_EQ(actions, 4);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), RecordCsv(db.db(), kSsn, QStringLiteral("A")));
 }
 
 } // namespace
