@@ -10,6 +10,12 @@
 #include <QPrintPreviewDialog>
 #include <QToolBar>
 
+std::function<QString(QWidget*, const QString&)>& ExportFileChooser()
+{
+    static std::function<QString(QWidget*, const QString&)> chooser;
+    return chooser;
+}
+
 void AddExportAction(QPrintPreviewDialog& dialog, const QString& databasePath, const QString& ssn, const QString& code)
 {
     QToolBar* bar = dialog.findChild<QToolBar*>();
@@ -25,8 +31,9 @@ void AddExportAction(QPrintPreviewDialog& dialog, const QString& databasePath, c
 QString ExportRecordWithDialog(QWidget* parent, const QString& databasePath, const QString& ssn, const QString& code)
 {
     const QString start = QDir::home().filePath(ExportMsg::defaultName(ssn, code));
-    const QString path = QFileDialog::getSaveFileName(
-        parent, ExportMsg::title(), start, ExportMsg::fileFilter(), nullptr, QFileDialog::DontUseNativeDialog);
+    const QString path = ExportFileChooser()
+        ? ExportFileChooser()(parent, start)
+        : QFileDialog::getSaveFileName(parent, ExportMsg::title(), start, ExportMsg::fileFilter());
     if (path.isEmpty())
         return QString();
     try {

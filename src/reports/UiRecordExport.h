@@ -4,6 +4,7 @@
 // spreadsheet export there (statement/RecordCsv.h).
 
 #include <QString>
+#include <functional>
 
 class QPrintPreviewDialog;
 class QWidget;
@@ -14,3 +15,7 @@ void AddExportAction(QPrintPreviewDialog& dialog, const QString& databasePath, c
 // in the home folder) and writes it; a failure is shown in a message box.
 // Returns the path written, empty when the user cancelled or it failed.
 QString ExportRecordWithDialog(QWidget* parent, const QString& databasePath, const QString& ssn, const QString& code);
+
+// The file question, for tests: when set, it is asked instead of the save
+// dialog (the parent and the proposed path in, the chosen path or "" out).
+std::function<QString(QWidget*, const QString&)>& ExportFileChooser();

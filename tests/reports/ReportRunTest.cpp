@@ -6,6 +6,7 @@
 #include "reports/ReportEngine.h"
 #include "reports/ReportError.h"
 #include "reports/ReportRoad.h"
+#include "reports/UiRecordExport.h"
 #include "reports/UiReportPreview.h"
 #include "statement/RecordCsv.h"
 
@@ -13,7 +14,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QRegularExpression>
@@ -374,13 +374,11 @@ TEST_F(Reports, EachPreviewOfTheRoadExportsTheRecordToCsv)
     QTemporaryDir out;
     const QString path = out.filePath(QStringLiteral("record.csv"));
     int previews = 0, actions = 0;
-    QTimer fileChooser;
-    QObject::connect(&fileChooser, &QTimer::timeout, [&] {
-        if (auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            fd->selectFile(path);
-            QMetaObject::invokeMethod(fd, "accept");
-        }
-    });
+    QString proposed;
+    ExportFileChooser() = [&](QWidget*, const QString& start) {
+        proposed = start;
+        return path;
+    };
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
         auto* dlg = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
@@ -391,19 +389,18 @@ TEST_F(Reports, EachPreviewOfTheRoadExportsTheRecordToCsv)
         if (export_) {
             ++actions;
             EXPECT_EQ(export_->text().toStdString(), "Export to CSV...");
-            if (actions == 1) {
-                fileChooser.start(10);
+            if (actions == 1)
                 export_->trigger();
-                fileChooser.stop();
-            }
         }
         dlg->reject();
     });
     closer.start(10);
     PreviewRecordReports(templatesDir(), db.path(), kSsn, QStringLiteral("A"), nullptr);
     closer.stop();
+    ExportFileChooser() = nullptr;
     EXPECT_EQ(previews, 4);
     EXPECT_EQ(actions, 4);
+    EXPECT_TRUE(proposed.endsWith(QStringLiteral("/123-45-6789-A.csv"))) << proposed.toStdString();
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), RecordCsv(db.db(), kSsn, QStringLiteral("A")));
