@@ -164,20 +164,51 @@ std::optional<LogEntry> LastComputationEntry(Database& db, const QString& ssn, c
     return std::nullopt;
 }
 
+namespace
+{
+
+QString changesText(const std::vector<FieldChange>& changes)
+{
+    QStringList parts;
+    for (const FieldChange& c : changes)
+        parts << c.field + QStringLiteral(": ") + (c.before.isEmpty() ? QStringLiteral("-") : c.before)
+                + QStringLiteral(" -> ") + (c.after.isEmpty() ? QStringLiteral("-") : c.after);
+    return parts.join(QStringLiteral("; "));
+}
+
+QString whenText(const QDateTime& when)
+{
+    return when.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral(" UTC");
+}
+
+} // namespace
+
+HistoryTable HistoryTableText(const QString& ssn, const QString& code, const std::vector<LogEntry>& entries)
+{
+    HistoryTable t;
+    t.title = QStringLiteral("History of %1 %2").arg(ssn, code);
+    t.captions = { QStringLiteral("When"), QStringLiteral("User"), QStringLiteral("Version"), QStringLiteral("Action"),
+        QStringLiteral("Total Owed Before"), QStringLiteral("Total Owed After"), QStringLiteral("Rates"),
+        QStringLiteral("Changes") };
+    for (const LogEntry& e : entries)
+        t.rows.push_back(
+            { whenText(e.when), e.user, e.version, e.action, e.totalOwedBefore ? amount(e.totalOwedBefore) : QString(),
+                e.totalOwedAfter ? amount(e.totalOwedAfter) : QString(), e.ratesFingerprint.left(16),
+                changesText(e.changes) });
+    t.emptyText = QStringLiteral("No change of this record has been logged.");
+    return t;
+}
+
 QString LogEntryText(const LogEntry& e)
 {
-    QString line = e.when.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral(" UTC  ") + e.user
-        + QStringLiteral("  ") + e.version + QStringLiteral("  ") + e.action;
+    QString line = whenText(e.when) + QStringLiteral("  ") + e.user + QStringLiteral("  ") + e.version
+        + QStringLiteral("  ") + e.action;
     if (e.totalOwedBefore || e.totalOwedAfter)
         line += QStringLiteral("  Total Owed ") + amount(e.totalOwedBefore) + QStringLiteral(" -> ")
             + amount(e.totalOwedAfter);
     if (!e.ratesFingerprint.isEmpty())
         line += QStringLiteral("  rates ") + e.ratesFingerprint.left(16);
-    QStringList parts;
-    for (const FieldChange& c : e.changes)
-        parts << c.field + QStringLiteral(": ") + (c.before.isEmpty() ? QStringLiteral("-") : c.before)
-                + QStringLiteral(" -> ") + (c.after.isEmpty() ? QStringLiteral("-") : c.after);
-    if (!parts.isEmpty())
-        line += QStringLiteral("  [") + parts.join(QStringLiteral("; ")) + QLatin1Char(']');
+    if (!e.changes.empty())
+        line += QStringLiteral("  [") + changesText(e.changes) + QLatin1Char(']');
     return line;
 }

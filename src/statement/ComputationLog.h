@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -78,3 +79,14 @@ QString RatesFingerprint(const RateTable& rates);
 //   "2026-12-15 06:30 UTC  jdoe  1.0.1  recalculated  Total Owed 1,001.92 ->
 //    1,003.07  rates 3f9a0c1b2d4e5f60  [Day Back Pay Stops: 03/31/1999 -> ...]"
 QString LogEntryText(const LogEntry& e);
+
+// The history as a table of texts for the history window: captions and one
+// row per entry (when, user, version, action, Total Owed before and after,
+// rates fingerprint shortened, the changes), oldest first.
+struct HistoryTable {
+    QString title; // "History of 123-45-6789 A"
+    QStringList captions;
+    std::vector<QStringList> rows;
+    QString emptyText;
+};
+HistoryTable HistoryTableText(const QString& ssn, const QString& code, const std::vector<LogEntry>& entries);

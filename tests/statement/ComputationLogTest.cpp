@@ -3,9 +3,13 @@
 // the record.
 #include "statement/ComputationLog.h"
 #include "app/Clock.h"
+#include "statement/UiRecordHistory.h"
 #include "support/TestDb.h"
 
+#include <QDialog>
+#include <QLabel>
 #include <QProcess>
+#include <QTableWidget>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -190,6 +194,34 @@ TEST(CliHistory, ListsTheRecordsEntriesAndRefusesARecordWithout)
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 2);
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("no history")));
+}
+
+TEST_F(Log, TheHistoryWindowListsTheEntriesOldestFirst)
+{
+    Clock::setNow(QDateTime(QDate(2024, 5, 17), QTime(9, 30), Qt::UTC));
+    LogEntry a = MakeLogEntry(LogAction::FactorChanged, ssn, QStringLiteral("A"));
+    a.changes = { { QStringLiteral("Pay Factor"), QStringLiteral("1"), QStringLiteral("0.75") } };
+    a.totalOwedBefore = 1000;
+    a.totalOwedAfter = 750.5;
+    AppendLogEntry(t.db(), MakeLogEntry(LogAction::Created, ssn, QStringLiteral("A")));
+    AppendLogEntry(t.db(), a);
+    std::unique_ptr<QDialog> w(MakeRecordHistoryWindow(nullptr, t.path(), ssn, QStringLiteral("A")));
+    EXPECT_EQ(w->windowTitle().toStdString(), "History of 123-45-6789 A");
+    auto* table = w->findChild<QTableWidget*>(QStringLiteral("historyTable"));
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->item(0, 3)->text().toStdString(), "created");
+    EXPECT_EQ(table->item(1, 0)->text().toStdString(), "2024-05-17 09:30 UTC");
+    EXPECT_EQ(table->item(1, 3)->text().toStdString(), "factor changed");
+    EXPECT_EQ(table->item(1, 4)->text().toStdString(), "1,000.00");
+    EXPECT_EQ(table->item(1, 5)->text().toStdString(), "750.50");
+    EXPECT_EQ(table->item(1, 7)->text().toStdString(), "Pay Factor: 1 -> 0.75");
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("lblNoHistory")), nullptr);
+
+    std::unique_ptr<QDialog> none(MakeRecordHistoryWindow(nullptr, t.path(), ssn, QStringLiteral("Q")));
+    auto* label = none->findChild<QLabel*>(QStringLiteral("lblNoHistory"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text().toStdString(), "No change of this record has been logged.");
 }
 
 } // namespace
