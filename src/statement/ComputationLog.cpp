@@ -131,6 +131,28 @@ LogEntry AppendLogEntry(Database& db, LogEntry e)
     return e;
 }
 
+std::optional<double> StoredTotalOwed(Database& db, const QString& ssn, const QString& code)
+{
+    const auto r = db.rows(QStringLiteral("SELECT [Total Owed] FROM [Back Pay] WHERE [SSN] = ? AND [SSNId] = ? "
+                                          "ORDER BY [Pay Period] DESC LIMIT 1"),
+        { ssn, code });
+    if (r.empty())
+        return std::nullopt;
+    return r[0][0].toDouble();
+}
+
+LogEntry LogRecordAction(Database& db, LogAction action, const QString& ssn, const QString& code,
+    std::optional<double> totalOwedBefore, std::vector<FieldChange> changes, const RateTable* rates)
+{
+    LogEntry e = MakeLogEntry(action, ssn, code);
+    e.totalOwedBefore = totalOwedBefore;
+    e.totalOwedAfter = StoredTotalOwed(db, ssn, code);
+    e.changes = std::move(changes);
+    if (rates)
+        e.ratesFingerprint = RatesFingerprint(*rates);
+    return AppendLogEntry(db, e);
+}
+
 std::vector<LogEntry> RecordHistory(Database& db, const QString& ssn, const QString& code)
 {
     std::vector<LogEntry> out;

@@ -58,6 +58,17 @@ LogEntry MakeLogEntry(LogAction action, const QString& ssn, const QString& code)
 // returns it as stored. Throws DbError.
 LogEntry AppendLogEntry(Database& db, LogEntry e);
 
+// The record's Total Owed as its last row (by Pay Period) holds it; nullopt
+// when the record has no rows.
+std::optional<double> StoredTotalOwed(Database& db, const QString& ssn, const QString& code);
+
+// The entry of an action on a record, appended: Total Owed after is read
+// from the database as the action left it, the fingerprint taken of `rates`
+// when the action computed (null: it did not). Call inside the action's
+// transaction, after its writes.
+LogEntry LogRecordAction(Database& db, LogAction action, const QString& ssn, const QString& code,
+    std::optional<double> totalOwedBefore, std::vector<FieldChange> changes, const RateTable* rates);
+
 // Every entry of the record, oldest first. Throws DbError.
 std::vector<LogEntry> RecordHistory(Database& db, const QString& ssn, const QString& code);
 

@@ -9,8 +9,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QProcess>
-#include <QTableWidget>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -145,6 +145,25 @@ TEST_F(Log, EntriesComeBackAsWrittenInOrderPerRecord)
     EXPECT_TRUE(line.contains(QStringLiteral("stop date changed  Total Owed 1,001.92 -> 1,003.07")))
         << line.toStdString();
     EXPECT_TRUE(line.contains(QStringLiteral("Day Back Pay Stops: 03/31/1999 -> 06/30/1999"))) << line.toStdString();
+}
+
+TEST_F(Log, AnActionsEntryTakesTotalOwedAfterFromTheRecordAsLeft)
+{
+    EXPECT_FALSE(StoredTotalOwed(t.db(), ssn, QStringLiteral("A")).has_value());
+    for (int p : { 2, 1 })
+        t.db().exec(QStringLiteral("INSERT INTO [Back Pay] ([SSN],[SSNId],[Pay Period],[Total Owed]) VALUES (?,?,?,?)"),
+            { ssn, QStringLiteral("A"), p, p * 100.25 });
+    const RateTable rates = LoadRateTable(t.db());
+    const LogEntry e = LogRecordAction(t.db(), LogAction::Recalculated, ssn, QStringLiteral("A"), 150.0,
+        { { QStringLiteral("Day Back Pay Stops"), QStringLiteral("03/31/1999"), QStringLiteral("06/30/1999") } },
+        &rates);
+    EXPECT_EQ(e.totalOwedAfter, std::optional<double>(200.5)); // the last period's row
+    EXPECT_EQ(e.ratesFingerprint, RatesFingerprint(rates));
+    const LogEntry d = LogRecordAction(t.db(), LogAction::Deleted, ssn, QStringLiteral("B"), std::nullopt, {}, nullptr);
+    EXPECT_FALSE(d.totalOwedAfter.has_value());
+    EXPECT_TRUE(d.ratesFingerprint.isEmpty());
+    ASSERT_EQ(RecordHistory(t.db(), ssn, QStringLiteral("A")).size(), 1u);
+    EXPECT_EQ(RecordHistory(t.db(), ssn, QStringLiteral("A"))[0].totalOwedBefore, std::optional<double>(150.0));
 }
 
 TEST_F(Log, AnEntryIsPartOfTheActionsTransaction)
