@@ -156,6 +156,9 @@ LogEntry LogRecordAction(Database& db, LogAction action, const QString& ssn, con
 std::vector<LogEntry> RecordHistory(Database& db, const QString& ssn, const QString& code)
 {
     std::vector<LogEntry> out;
+    // An older file opened read-only could not be given the table: no history.
+    if (!db.hasTable(QStringLiteral("Computation Log")))
+        return out;
     db.forEach(QStringLiteral("SELECT [Entry],[Logged At],[OS User],[Program Version],[Action],[Changes],"
                               "[Rates Fingerprint],[Total Owed Before],[Total Owed After] FROM [Computation Log] "
                               "WHERE [SSN] = ? AND [SSNId] = ? ORDER BY [Entry]"),

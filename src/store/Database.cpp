@@ -444,3 +444,11 @@ void Database::createFile(const QString& path, const QString& schemaSql, const Q
         throw;
     }
 }
+
+bool Database::hasTable(const QString& name) const
+{
+    for (const QString& t : m_shared->db().tables())
+        if (t.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
