@@ -6,11 +6,13 @@
 #include "rates/RateTable.h"
 #include "reports/ReportError.h"
 #include "statement/ComputationLog.h"
+#include "statement/StatementSteps.h"
 #include "statement/StoredRecord.h"
 #include "statement/YearTotals.h"
 #include "store/Database.h"
 
 #include <QSettings>
+#include <map>
 
 namespace
 {
@@ -130,6 +132,10 @@ private:
 
     void periods()
     {
+        const RecordSteps steps = ReplayRecordSteps(m_db, record(), LoadRateTable(m_db));
+        std::map<int, const PeriodSteps*> stepsOf;
+        for (const PeriodSteps& ps : steps.periods)
+            stepsOf[ps.period] = &ps;
         for (const StoredPeriod& p : record().periods) {
             line(QStringLiteral("Pay period %1: %2 through %3, paid %4.")
                      .arg(p.period)
@@ -138,7 +144,14 @@ private:
                 QStringLiteral("A total gross paid %1; B corrected total gross %2; C gross back pay (B - A) %3; "
                                "D adjusted back pay %4.")
                     .arg(money(p.a), money(p.b), money(p.c), money(p.d))));
+            if (auto it = stepsOf.find(p.period); it != stepsOf.end())
+                for (const StepFigures& f : it->second->steps)
+                    m_out.push_back(block(ReportBlock::Indented, StepSentence(f) + QLatin1Char('.')));
         }
+        if (!steps.matchesStored)
+            line(QStringLiteral("The interest rate table has changed since this computation: the steps above are "
+                                "taken with the rates now in the table. Recalculate the record to bring its "
+                                "figures up to date."));
     }
 
     void rates()

@@ -6,7 +6,8 @@
 //   record       pay period length, pay date lag, interest stop date, the
 //                outside earnings factor (with its two totals when the
 //                record's history holds them)
-//   periods      each pay period with A, B, C and D
+//   periods      each pay period with A, B, C and D, then each of its accrual
+//                steps in words and figures (StatementSteps.h)
 //   rates        the rates in force from the first pay date to the stop
 //                date: effective date, annual rate, leap-year flag
 //   totals       back pay, interest, total owed

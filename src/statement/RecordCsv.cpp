@@ -2,6 +2,7 @@
 
 #include "common/DateText.h"
 #include "payperiods/SettlementImport.h"
+#include "statement/StatementSteps.h"
 #include "statement/StoredRecord.h"
 #include "statement/YearTotals.h"
 #include "store/Database.h"
@@ -74,6 +75,30 @@ void periodsSection(Database& db, const QString& ssn, const QString& code, QByte
         });
 }
 
+void stepsSection(Database& db, const StoredRecord& record, QByteArray& out)
+{
+    const RecordSteps steps = ReplayRecordSteps(db, record, LoadRateTable(db));
+    out += csvLine({ QStringLiteral("Accrual Steps") });
+    out += csvLine(
+        { QStringLiteral("Pay Period"), QStringLiteral("Step"), QStringLiteral("From"), QStringLiteral("From (ISO)"),
+            QStringLiteral("Through"), QStringLiteral("Through (ISO)"), QStringLiteral("Days"),
+            QStringLiteral("Annual Rate"), QStringLiteral("Daily Rate"), QStringLiteral("Days in Year"),
+            QStringLiteral("Growth Factor"), QStringLiteral("Balance Before"), QStringLiteral("Balance After") });
+    for (const PeriodSteps& ps : steps.periods) {
+        int n = 0;
+        for (const StepFigures& f : ps.steps) {
+            const QDate last = f.start.addDays(qMax(f.days - 1, 0));
+            out += csvLine({ QString::number(ps.period), QString::number(++n), dateMasked(f.start), dateIso(f.start),
+                dateMasked(last), dateIso(last), QString::number(f.days), CsvNumber(f.annualRate),
+                CsvNumber(f.dailyRate), QString::number(f.leapYear ? 366 : 365), CsvNumber(f.factor),
+                CsvNumber(f.balanceBefore), CsvNumber(f.balanceAfter) });
+        }
+    }
+    if (!steps.matchesStored)
+        out += csvLine({ QStringLiteral("The interest rate table has changed since this computation: these steps "
+                                        "are taken with the rates now in the table.") });
+}
+
 void yearsSection(const YearTotals& t, QByteArray& out)
 {
     const YearTotalsTable text = YearTotalsText(t);
@@ -105,9 +130,12 @@ QString CsvNumber(double v)
 QByteArray RecordCsv(Database& db, const QString& ssn, const QString& code)
 {
     QByteArray out;
+    const StoredRecord record = ReadStoredRecord(db, ssn, code);
     periodsSection(db, ssn, code, out);
     out += "\r\n";
-    yearsSection(ComputeYearTotals(ReadStoredRecord(db, ssn, code)), out);
+    stepsSection(db, record, out);
+    out += "\r\n";
+    yearsSection(ComputeYearTotals(record), out);
     return out;
 }
 

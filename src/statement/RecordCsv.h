@@ -7,6 +7,10 @@
 //   Pay Periods           every stored column of [Back Pay] in table order;
 //                         beside each date as shown (MM/DD/YYYY) the same
 //                         date in ISO form (YYYY-MM-DD) in its own column
+//   Accrual Steps         each step of the last computation (StatementSteps.h):
+//                         period, step, from and through (shown and ISO),
+//                         days, annual and daily rate, days in the year,
+//                         growth factor, balance before and after
 //   Calendar Year Totals  year, pay periods, A, B, C, D, then the record's
 //                         totals; the note on interest below
 //

@@ -7,8 +7,12 @@
 #include "reports/ReportFixture.h"
 #include "reports/ReportRoad.h"
 #include "statement/ComputationLog.h"
+#include "statement/RecordCsv.h"
 
 #include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace reportfixture;
@@ -79,7 +83,12 @@ TEST_F(Statement, EveryFigureEqualsTheStoredRows)
                                      "WHERE [SSN] = ? AND [SSNId] = 'A' ORDER BY [Pay Period]"),
             { kSsn });
     ASSERT_EQ(rows.size(), 3u);
-    const std::vector<ReportBlock> periods = section(doc, QStringLiteral("Pay Periods"));
+    // The period lines and their amounts; the accrual steps between them are
+    // checked on a computed record below.
+    std::vector<ReportBlock> periods;
+    for (const ReportBlock& b : section(doc, QStringLiteral("Pay Periods")))
+        if (b.text.startsWith(QStringLiteral("Pay period ")) || b.text.startsWith(QStringLiteral("A total gross")))
+            periods.push_back(b);
     ASSERT_EQ(periods.size(), 2 * rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(i);
@@ -175,6 +184,80 @@ TEST_F(Statement, PreparationNamesThePreparerVersionAndTheLastComputation)
     ASSERT_EQ(prep.size(), 4u);
     EXPECT_EQ(prep[1].text.toStdString(), "Prepared on: 03/01/2024");
     EXPECT_EQ(prep[3].text, QStringLiteral("Last computation: ") + LogEntryText(stored));
+}
+
+// A record computed by the program itself: every step the statement and the
+// export put into words is the stored report row of that step.
+TEST(StatementSteps, EveryStepEqualsItsStoredReportRow)
+{
+    TestDb t(ratesEightSeven());
+    QTemporaryDir dir;
+    const QString caseFile = dir.filePath(QStringLiteral("case.json"));
+    QFile f(caseFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    // Period 1 (paid 03/20/1998) accrues 14 days across the 04/01/1998 rate
+    // change; the final period runs from 04/03/1998 to the stop date.
+    f.write(R"({"ssn": "123-45-6789", "first": "Pat", "last": "Doe", "daysPerPayPeriod": "14", "payDateLag": "6",
+        "firstPeriodStart": "03/01/1998", "lastPeriodStart": "03/15/1998", "interestStopDate": "06/30/1998",
+        "periods": [{"A": "1000", "B": "2009.23"}, {"A": "1000", "B": "1500"}]})");
+    f.close();
+    QProcess p;
+    p.start(QStringLiteral(QM_CLI_PATH), { QStringLiteral("--db"), t.path(), QStringLiteral("compute"), caseFile });
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+
+    const auto stored = t.db().rows(QStringLiteral("SELECT [Pay Period],[Pay Date],[No Days Per Pay Period],[Int Rate],"
+                                                   "[Leap Yr],[Total Owed] FROM [Report] WHERE [SSN] = ? "
+                                                   "AND [SSNId] = 'A' ORDER BY rowid"),
+        { kSsn });
+    ASSERT_GE(stored.size(), 3u);
+    ReportEngine engine(t.path());
+    engine.setTemplateFile(QDir(templatesDir()).filePath(QStringLiteral("Statement.rpt")));
+    engine.setSelectionFormula(RecordReportRuns(kSsn, QStringLiteral("A"))[3].formula);
+    std::vector<QString> sentences;
+    for (const ReportBlock& b : section(engine.prepare(), QStringLiteral("Pay Periods"))) {
+        EXPECT_FALSE(b.text.contains(QStringLiteral("has changed"))) << b.text.toStdString();
+        if (b.text.startsWith(QStringLiteral("Interest from ")))
+            sentences.push_back(b.text);
+    }
+    ASSERT_EQ(sentences.size(), stored.size());
+    const QString csv = QString::fromUtf8(RecordCsv(t.db(), kSsn, QStringLiteral("A")));
+    const QStringList csvLines = csv.split(QStringLiteral("\r\n"));
+    const int stepsAt = int(csvLines.indexOf(QStringLiteral("Accrual Steps")));
+    ASSERT_GE(stepsAt, 0);
+    double before = -1;
+    for (size_t i = 0; i < stored.size(); ++i) {
+        SCOPED_TRACE(sentences[i].toStdString());
+        const QDate start = fromIso(stored[i][1].toString());
+        const int days = stored[i][2].toInt();
+        const QString rate = formatMask(stored[i][3].toDouble(), QStringLiteral("0.000000000"));
+        const QString after = formatMask(stored[i][5].toDouble(), QStringLiteral("#,##0.00"));
+        EXPECT_TRUE(sentences[i].startsWith(QStringLiteral("Interest from %1 through %2 (%3 days) at ")
+                                                .arg(dateMasked(start), dateMasked(start.addDays(days - 1)))
+                                                .arg(days)));
+        EXPECT_TRUE(sentences[i].contains(
+            QStringLiteral("(daily rate %1, %2-day year)").arg(rate).arg(stored[i][4].toInt() ? 366 : 365)));
+        EXPECT_TRUE(sentences[i].endsWith(QStringLiteral(" becomes %1.").arg(after)));
+        // The CSV row of the step: the same figures, plain.
+        const QStringList cells = csvLines.value(stepsAt + 2 + int(i)).split(QLatin1Char(','));
+        ASSERT_EQ(cells.size(), 13);
+        EXPECT_EQ(cells[0].toInt(), stored[i][0].toInt());
+        EXPECT_EQ(cells[3], dateIso(start));
+        EXPECT_EQ(cells[6].toInt(), days);
+        EXPECT_EQ(formatMask(cells[8].toDouble(), QStringLiteral("0.000000000")), rate);
+        EXPECT_EQ(formatMask(cells[12].toDouble(), QStringLiteral("0.00")),
+            formatMask(stored[i][5].toDouble(), QStringLiteral("0.00")));
+        // Within a period the next step starts from this one's balance.
+        if (i > 0 && stored[i][0] == stored[i - 1][0])
+            EXPECT_EQ(cells[11].toDouble(), before);
+        before = cells[12].toDouble();
+    }
+    // The split: two steps of period 1, at 8% and then at 7%.
+    ASSERT_GE(sentences.size(), 2u);
+    EXPECT_EQ(stored[0][0].toInt(), 1);
+    EXPECT_EQ(stored[1][0].toInt(), 1);
+    EXPECT_TRUE(sentences[0].contains(QStringLiteral(" at 8% a year"))) << sentences[0].toStdString();
+    EXPECT_TRUE(sentences[1].contains(QStringLiteral(" at 7% a year"))) << sentences[1].toStdString();
 }
 
 } // namespace
