@@ -52,7 +52,7 @@ const char* kUsage =
     "  delete SSN CODE                    delete a record\n"
     "  report SSN CODE --pdf DIR          write the record's reports as PDF files\n"
     "  history SSN CODE                   list every action that changed a record\n"
-    "  export SSN CODE --csv FILE         write a record's periods and year totals as CSV\n"
+    "  export SSN CODE --csv FILE         write a record's periods, steps and year totals as CSV\n"
     "  batch FILE.csv [--pdf DIR] [--summary OUT.csv]  compute a group settlement\n"
     "Without --db the command works on the database the desktop program opened\n"
     "last, else on a writable kest.mdb beside the program, else on\n"
