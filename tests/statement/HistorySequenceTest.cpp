@@ -1,25 +1,13 @@
 // The history a record gathers through a scripted sequence of actions, each
 // run as the command-line companion runs it (the same roads the screens take).
+#include "ComputedRecord.h"
 #include "statement/ComputationLog.h"
 #include "support/TestDb.h"
 
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace
 {
-
-int cli(const QStringList& args, QString* err = nullptr)
-{
-    QProcess p;
-    p.start(QStringLiteral(QM_CLI_PATH), args);
-    p.waitForFinished(120000);
-    if (err)
-        *err = QString::fromUtf8(p.readAllStandardError());
-    return p.exitCode();
-}
 
 struct Expected {
     const char* action;
@@ -30,23 +18,21 @@ struct Expected {
 TEST(HistorySequence, EveryActionLeavesExactlyItsEntry)
 {
     TestDb t(ratesEightSeven());
-    QTemporaryDir dir;
-    const QString caseFile = dir.filePath(QStringLiteral("case.json"));
-    QFile f(caseFile);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(R"({"ssn": "123-45-6789", "first": "Pat", "last": "Doe", "daysPerPayPeriod": "14", "payDateLag": "6",
+    const QString db = t.path();
+    computed::Run r = computed::compute(db,
+        R"({"ssn": "123-45-6789", "first": "Pat", "last": "Doe", "daysPerPayPeriod": "14", "payDateLag": "6",
         "firstPeriodStart": "12/21/1997", "lastPeriodStart": "01/18/1998", "interestStopDate": "03/31/1998",
         "periods": [{"A": "1000", "B": "1500"}, {"A": "1000", "B": "1600"}, {"A": "1000", "B": "1700"}]})");
-    f.close();
-    const QString db = t.path();
-    QString err;
-    ASSERT_EQ(cli({ "--db", db, "compute", caseFile }, &err), 0) << err.toStdString();
-    ASSERT_EQ(cli({ "--db", db, "recalc", "123-45-6789", "A", "--stop-date", "06/30/1998" }, &err), 0)
-        << err.toStdString();
-    ASSERT_EQ(cli({ "--db", db, "factor", "123-45-6789", "A", "2100", "210" }, &err), 0) << err.toStdString();
-    ASSERT_EQ(cli({ "--db", db, "recalc", "123-45-6789", "A" }, &err), 0) << err.toStdString();
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    for (const QStringList& args : { QStringList { "recalc", "123-45-6789", "A", "--stop-date", "06/30/1998" },
+             QStringList { "factor", "123-45-6789", "A", "2100", "210" },
+             QStringList { "recalc", "123-45-6789", "A" } }) {
+        r = computed::cli(QStringList { "--db", db } + args);
+        ASSERT_EQ(r.exitCode, 0) << args.join(' ').toStdString() << ": " << r.err.toStdString();
+    }
     const std::optional<double> lastTotal = StoredTotalOwed(t.db(), QStringLiteral("123-45-6789"), QStringLiteral("A"));
-    ASSERT_EQ(cli({ "--db", db, "delete", "123-45-6789", "A" }, &err), 0) << err.toStdString();
+    r = computed::cli({ "--db", db, "delete", "123-45-6789", "A" });
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
 
     const std::vector<Expected> expected = {
         { "created", { { "Pay Periods", "", "1" }, { "Day Back Pay Stops", "", "03/31/1998" } }, false },

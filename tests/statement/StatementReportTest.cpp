@@ -1,5 +1,6 @@
 // The computation statement and the Summary's year totals, checked on the
 // prepared document against the stored rows of the record.
+#include "ComputedRecord.h"
 #include "app/Clock.h"
 #include "common/DateText.h"
 #include "common/Numbers.h"
@@ -191,20 +192,13 @@ TEST_F(Statement, PreparationNamesThePreparerVersionAndTheLastComputation)
 TEST(StatementSteps, EveryStepEqualsItsStoredReportRow)
 {
     TestDb t(ratesEightSeven());
-    QTemporaryDir dir;
-    const QString caseFile = dir.filePath(QStringLiteral("case.json"));
-    QFile f(caseFile);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     // Period 1 (paid 03/20/1998) accrues 14 days across the 04/01/1998 rate
     // change; the final period runs from 04/03/1998 to the stop date.
-    f.write(R"({"ssn": "123-45-6789", "first": "Pat", "last": "Doe", "daysPerPayPeriod": "14", "payDateLag": "6",
+    const computed::Run r = computed::compute(t.path(),
+        R"({"ssn": "123-45-6789", "first": "Pat", "last": "Doe", "daysPerPayPeriod": "14", "payDateLag": "6",
         "firstPeriodStart": "03/01/1998", "lastPeriodStart": "03/15/1998", "interestStopDate": "06/30/1998",
         "periods": [{"A": "1000", "B": "2009.23"}, {"A": "1000", "B": "1500"}]})");
-    f.close();
-    QProcess p;
-    p.start(QStringLiteral(QM_CLI_PATH), { QStringLiteral("--db"), t.path(), QStringLiteral("compute"), caseFile });
-    ASSERT_TRUE(p.waitForFinished(120000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
 
     const auto stored = t.db().rows(QStringLiteral("SELECT [Pay Period],[Pay Date],[No Days Per Pay Period],[Int Rate],"
                                                    "[Leap Yr],[Total Owed] FROM [Report] WHERE [SSN] = ? "
