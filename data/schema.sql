@@ -69,7 +69,8 @@ CREATE INDEX [Report Record] ON [Report] ([SSN], [SSNId]);
 
 -- One row per action that changed a record, kept when the record is deleted.
 -- [Changes] holds a JSON list of {"field", "old", "new"}, [Logged At] is UTC
--- ISO date and time, [Entry] numbers the rows in the order they were written.
+-- ISO date and time, [Entry] numbers a record's rows in the order they were
+-- written.
 CREATE TABLE [Computation Log] (
   [Entry]             INTEGER,
   [Logged At]         TEXT,

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 
 namespace
 {
@@ -101,6 +102,17 @@ QString ProgramVersion()
 
 QString RatesFingerprint(const RateTable& rates)
 {
+    // Every action of a computation logs the same table: the last one's
+    // fingerprint is kept, so that entering a long record does not hash the
+    // whole table again for each period.
+    static RateTable lastTable;
+    static QString lastPrint;
+    const bool same = !lastPrint.isEmpty() && lastTable.size() == rates.size()
+        && std::equal(rates.begin(), rates.end(), lastTable.begin(), [](const RateEntry& a, const RateEntry& b) {
+               return a.effectiveDate == b.effectiveDate && a.leapYear == b.leapYear && a.annualRate == b.annualRate;
+           });
+    if (same)
+        return lastPrint;
     QCryptographicHash h(QCryptographicHash::Sha256);
     for (const RateEntry& r : rates)
         h.addData(QStringLiteral("%1,%2,%3\n")
@@ -108,7 +120,9 @@ QString RatesFingerprint(const RateTable& rates)
                       .arg(r.leapYear ? 1 : 0)
                       .arg(plainNumber(r.annualRate))
                       .toUtf8());
-    return QString::fromLatin1(h.result().toHex());
+    lastTable = rates;
+    lastPrint = QString::fromLatin1(h.result().toHex());
+    return lastPrint;
 }
 
 LogEntry AppendLogEntry(Database& db, LogEntry e)
@@ -120,7 +134,11 @@ LogEntry AppendLogEntry(Database& db, LogEntry e)
     if (e.version.isEmpty())
         e.version = ProgramVersion();
     Transaction t(db);
-    const auto last = db.rows(QStringLiteral("SELECT max([Entry]) FROM [Computation Log]"));
+    // Numbered within the record: the index on (SSN, SSNId, Entry) finds the
+    // last number at once, however long the log grows.
+    const auto last
+        = db.rows(QStringLiteral("SELECT max([Entry]) FROM [Computation Log] WHERE [SSN] = ? AND [SSNId] = ?"),
+            { e.ssn, e.code });
     e.entry = (last.empty() ? 0 : last[0][0].toLongLong()) + 1;
     db.exec(QStringLiteral("INSERT INTO [Computation Log] ([Entry],[Logged At],[OS User],[Program Version],"
                            "[Action],[SSN],[SSNId],[Changes],[Rates Fingerprint],[Total Owed Before],"

@@ -41,7 +41,7 @@ struct FieldChange {
 };
 
 struct LogEntry {
-    qint64 entry = 0; // order of writing, from 1; set by AppendLogEntry
+    qint64 entry = 0; // order of writing within the record, from 1; set by AppendLogEntry
     QDateTime when; // set by AppendLogEntry (Clock::now) when invalid
     QString user; // set by AppendLogEntry when empty
     QString version; // set by AppendLogEntry when empty

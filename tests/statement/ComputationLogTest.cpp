@@ -118,8 +118,8 @@ TEST_F(Log, EntriesComeBackAsWrittenInOrderPerRecord)
     ASSERT_EQ(h.size(), 3u);
     EXPECT_EQ(storedA.entry, 1);
     EXPECT_EQ(h[0].entry, 1);
-    EXPECT_EQ(h[1].entry, 3);
-    EXPECT_EQ(h[2].entry, 4);
+    EXPECT_EQ(h[1].entry, 2); // numbered within the record: B's entry does not count
+    EXPECT_EQ(h[2].entry, 3);
     EXPECT_EQ(h[0].action.toStdString(), "created");
     EXPECT_EQ(h[0].when, QDateTime(QDate(2024, 5, 17), QTime(9, 30, 15, 250), Qt::UTC));
     EXPECT_EQ(h[0].user.toStdString(), "jdoe");
@@ -137,7 +137,7 @@ TEST_F(Log, EntriesComeBackAsWrittenInOrderPerRecord)
     // The statement cites the last entry that computed the figures.
     const auto last = LastComputationEntry(t.db(), ssn, QStringLiteral("A"));
     ASSERT_TRUE(last.has_value());
-    EXPECT_EQ(last->entry, 3);
+    EXPECT_EQ(last->entry, 2);
     EXPECT_FALSE(LastComputationEntry(t.db(), ssn, QStringLiteral("C")).has_value());
 
     const QString line = LogEntryText(h[1]);
