@@ -1,5 +1,6 @@
 -- Quillmark database: one row per pay period of every computation record,
--- the interest rate table, and the rows written for the reports.
+-- the interest rate table, the rows written for the reports, and the log of
+-- every action that changed a record.
 -- Dates are ISO text YYYY-MM-DD, flags 0/1, amounts REAL.
 
 CREATE TABLE [Back Pay] (
@@ -65,3 +66,22 @@ CREATE TABLE [Report] (
   [Note]                   TEXT
 );
 CREATE INDEX [Report Record] ON [Report] ([SSN], [SSNId]);
+
+-- One row per action that changed a record, kept when the record is deleted.
+-- [Changes] holds a JSON list of {"field", "old", "new"}, [Logged At] is UTC
+-- ISO date and time, [Entry] numbers a record's rows in the order they were
+-- written.
+CREATE TABLE [Computation Log] (
+  [Entry]             INTEGER,
+  [Logged At]         TEXT,
+  [OS User]           TEXT,
+  [Program Version]   TEXT,
+  [Action]            TEXT,
+  [SSN]               TEXT,
+  [SSNId]             TEXT,
+  [Changes]           TEXT,
+  [Rates Fingerprint] TEXT,
+  [Total Owed Before] REAL,
+  [Total Owed After]  REAL
+);
+CREATE INDEX [Computation Log Record] ON [Computation Log] ([SSN], [SSNId], [Entry]);

@@ -1,7 +1,7 @@
 // The report selection formula parser, and the filter built from what it
 // accepts (column names checked, values bound).
-#include "search/ReportError.h"
-#include "search/ReportFormula.h"
+#include "reports/ReportError.h"
+#include "reports/ReportFormula.h"
 
 #include <QStringList>
 #include <cstdint>

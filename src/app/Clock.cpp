@@ -2,6 +2,7 @@
 
 namespace {
 QDate g_fixed;
+QDateTime g_fixedNow;
 }
 
 QDate Clock::today()
@@ -12,4 +13,14 @@ QDate Clock::today()
 void Clock::setToday(const QDate& d)
 {
     g_fixed = d;
+}
+
+QDateTime Clock::now()
+{
+    return g_fixedNow.isValid() ? g_fixedNow : QDateTime::currentDateTimeUtc();
+}
+
+void Clock::setNow(const QDateTime& t)
+{
+    g_fixedNow = t.toUTC();
 }

@@ -15,9 +15,9 @@
 #include "cli/Cli.h"
 #include "common/WriteError.h"
 #include "payperiods/SettlementImport.h"
-#include "search/ReportEngine.h"
-#include "search/ReportError.h"
-#include "search/ReportRoad.h"
+#include "reports/ReportEngine.h"
+#include "reports/ReportError.h"
+#include "reports/ReportRoad.h"
 
 #include <QDir>
 #include <QElapsedTimer>

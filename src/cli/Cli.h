@@ -33,6 +33,14 @@ QString needSsn(const QString& text);
 // One letter, upper-cased; UsageError otherwise.
 QString needCode(const QString& text);
 
+// An SSN as 123-45-6789 (nine bare digits accepted) and a one-letter code, or
+// UsageError; a record that exists, or UsageError.
+QString needSsn(const QString& text);
+QString needCode(const QString& text);
+void needRecord(const Context& c, const QString& ssn, const QString& code);
+// The record's calendar-year totals as a text table (show --years).
+void printYears(const Context& c, const QString& ssn, const QString& code);
+
 int cmdInit(Context& c);
 int cmdRatesList(Context& c);
 int cmdRatesSet(Context& c);
@@ -45,6 +53,8 @@ int cmdRecalc(Context& c);
 int cmdFactor(Context& c);
 int cmdDelete(Context& c);
 int cmdReport(Context& c);
+int cmdHistory(Context& c);
+int cmdExport(Context& c);
 int cmdBatch(Context& c);
 int cmdBackup(Context& c);
 int cmdRestore(Context& c);

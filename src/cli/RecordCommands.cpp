@@ -28,7 +28,7 @@ QString normaliseSsn(const QString& text)
     return t;
 }
 
-} // namespace
+}  // namespace
 
 QString needSsn(const QString& text)
 {
@@ -46,8 +46,7 @@ QString needCode(const QString& text)
     return text.toUpper();
 }
 
-namespace
-{
+namespace {
 
 QString text(const QJsonObject& o, const char* key, bool required = true)
 {
@@ -79,13 +78,13 @@ int refused(const RoadRefused& r)
     return BadInput;
 }
 
+}  // namespace
+
 void needRecord(const Context& c, const QString& ssn, const QString& code)
 {
     if (!RecordExists(c.dbPath, ssn, code))
         throw UsageError(QStringLiteral("no record for SSN %1 code %2").arg(ssn, code));
 }
-
-} // namespace
 
 AppState commandState(const Context& c)
 {
@@ -157,11 +156,16 @@ int cmdCompute(Context& c)
 
 int cmdShow(Context& c)
 {
-    if (c.args.size() != 2)
-        throw UsageError(QStringLiteral("usage: show SSN CODE"));
-    QString ssn = needSsn(c.args[0]), code = needCode(c.args[1]);
+    QStringList a = c.args;
+    const bool years = a.removeAll(QStringLiteral("--years")) > 0;
+    if (a.size() != 2)
+        throw UsageError(QStringLiteral("usage: show SSN CODE [--years]"));
+    QString ssn = needSsn(a[0]), code = needCode(a[1]);
     needRecord(c, ssn, code);
-    printRecord(c, ssn, code, {});
+    if (years)
+        printYears(c, ssn, code);
+    else
+        printRecord(c, ssn, code, {});
     return Ok;
 }
 

@@ -1,8 +1,8 @@
-// report SSN CODE --pdf DIR: the record's three reports as PDF files, through
+// report SSN CODE --pdf DIR: the record's reports as PDF files, through
 // the same engine, templates and road as the desktop program's preview.
 #include "cli/Cli.h"
-#include "search/ReportEngine.h"
-#include "search/ReportRoad.h"
+#include "reports/ReportEngine.h"
+#include "reports/ReportRoad.h"
 #include "store/Database.h"
 
 #include <QDir>

@@ -9,6 +9,7 @@
 #include "common/WriteError.h"
 #include "store/Database.h"
 #include "store/SqliteFile.h"
+#include "statement/RecordCsv.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,11 +48,13 @@ const char* kUsage =
     "                                     add or change the rates a rate file gives\n"
     "  rate-lookup DATE                   daily rate, leap flag and days to the next change\n"
     "  compute CASE.json                  compute a new record\n"
-    "  show SSN CODE                      print a record\n"
+    "  show SSN CODE [--years]            print a record (--years: its calendar-year totals)\n"
     "  recalc SSN CODE [--stop-date DATE] recalculate a record\n"
     "  factor SSN CODE GROSS OUTSIDE      change a record's outside earnings factor\n"
     "  delete SSN CODE                    delete a record\n"
-    "  report SSN CODE --pdf DIR          write the three reports as PDF files\n"
+    "  report SSN CODE --pdf DIR          write the record's reports as PDF files\n"
+    "  history SSN CODE                   list every action that changed a record\n"
+    "  export SSN CODE --csv FILE         write a record's periods, steps and year totals as CSV\n"
     "  batch FILE.csv [--pdf DIR] [--summary OUT.csv]  compute a group settlement\n"
     "  backup                             back the database up into the backups folder beside it\n"
     "  restore [BACKUP]                   restore a backup (default: the newest sound one)\n"
@@ -66,7 +69,8 @@ const char* kUsage =
 bool writes(const QString& cmd)
 {
     return cmd != QLatin1String("rates list") && cmd != QLatin1String("rate-lookup")
-        && cmd != QLatin1String("show") && cmd != QLatin1String("report") && cmd != QLatin1String("backup");
+        && cmd != QLatin1String("show") && cmd != QLatin1String("report") && cmd != QLatin1String("history") && cmd != QLatin1String("backup")
+        && cmd != QLatin1String("export");
 }
 
 }  // namespace
@@ -134,6 +138,8 @@ int main(int argc, char** argv)
         {QStringLiteral("factor"), cli::cmdFactor},
         {QStringLiteral("delete"), cli::cmdDelete},
         {QStringLiteral("report"), cli::cmdReport},
+        {QStringLiteral("history"), cli::cmdHistory},
+        {QStringLiteral("export"), cli::cmdExport},
         {QStringLiteral("batch"), cli::cmdBatch},
         {QStringLiteral("backup"), cli::cmdBackup},
         {QStringLiteral("restore"), cli::cmdRestore},
@@ -187,6 +193,9 @@ int main(int argc, char** argv)
     } catch (const cli::UsageError& e) {
         cli::printErr(e.msg);
         return cli::BadInput;
+    } catch (const ExportError& e) {
+        cli::printErr(e.msg);
+        return cli::DbFailure;
     } catch (const DbError& e) {
         cli::printErr(e.msg);
         return cli::DbFailure;

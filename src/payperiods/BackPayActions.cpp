@@ -131,12 +131,16 @@ bool BackPayCalc::finalPayPeriod()
     const bool newMode = s.NewRecordMode;
     return runAction([&] {
         s.ResetInProgress = true;
+        const StoredRecord before = newMode ? StoredRecord() : storedRecord();
+        const std::optional<double> totalBefore
+            = newMode ? StoredTotalOwed(*m_db, s.CurrentSSN, s.CurrentSSNId) : std::nullopt;
         writeRow();
         requeryCached();
         LoadPayPeriodRows();
         if (newMode) {
             m_rows->moveLast();
             PrepareFinalAccrual();
+            logPeriodEntry(LogAction::FinalPeriod, totalBefore);
             m_prompter.message(kNewRecordReminder, QStringLiteral("Reminder"), MsgIcon::None, MsgButtons::Ok);
             cmdBackEnabled = true;
             cmdFinalPayPeriodCaption = BackPayText::RecalcCaption;
@@ -145,6 +149,7 @@ bool BackPayCalc::finalPayPeriod()
             dateButtonsEnabled = false;
         } else {
             recalculateAll();
+            logAction(LogAction::Recalculated, before, true);
             m_prompter.message(kRecalcReminder, QStringLiteral("Reminder"), MsgIcon::None, MsgButtons::Ok);
         }
         AmountsChanged = false;
@@ -217,6 +222,7 @@ bool BackPayCalc::accrualDate()
     }
     return runAction([&] {
         s.ResetInProgress = true;
+        const StoredRecord before = storedRecord();
         flush();
         m_rows->moveLast();
         s.InterestStopDate = readDate(lblEndDate).value_or(QDate());
@@ -227,6 +233,7 @@ bool BackPayCalc::accrualDate()
             { dateIso(s.InterestStopDate), s.CurrentSSN, s.CurrentSSNId });
         m_rows->requery(RowSet::Requery::Reload);
         m_rows->moveLast();
+        logAction(LogAction::StopDateChanged, before, false);
         s.ResetInProgress = false;
         return true;
     });
@@ -237,11 +244,13 @@ bool BackPayCalc::accrualDate()
 
 void BackPayCalc::deleteStoredRecord()
 {
+    const StoredRecord before = storedRecord();
     ReportRows::clear(*m_db, s.CurrentSSN, s.CurrentSSNId);
     m_db->exec(QStringLiteral("DELETE FROM [Back Pay] WHERE [SSN]=? AND [SSNId]=?"), { s.CurrentSSN, s.CurrentSSNId });
     m_rows->discardPending();
     m_bind = Binding();
     deleted = true;
+    logAction(LogAction::Deleted, before, false);
 }
 
 BackPayCalc::Exit BackPayCalc::returnToMainMenu()
@@ -364,6 +373,7 @@ void BackPayCalc::applyOutsideEarningsFactor()
         return;
     const bool applied = runAction([this] {
         s.ResetInProgress = true;
+        const StoredRecord before = storedRecord();
         flush();
         const int n = m_rows->count();
         for (int r = 0; r < n; ++r) {
@@ -375,6 +385,7 @@ void BackPayCalc::applyOutsideEarningsFactor()
             m_rows->write();
         }
         m_rows->moveFirst();
+        logAction(LogAction::FactorChanged, before, false);
         s.ResetInProgress = false;
         return true;
     });

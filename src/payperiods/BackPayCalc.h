@@ -26,6 +26,8 @@
 #include "app/Prompter.h"
 #include "payperiods/AccrualEngine.h"
 #include "payperiods/PayRecord.h"
+#include "statement/ComputationLog.h"
+#include "statement/StoredRecord.h"
 #include "store/Database.h"
 #include "store/RowSet.h"
 
@@ -87,6 +89,9 @@ struct BackPayView {
     // does not clear it: the factor comes back with one.
     bool FactorChanged = false;
     bool deleted = false; // the record was deleted: nothing more is written
+    // Each action that changes the record adds an entry to its history in the
+    // same transaction; an import that logs the record as a whole turns it off.
+    bool logActions = true;
 };
 
 class BackPayCalc : public BackPayView
@@ -175,6 +180,11 @@ private:
     void runActivationSteps();
     void recalculateAll();
     void deleteStoredRecord();
+    // The record's history (BackPayLog.cpp): the record as stored before an
+    // action, and the entry of the action, written in its transaction.
+    StoredRecord storedRecord() const;
+    void logAction(LogAction action, const StoredRecord& before, bool computed);
+    void logPeriodEntry(LogAction action, std::optional<double> totalBefore);
     Accrual::Result accrue(Kind kind, const Accrual::Request& r);
     void storeAccrual(const AccrualPlan& plan, const Accrual::Result& res);
     double carryTotals(int row, const Period& cur);

@@ -96,6 +96,7 @@ void BackPayCalc::beginFirstPayPeriod()
     LoadPayPeriodRows();
     s.ReportNeedsReset = true;
     m_rows->moveLast();
+    logPeriodEntry(LogAction::Created, std::nullopt);
     s.ResetInProgress = false;
 }
 
@@ -119,10 +120,12 @@ bool BackPayCalc::addNewPayPeriod()
     }
     return runAction([this] {
         s.ResetInProgress = true;
+        const std::optional<double> totalBefore = StoredTotalOwed(*m_db, s.CurrentSSN, s.CurrentSSNId);
         writeRow();
         LoadPayPeriodRows();
         m_rows->moveLast();
         CalcInterest();
+        logPeriodEntry(LogAction::PeriodAdded, totalBefore);
         runActivationSteps();
         s.RecordUnsaved = true;
         flush();

@@ -80,7 +80,7 @@ void openForEdit(AppState& s, RoadPrompter& p, BackPayCalc& calc, const QString&
 
 } // namespace
 
-QString RunNewRecord(AppState& s, Prompter& prompter, const NewRecordCase& c)
+QString RunNewRecord(AppState& s, Prompter& prompter, const NewRecordCase& c, bool logEachAction)
 {
     RoadPrompter p(prompter);
     Database db(s.DatabasePath);
@@ -97,6 +97,7 @@ QString RunNewRecord(AppState& s, Prompter& prompter, const NewRecordCase& c)
     if (c.periods.empty())
         p.refuse();
     BackPayCalc calc(s, p);
+    calc.logActions = logEachAction;
     if (c.hasOutsideEarnings)
         TakeOutsideEarningsFactor(s, OutsideEarningsFactorText(c.totalGrossBackPayOwed, c.totalOutsideEarnings));
     calc.load();

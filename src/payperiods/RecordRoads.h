@@ -38,7 +38,9 @@ struct NewRecordCase {
 // an amount beyond the record's limits); or the prompter throws
 // MissingRateAbort because a rate is missing and it cannot show the rate
 // screen. Nothing is stored unless the road completed.
-QString RunNewRecord(AppState& s, Prompter& p, const NewRecordCase& c);
+// `logEachAction` false: the actions leave no history entries (a group
+// settlement logs the imported record as a whole).
+QString RunNewRecord(AppState& s, Prompter& p, const NewRecordCase& c, bool logEachAction = true);
 
 // Opens the record as the search does; Accrual Date with `stopDate` when
 // given; Recalculate Interest; Save & Return.

@@ -6,6 +6,7 @@
 #include "store/Database.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QSqlQuery>
 #include <cmath>
@@ -147,7 +148,11 @@ SettlementSummary ImportSettlement(
         ScriptedPrompter p;
         try {
             Savepoint part(db);
-            o.code = RunNewRecord(s, p, e.record);
+            o.code = RunNewRecord(s, p, e.record, false);
+            LogRecordAction(db, LogAction::ImportedBySettlement, o.ssn, o.code, std::nullopt,
+                { { QStringLiteral("Settlement File"), QString(), QFileInfo(path).fileName() },
+                    { QStringLiteral("Pay Periods"), QString(), QString::number(o.periods) } },
+                &s.RateTable);
             readFigures(db, o);
             part.release();
         } catch (const RoadRefused& r) {

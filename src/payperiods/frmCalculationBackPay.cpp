@@ -9,6 +9,7 @@
 #include "setup/UiEntryRules.h"
 #include "setup/frmIDINFO.h"
 #include "setup/frmOutsideEarnings.h"
+#include "statement/UiRecordHistory.h"
 #include "store/Database.h"
 
 #include <QCloseEvent>
@@ -238,12 +239,14 @@ void frmCalculationBackPay::buildControls()
     cmdNextPayPeriod = makeButton(QStringLiteral("cmdNextPayPeriod"), QStringLiteral("Add New Pay Period"));
     cmdFinalPayPeriod = makeButton(QStringLiteral("cmdFinalPayPeriod"), QStringLiteral("This is Final Pay Period "));
     cmdDelete = makeButton(QStringLiteral("cmdDelete"), QStringLiteral("Delete Record"));
+    cmdHistory = makeButton(QStringLiteral("cmdHistory"), QStringLiteral("History"));
     cmdRtnMainMenu = makeButton(QStringLiteral("cmdRtnMainMenu"), QStringLiteral("Cancel && &Return to Main Menu"));
     cmdHelp = makeButton(QStringLiteral("cmdHelp"), QStringLiteral("&Help"));
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(8);
     const int buttonWidth = fm.horizontalAdvance(QStringLiteral("Cancel & Return to Main Menu")) + 40;
-    for (QPushButton* b : { cmdBack, cmdNextPayPeriod, cmdFinalPayPeriod, cmdDelete, cmdRtnMainMenu, cmdHelp }) {
+    for (QPushButton* b :
+        { cmdBack, cmdNextPayPeriod, cmdFinalPayPeriod, cmdDelete, cmdHistory, cmdRtnMainMenu, cmdHelp }) {
         b->setMinimumWidth(buttonWidth);
         b->setMinimumHeight(30);
         buttons->addWidget(b);
@@ -351,7 +354,7 @@ void frmCalculationBackPay::buildControls()
     for (QPushButton* b : { cmdBeginDate, cmdEndDate, cmdPayDate })
         b->setFocusPolicy(Qt::NoFocus);
     UiKeys::setTabOrder({ t[4], t[5], t[6], t[7], cmdAccrual, cmdBack, cmdNextPayPeriod, cmdFinalPayPeriod, cmdDelete,
-        cmdRtnMainMenu, cmdHelp, first, previous, next, last });
+        cmdHistory, cmdRtnMainMenu, cmdHelp, first, previous, next, last });
     nameControls();
 
     // Handlers.
@@ -360,6 +363,9 @@ void frmCalculationBackPay::buildControls()
     connect(cmdAccrual, &QPushButton::clicked, this, &frmCalculationBackPay::cmdAccrual_Click);
     connect(cmdRtnMainMenu, &QPushButton::clicked, this, &frmCalculationBackPay::cmdRtnMainMenu_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &frmCalculationBackPay::cmdDelete_Click);
+    connect(cmdHistory, &QPushButton::clicked, this, [this] {
+        ShowRecordHistory(this, m_ctx.state.DatabasePath, m_ctx.state.CurrentSSN, m_ctx.state.CurrentSSNId);
+    });
     connect(cmdBack, &QPushButton::clicked, this, &frmCalculationBackPay::cmdBack_Click);
     connect(cmdHelp, &QPushButton::clicked, this, &frmCalculationBackPay::cmdHelp_Click);
     connect(first, &QToolButton::clicked, this, &frmCalculationBackPay::moveFirst);

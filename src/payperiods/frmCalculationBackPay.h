@@ -92,6 +92,7 @@ private:
     QPushButton* cmdBack = nullptr;
     QPushButton* cmdNextPayPeriod = nullptr;
     QPushButton* cmdDelete = nullptr;
+    QPushButton* cmdHistory = nullptr;
     QPushButton* cmdFinalPayPeriod = nullptr;
     QPushButton* cmdRtnMainMenu = nullptr;
     QPushButton* cmdHelp = nullptr;

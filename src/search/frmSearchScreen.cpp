@@ -5,10 +5,11 @@
 #include "app/UiKeyboard.h"
 #include "app/UiScreens.h"
 #include "payperiods/frmCalculationBackPay.h"
-#include "search/ReportEngine.h"
-#include "search/ReportError.h"
-#include "search/ReportRoad.h"
-#include "search/UiReportPreview.h"
+#include "reports/ReportEngine.h"
+#include "reports/ReportError.h"
+#include "reports/ReportRoad.h"
+#include "reports/UiRecordExport.h"
+#include "reports/UiReportPreview.h"
 #include "setup/UiEntryRules.h"
 #include "store/Database.h"
 
@@ -18,6 +19,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -30,7 +32,12 @@ frmSearchScreen::frmSearchScreen(UiContext& ctx, RecordSearch::Kind kind, const 
     setObjectName(layout.screenName);
     setWindowTitle(layout.caption);
     setWindowIcon(UiArt::appIcon());
-    m_destination = [this](ReportEngine& engine) { RunReportWithPreview(engine, this); };
+    m_destination = [this](ReportEngine& engine) {
+        const AppState& s = m_ctx.state;
+        RunReportWithPreview(engine, this, [&](QPrintPreviewDialog& d) {
+            AddExportAction(d, s.DatabasePath, s.CurrentSSN, s.CurrentSSNId);
+        });
+    };
 
     auto* heading = UiArt::heading(layout.caption, QStringLiteral("lblHeading"), 1.4, this);
 

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QTextStream>
@@ -61,6 +62,65 @@ bool isWrite(const QString& sql)
         || s.startsWith(QLatin1String("DELETE"));
 }
 
+// The statements of a schema script, comment lines dropped.
+QStringList schemaStatements(const QString& schemaSql)
+{
+    QStringList out;
+    for (const QString& stmt : schemaSql.split(QLatin1Char(';'))) {
+        QString s;
+        for (const QString& l : stmt.split(QLatin1Char('\n')))
+            if (!l.trimmed().startsWith(QLatin1String("--")))
+                s += l + QLatin1Char('\n');
+        if (!s.trimmed().isEmpty())
+            out << s;
+    }
+    return out;
+}
+
+// A file made by an earlier version lacks the tables added since: each table
+// of the shipped schema that the file does not have is created, with its
+// indexes, so that opening an older file brings it up to date and keeps its
+// rows. Only a file of this program (one with [Back Pay]) is touched. A file
+// that cannot take them (read-only) is left as it is; it can still be read,
+// and an action that needs a missing table reports the error.
+void addMissingTables(QSqlDatabase& db)
+{
+    static const QRegularExpression table(
+        QStringLiteral("^\\s*CREATE\\s+TABLE\\s+\\[([^\\]]+)\\]"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression index(QStringLiteral("^\\s*CREATE\\s+INDEX\\s.*\\sON\\s+\\[([^\\]]+)\\]"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    QStringList have;
+    for (const QString& t : db.tables())
+        have << t.toLower();
+    if (!have.contains(QStringLiteral("back pay")))
+        return; // not a file of this program: left alone
+    QStringList todo;
+    QStringList created;
+    for (const QString& stmt : schemaStatements(Database::shippedSchema())) {
+        const auto t = table.match(stmt);
+        const auto i = index.match(stmt);
+        if (t.hasMatch() && !have.contains(t.captured(1).toLower())) {
+            todo << stmt;
+            created << t.captured(1).toLower();
+        } else if (i.hasMatch() && created.contains(i.captured(1).toLower())) {
+            todo << stmt;
+        }
+    }
+    if (todo.isEmpty())
+        return;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return;
+    for (const QString& stmt : todo) {
+        if (!q.exec(stmt)) {
+            q.exec(QStringLiteral("ROLLBACK"));
+            return;
+        }
+    }
+    if (!q.exec(QStringLiteral("COMMIT")))
+        q.exec(QStringLiteral("ROLLBACK"));
+}
+
 std::shared_ptr<Database::Shared> openShared(const QString& path, bool create)
 {
     QString key = QFileInfo(path).absoluteFilePath();
@@ -94,8 +154,10 @@ std::shared_ptr<Database::Shared> openShared(const QString& path, bool create)
         throw DbError(msg + QStringLiteral(": ") + path);
     }
     q.finish();
-    if (!create)
+    if (!create) {
         SqliteFile::configure(db, key);
+        addMissingTables(db);
+    }
     reg[key] = sp;
     return sp;
 }
@@ -357,13 +419,7 @@ void Database::createFile(const QString& path, const QString& schemaSql, const Q
             auto shared = openShared(tmp, true);
             QSqlDatabase db = shared->db();
             QSqlQuery q(db);
-            for (const QString& stmt : schemaSql.split(QLatin1Char(';'))) {
-                QString s;
-                for (const QString& l : stmt.split(QLatin1Char('\n')))
-                    if (!l.trimmed().startsWith(QLatin1String("--")))
-                        s += l + QLatin1Char('\n');
-                if (s.trimmed().isEmpty())
-                    continue;
+            for (const QString& s : schemaStatements(schemaSql)) {
                 if (!q.exec(s))
                     throw DbError(errorText(q.lastError()));
             }
@@ -390,4 +446,12 @@ void Database::createFile(const QString& path, const QString& schemaSql, const Q
         QFile::remove(tmp);
         throw;
     }
+}
+
+bool Database::hasTable(const QString& name) const
+{
+    for (const QString& t : m_shared->db().tables())
+        if (t.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }

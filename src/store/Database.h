@@ -39,6 +39,8 @@ public:
     static QString shippedRates();
 
     const QString& path() const { return m_path; }
+    // True when the database has a table of that name (without regard to case).
+    bool hasTable(const QString& name) const;
 
     // Statements that return no rows. Returns the number of rows changed.
     int exec(const QString& sql, const QVariantList& params = {});

@@ -67,7 +67,7 @@ run "$usr/bin/quillmark-cli" rates set 07/01/2016 4 >/dev/null || fail "rates se
 mkdir -p "$home/pdf"
 if [ ${#as_user[@]} -gt 0 ]; then chown nobody "$home/pdf"; fi
 run "$usr/bin/quillmark-cli" report 123-45-6789 A --pdf "$home/pdf" >/dev/null || fail "report"
-[ "$(find "$home/pdf" -name '*.pdf' -size +0 | wc -l)" -eq 3 ] || fail "three PDF files expected"
+[ "$(find "$home/pdf" -name '*.pdf' -size +0 | wc -l)" -eq 4 ] || fail "four PDF files expected (the three reports and the statement)"
 
 # The starter is read-only for the user: viewing works, writing is refused.
 starter="$usr/share/quillmark/starter.mdb"

@@ -105,7 +105,7 @@ TEST_F(AccessibilityTest, EveryScreenOfANewRecordIsNamedAndWalkedInScreenOrder)
     // New record: Back and the accrual date wait; the navigator is hidden.
     checkScreen(pay,
         { "txtBackPayCalc_4", "txtBackPayCalc_5", "txtBackPayCalc_6", "txtBackPayCalc_7", "cmdNextPayPeriod",
-            "cmdFinalPayPeriod", "cmdDelete", "cmdRtnMainMenu", "cmdHelp" });
+            "cmdFinalPayPeriod", "cmdDelete", "cmdHistory", "cmdRtnMainMenu", "cmdHelp" });
     EXPECT_EQ(accessibleName(box(4)), QStringLiteral("A, total gross actually paid"));
     EXPECT_EQ(accessibleName(box(5)), QStringLiteral("B, corrected total gross"));
     EXPECT_FALSE(accessibleName(pay->findChild<QWidget*>(QStringLiteral("DBGrid1"))).isEmpty());
@@ -118,7 +118,7 @@ TEST_F(AccessibilityTest, EveryScreenOfANewRecordIsNamedAndWalkedInScreenOrder)
     // Edit screen: Back and the navigator join in.
     checkScreen(pay,
         { "txtBackPayCalc_4", "txtBackPayCalc_5", "txtBackPayCalc_6", "txtBackPayCalc_7", "cmdBack",
-            "cmdFinalPayPeriod", "cmdDelete", "cmdRtnMainMenu", "cmdHelp", "cmdFirstRecord", "cmdPreviousRecord",
+            "cmdFinalPayPeriod", "cmdDelete", "cmdHistory", "cmdRtnMainMenu", "cmdHelp", "cmdFirstRecord", "cmdPreviousRecord",
             "cmdNextRecord", "cmdLastRecord" });
     EXPECT_EQ(accessibleName(pay->findChild<QWidget*>(QStringLiteral("cmdFirstRecord"))), QStringLiteral("First"));
 }

@@ -233,9 +233,9 @@ TEST_F(KeyboardJobTest, TheWholeJobByKeysStoresWhatTheCommandLineStores)
     closer.stop();
     EXPECT_EQ(prompter.texts(), QStringList());
     EXPECT_EQ(previews,
-        QStringList({ QStringLiteral("Back Pay Interest Computation (1 of 3)"),
-            QStringLiteral("Detailed Interest Accrual (2 of 3)"),
-            QStringLiteral("Back Pay Interest Summary (3 of 3)") }));
+        QStringList({ QStringLiteral("Back Pay Interest Computation (1 of 4)"),
+            QStringLiteral("Detailed Interest Accrual (2 of 4)"), QStringLiteral("Back Pay Interest Summary (3 of 4)"),
+            QStringLiteral("Statement of the Back Pay Interest Computation (4 of 4)") }));
 
     // Found again and deleted (Yes to the question).
     prompter.messages.clear();

@@ -10,10 +10,14 @@
 #include "payperiods/frmCalculationBackPay.h"
 #include "store/Database.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 
 namespace
@@ -422,6 +426,35 @@ TEST_F(PayPeriodScreenTest, DeleteRecordAsksAndRemovesTheWholeRecord)
     EXPECT_EQ(backPayRows(), 0);
     EXPECT_EQ(reportRows(), 0);
     EXPECT_EQ(backPayRows(QStringLiteral("B")), 1); // the other record stays
+}
+
+TEST_F(PayPeriodScreenTest, HistoryShowsTheEntriesOfTheRecordOnTheScreen)
+{
+    storeRecord(QStringLiteral("02/15/1998"), QStringLiteral("03/01/1998"), QStringLiteral("04/10/1998"),
+        { { QStringLiteral("1000"), QStringLiteral("1500") }, { QStringLiteral("1000"), QStringLiteral("1800") } });
+    storeRecord(QStringLiteral("02/15/1998"), QStringLiteral("02/15/1998"), QStringLiteral("04/10/1998"),
+        { { QStringLiteral("0"), QStringLiteral("100") } });
+    frmCalculationBackPay* pay = openFound(QStringLiteral("A"));
+    ASSERT_NE(pay, nullptr);
+    QStringList actions;
+    QString title;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dlg || dlg->objectName() != QLatin1String("recordHistory"))
+            return;
+        title = dlg->windowTitle();
+        if (auto* table = dlg->findChild<QTableWidget*>(QStringLiteral("historyTable")))
+            for (int r = 0; r < table->rowCount(); ++r)
+                actions << table->item(r, 3)->text();
+        dlg->reject();
+    });
+    closer.start(10);
+    click(pay, QStringLiteral("cmdHistory"));
+    closer.stop();
+    EXPECT_EQ(title.toStdString(), "History of 123-45-6789 A");
+    EXPECT_EQ(actions, QStringList({ "created", "period added", "final period" }));
+    EXPECT_TRUE(visible(ScreenName::CalculationBackPay));
 }
 
 TEST_F(PayPeriodScreenTest, DatabaseFailureIsReportedAndTheScreenStays)

@@ -26,7 +26,7 @@ Result cli(const QStringList& args)
     return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()) };
 }
 
-TEST(CliReport, WritesTheThreePdfsOfTheRecordIntoANewFolder)
+TEST(CliReport, WritesTheFourPdfsOfTheRecordIntoANewFolder)
 {
     TestDb db;
     addRecords(db.db());
@@ -36,15 +36,18 @@ TEST(CliReport, WritesTheThreePdfsOfTheRecordIntoANewFolder)
     Result r = cli({ QStringLiteral("--db"), db.path(), QStringLiteral("report"), QStringLiteral("123456789"),
         QStringLiteral("a"), QStringLiteral("--pdf"), dir });
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(QDir(dir).entryList(QDir::Files, QDir::Name), QStringList({ "Detailed.pdf", "Kest.pdf", "Summary.pdf" }));
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files, QDir::Name), QStringList({ "Detailed.pdf", "Kest.pdf", "Statement.pdf", "Summary.pdf" }));
     const QString kest = pdfText(QDir(dir).filePath(QStringLiteral("Kest.pdf")));
     EXPECT_TRUE(kest.contains(QStringLiteral("1,003.07"))) << kest.toStdString();
     EXPECT_TRUE(kest.contains(QStringLiteral("O'Brien, Patrick J")));
     EXPECT_TRUE(kest.contains(QStringLiteral("Employee's award")));
     EXPECT_TRUE(pdfText(QDir(dir).filePath(QStringLiteral("Detailed.pdf"))).contains(QStringLiteral("1,070.51")));
     EXPECT_TRUE(pdfText(QDir(dir).filePath(QStringLiteral("Summary.pdf"))).contains(QStringLiteral("1,070.51")));
-    for (const QString& f :
-        { QStringLiteral("Kest.pdf"), QStringLiteral("Detailed.pdf"), QStringLiteral("Summary.pdf") })
+    const QString statement = pdfText(QDir(dir).filePath(QStringLiteral("Statement.pdf")));
+    EXPECT_TRUE(statement.contains(QStringLiteral("1,003.07"))) << statement.toStdString();
+    EXPECT_TRUE(statement.contains(QStringLiteral("Reviewed by")));
+    for (const QString& f : { QStringLiteral("Kest.pdf"), QStringLiteral("Detailed.pdf"),
+             QStringLiteral("Summary.pdf"), QStringLiteral("Statement.pdf") })
         EXPECT_FALSE(pdfText(QDir(dir).filePath(f)).contains(QStringLiteral("7,777.77"))) << f.toStdString();
 }
 

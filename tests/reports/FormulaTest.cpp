@@ -1,7 +1,7 @@
 // Selection formulas: the grammar is accepted with any blanks around "and",
 // and nothing else is; a formula becomes bound parameters, never SQL text.
-#include "search/ReportError.h"
-#include "search/ReportFormula.h"
+#include "reports/ReportError.h"
+#include "reports/ReportFormula.h"
 
 #include <array>
 #include <gtest/gtest.h>

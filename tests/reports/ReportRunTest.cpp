@@ -3,13 +3,16 @@
 #include "ReportFixture.h"
 
 #include "app/Clock.h"
-#include "search/ReportEngine.h"
-#include "search/ReportError.h"
-#include "search/ReportRoad.h"
-#include "search/UiReportPreview.h"
+#include "reports/ReportEngine.h"
+#include "reports/ReportError.h"
+#include "reports/ReportRoad.h"
+#include "reports/UiRecordExport.h"
+#include "reports/UiReportPreview.h"
+#include "statement/RecordCsv.h"
 #include "common/WriteError.h"
 #include "support/FullDisk.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -46,6 +49,12 @@ QString allText(const ReportDocument& d)
     for (const auto& l : d.summary)
         t << l.label << l.value;
     t << d.closing << d.running;
+    for (const ReportBlock& b : d.blocks) {
+        t << b.text;
+        for (const QStringList& r : b.table.rows)
+            t << r;
+        t << b.table.totals;
+    }
     return t.join(QLatin1Char('|'));
 }
 
@@ -96,16 +105,18 @@ protected:
     TestDb db;
 };
 
-TEST_F(Reports, RoadRunsTheThreeTemplatesInOrderWithTheRecordFormulas)
+TEST_F(Reports, RoadRunsTheFourTemplatesInOrderWithTheRecordFormulas)
 {
     std::vector<ReportRunSeen> runs = road(QStringLiteral("A"));
-    ASSERT_EQ(runs.size(), 3u);
+    ASSERT_EQ(runs.size(), 4u);
     EXPECT_EQ(runs[0].templateName.toStdString(), "Kest.rpt");
     EXPECT_EQ(runs[1].templateName.toStdString(), "Detailed.rpt");
     EXPECT_EQ(runs[2].templateName.toStdString(), "Summary.rpt");
+    EXPECT_EQ(runs[3].templateName.toStdString(), "Statement.rpt");
     EXPECT_EQ(runs[0].formula.toStdString(), "{Back Pay.SSN} = '123-45-6789' and  {Back Pay.SSNId} = 'A'");
     EXPECT_EQ(runs[1].formula.toStdString(), "{Report.SSN} = '123-45-6789' and  {Report.SSNId} = 'A'");
     EXPECT_EQ(runs[2].formula, runs[1].formula);
+    EXPECT_EQ(runs[3].formula, runs[0].formula);
 }
 
 TEST_F(Reports, EachRunSelectsOnlyTheChosenCode)
@@ -202,7 +213,7 @@ TEST_F(Reports, SummaryTakesTheTotalsOfTheLastStep)
 TEST_F(Reports, ARecordWithoutReportRowsStillRuns)
 {
     std::vector<ReportRunSeen> c = road(QStringLiteral("C"));
-    ASSERT_EQ(c.size(), 3u);
+    ASSERT_EQ(c.size(), 4u);
     EXPECT_EQ(c[0].doc.rows.size(), 1u);
     EXPECT_TRUE(c[1].doc.rows.empty());
     EXPECT_TRUE(c[2].doc.summary.empty());
@@ -329,7 +340,7 @@ TEST_F(Reports, TemplateAndFormulaErrorsAreClear)
         std::string::npos);
 }
 
-TEST_F(Reports, PreviewsTheThreeReportsInOrderLargeFittedAndTitledWithTheirPlace)
+TEST_F(Reports, PreviewsTheFourReportsInOrderLargeFittedAndTitledWithTheirPlace)
 {
     struct Seen {
         QString title, document;
@@ -351,15 +362,19 @@ TEST_F(Reports, PreviewsTheThreeReportsInOrderLargeFittedAndTitledWithTheirPlace
     closer.start(10);
     PreviewRecordReports(templatesDir(), db.path(), kSsn, QStringLiteral("A"), nullptr);
     closer.stop();
-    ASSERT_EQ(seen.size(), 3u);
-    const char* documents[]
-        = { "Back Pay Interest Computation", "Detailed Interest Accrual", "Back Pay Interest Summary" };
+    ASSERT_EQ(seen.size(), 4u);
+    const char* documents[] = { "Back Pay Interest Computation", "Detailed Interest Accrual",
+        "Back Pay Interest Summary", "Statement of the Back Pay Interest Computation" };
     const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(seen[i].title.toStdString(), std::string(documents[i]) + " (" + std::to_string(i + 1) + " of 3)");
+        EXPECT_EQ(seen[i].title.toStdString(), std::string(documents[i]) + " (" + std::to_string(i + 1) + " of 4)");
         EXPECT_EQ(seen[i].document.toStdString(), documents[i]);
-        EXPECT_EQ(seen[i].pages, 1);
+        // The statement explains every period and runs over more pages.
+        if (i < 3)
+            EXPECT_EQ(seen[i].pages, 1);
+        else
+            EXPECT_GE(seen[i].pages, 1);
         EXPECT_GE(seen[i].size.width(), screen.width() * 8 / 10) << screen.width();
         EXPECT_GE(seen[i].size.height(), screen.height() * 8 / 10) << screen.height();
         EXPECT_EQ(seen[i].zoom, QPrintPreviewWidget::FitToWidth);
@@ -374,6 +389,43 @@ TEST_F(Reports, APreviewTitleNamesTheReportAndItsPlaceOnlyInARoad)
     EXPECT_EQ(engine.previewTitle(), QStringLiteral("Back Pay Interest Summary"));
     engine.setRunPlace(3, 3);
     EXPECT_EQ(engine.previewTitle(), QStringLiteral("Back Pay Interest Summary (3 of 3)"));
+}
+
+TEST_F(Reports, EachPreviewOfTheRoadExportsTheRecordToCsv)
+{
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("record.csv"));
+    int previews = 0, actions = 0;
+    QString proposed;
+    ExportFileChooser() = [&](QWidget*, const QString& start) {
+        proposed = start;
+        return path;
+    };
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        ++previews;
+        auto* export_ = dlg->findChild<QAction*>(QStringLiteral("exportCsv"));
+        if (export_) {
+            ++actions;
+            EXPECT_EQ(export_->text().toStdString(), "Export to CSV...");
+            if (actions == 1)
+                export_->trigger();
+        }
+        dlg->reject();
+    });
+    closer.start(10);
+    PreviewRecordReports(templatesDir(), db.path(), kSsn, QStringLiteral("A"), nullptr);
+    closer.stop();
+    ExportFileChooser() = nullptr;
+    EXPECT_EQ(previews, 4);
+    EXPECT_EQ(actions, 4);
+    EXPECT_TRUE(proposed.endsWith(QStringLiteral("/123-45-6789-A.csv"))) << proposed.toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), RecordCsv(db.db(), kSsn, QStringLiteral("A")));
 }
 
 } // namespace

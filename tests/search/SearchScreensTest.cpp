@@ -7,7 +7,7 @@
 #include "app/Prompter.h"
 #include "app/UiScreens.h"
 #include "payperiods/frmCalculationBackPay.h"
-#include "search/ReportEngine.h"
+#include "reports/ReportEngine.h"
 #include "search/frmSearchScreen.h"
 #include "support/TestDb.h"
 
@@ -466,13 +466,15 @@ TEST_F(SearchScreens, PrintRoadRunsTheThreeReportsOfTheChosenRecordOnly)
         QStringList periods;
         for (int p = 1; p <= c.periods; ++p)
             periods << QString::number(p);
-        ASSERT_EQ(runs.size(), 3u);
+        ASSERT_EQ(runs.size(), 4u);
         EXPECT_EQ(runs[0].templateName, QStringLiteral("Kest.rpt"));
         EXPECT_EQ(runs[1].templateName, QStringLiteral("Detailed.rpt"));
         EXPECT_EQ(runs[2].templateName, QStringLiteral("Summary.rpt"));
+        EXPECT_EQ(runs[3].templateName, QStringLiteral("Statement.rpt"));
         EXPECT_EQ(runs[0].formula, bp);
         EXPECT_EQ(runs[1].formula, rp);
         EXPECT_EQ(runs[2].formula, rp);
+        EXPECT_EQ(runs[3].formula, bp);
         // Only this record's rows: its own periods, not those of the other
         // code of the same person.
         EXPECT_EQ(runs[0].firstColumn, periods);

@@ -1,10 +1,11 @@
-#include "search/ReportData.h"
+#include "reports/ReportData.h"
 
 #include "app/Clock.h"
 #include "common/DateText.h"
 #include "common/Numbers.h"
 #include "common/QuoteSql.h"
-#include "search/ReportError.h"
+#include "reports/ReportError.h"
+#include "reports/ReportSections.h"
 #include "store/Database.h"
 
 #include <QFileInfo>
@@ -208,5 +209,7 @@ ReportDocument buildReportDocument(Database& db, const ReportTemplate& t, const 
         for (const QString& c : t.closing)
             doc.closing << data.evaluate(c);
     }
+    if (!t.sections.empty())
+        appendReportSections(db, t, formula, [&data](const QString& e) { return data.evaluate(e); }, doc);
     return doc;
 }

@@ -2,8 +2,8 @@
 // The rows of a report, read and formatted: everything a run prints, as text,
 // before any layout. Tests check this table; the renderer only draws it.
 
-#include "search/ReportFormula.h"
-#include "search/ReportTemplate.h"
+#include "reports/ReportFormula.h"
+#include "reports/ReportTemplate.h"
 
 #include <QDate>
 #include <QString>
@@ -12,6 +12,22 @@
 #include <vector>
 
 class Database;
+
+// A table of its own within a report's sections (the main table is
+// ReportDocument::columns and rows).
+struct ReportTable {
+    std::vector<ReportColumn> columns;
+    std::vector<QStringList> rows;
+    QStringList totals; // empty: no totals row; first cell is the label
+};
+
+// One piece of a report's sections, drawn in order after the summary.
+struct ReportBlock {
+    enum Kind { Heading, Paragraph, Indented, Table, Signature };
+    Kind kind = Paragraph;
+    QString text; // heading, paragraph, or the label under a signature line
+    ReportTable table;
+};
 
 struct ReportDocument {
     QStringList titleLines;
@@ -27,6 +43,7 @@ struct ReportDocument {
     QStringList closing;
     QString emptyText;
     QDate printDate;
+    std::vector<ReportBlock> blocks; // the template's sections, after the summary
 
     // The report's own title: the last title line.
     QString title() const { return titleLines.isEmpty() ? QString() : titleLines.last(); }

@@ -1,8 +1,9 @@
-#include "search/ReportRender.h"
+#include "reports/ReportRender.h"
 
 #include "common/DateText.h"
-#include "search/ReportData.h"
-#include "search/ReportError.h"
+#include "reports/ReportData.h"
+#include "reports/ReportError.h"
+#include "reports/ReportPaint.h"
 
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
@@ -11,10 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-
-QFont reportFont(double points, bool bold = false, bool italic = false)
+QFont reportFont(double points, bool bold, bool italic)
 {
     QFont f;
     f.setFamilies({ QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
@@ -29,6 +27,9 @@ QFont reportFont(double points, bool bold = false, bool italic = false)
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.05);
     return f;
 }
+
+namespace
+{
 
 Qt::Alignment toQt(ReportAlign a)
 {
@@ -111,6 +112,11 @@ public:
 
         if (!m_doc.summary.empty())
             y = summaryBlock(y + pt(14));
+        if (!m_doc.blocks.empty()) {
+            ReportFlow flow { m_p, &m_dev, m_width, m_dpi, [this] { return bodyBottom(); },
+                [this] { return newPage() + pt(6); } };
+            y = paintReportBlocks(m_doc.blocks, flow, y + pt(10));
+        }
         for (const QString& para : m_doc.closing) {
             double h = wrappedHeight(m_closing, para, m_width);
             y += pt(12);

@@ -1,9 +1,10 @@
-#include "search/UiReportPreview.h"
+#include "reports/UiReportPreview.h"
 
 #include "common/WriteError.h"
-#include "search/ReportEngine.h"
-#include "search/ReportError.h"
-#include "search/ReportRoad.h"
+#include "reports/ReportEngine.h"
+#include "reports/ReportError.h"
+#include "reports/ReportRoad.h"
+#include "reports/UiRecordExport.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -14,7 +15,7 @@
 #include <QPrinter>
 #include <QScreen>
 
-void RunReportWithPreview(ReportEngine& engine, QWidget* parent)
+void RunReportWithPreview(ReportEngine& engine, QWidget* parent, const std::function<void(QPrintPreviewDialog&)>& extend)
 {
     if (!engine.hasDocument())
         engine.prepare();
@@ -57,6 +58,8 @@ void RunReportWithPreview(ReportEngine& engine, QWidget* parent)
             }
         }
     });
+    if (extend)
+        extend(dialog);
     dialog.exec();
 }
 
@@ -64,5 +67,8 @@ void PreviewRecordReports(
     const QString& appDirectory, const QString& databasePath, const QString& ssn, const QString& code, QWidget* parent)
 {
     ReportEngine engine(databasePath);
-    RunRecordReports(engine, appDirectory, ssn, code, [parent](ReportEngine& e) { RunReportWithPreview(e, parent); });
+    RunRecordReports(engine, appDirectory, ssn, code, [&](ReportEngine& e) {
+        RunReportWithPreview(
+            e, parent, [&](QPrintPreviewDialog& d) { AddExportAction(d, databasePath, ssn, code); });
+    });
 }

@@ -1,6 +1,6 @@
-#include "search/ReportTemplate.h"
+#include "reports/ReportTemplate.h"
 
-#include "search/ReportError.h"
+#include "reports/ReportError.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -59,6 +59,37 @@ std::vector<ReportValueLine> valueLines(const QJsonValue& v, const QString& path
             bad(path, err.msg);
         }
         out.push_back(l);
+    }
+    return out;
+}
+
+std::vector<ReportSection> reportSections(const QJsonValue& v, const QString& path)
+{
+    static const QStringList kinds { QStringLiteral("record"), QStringLiteral("periods"), QStringLiteral("rates"),
+        QStringLiteral("totals"), QStringLiteral("years"), QStringLiteral("preparation"), QStringLiteral("text"),
+        QStringLiteral("signatures") };
+    std::vector<ReportSection> out;
+    if (v.isUndefined() || v.isNull())
+        return out;
+    if (!v.isArray())
+        bad(path, QStringLiteral("\"sections\" must be a list"));
+    for (const QJsonValue& e : v.toArray()) {
+        const QJsonObject o = e.toObject();
+        ReportSection sec;
+        sec.kind = o.value(QStringLiteral("kind")).toString();
+        if (!kinds.contains(sec.kind))
+            bad(path, QStringLiteral("unknown section kind \"%1\"").arg(sec.kind));
+        sec.heading = o.value(QStringLiteral("heading")).toString();
+        sec.lines = stringList(o.value(QStringLiteral("lines")), path, QStringLiteral("lines"));
+        if (sec.kind == QLatin1String("text")) {
+            try {
+                for (const QString& l : sec.lines)
+                    parseValueExpression(l);
+            } catch (const ReportError& err) {
+                bad(path, err.msg);
+            }
+        }
+        out.push_back(sec);
     }
     return out;
 }
@@ -123,6 +154,10 @@ QStringList ReportTemplate::referencedFields() const
         addValue(l.value);
     for (const QString& c : closing)
         addValue(c);
+    for (const ReportSection& sec : sections)
+        if (sec.kind == QLatin1String("text"))
+            for (const QString& l : sec.lines)
+                addValue(l);
     addValue(running);
     out.removeDuplicates();
     return out;
@@ -205,7 +240,8 @@ ReportTemplate parseReportTemplate(const QByteArray& json, const QString& path)
         if (!found)
             bad(path, QStringLiteral("a total for \"%1\", which is not a column").arg(it.key()));
     }
-    if (t.columns.empty() && t.summary.empty() && t.header.empty())
+    t.sections = reportSections(o.value(QStringLiteral("sections")), path);
+    if (t.columns.empty() && t.summary.empty() && t.header.empty() && t.sections.empty())
         bad(path, QStringLiteral("nothing to print (no columns, header or summary)"));
     return t;
 }

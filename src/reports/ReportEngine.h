@@ -5,9 +5,9 @@
 // window in the desktop program (UiReportPreview), a PDF file in the
 // command-line companion. The engine uses no widgets.
 
-#include "search/ReportData.h"
-#include "search/ReportFormula.h"
-#include "search/ReportTemplate.h"
+#include "reports/ReportData.h"
+#include "reports/ReportFormula.h"
+#include "reports/ReportTemplate.h"
 
 #include <QString>
 #include <functional>

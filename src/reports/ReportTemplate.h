@@ -14,8 +14,15 @@
 //     "totals":  {"label": "Totals", "values": {"Tot Gross Paid": "sum", ...}},
 //     "summary": [ {"label": "Interest:", "value": "{last:Cum Int Owed|#,##0.00}"} ],
 //     "closing": ["text with {last:Day Back Pay Stops|date} fields"],
-//     "empty":   "text printed when the selection finds no rows"
+//     "empty":   "text printed when the selection finds no rows",
+//     "sections": [ {"kind": "years", "heading": "..."},
+//                   {"kind": "text", "heading": "...", "lines": ["..."]}, ... ]
 //   }
+//
+// Sections (see ReportSections.h) are drawn after the summary, before the
+// closing lines: built-in parts computed from the selected record ("record",
+// "periods", "rates", "totals", "years", "preparation"), text with fields
+// ("text") and signature lines ("signatures", one per line of "lines").
 //
 // A value is text with fields in braces: {aggregate:Field|format}. The
 // aggregate is first (the default), last, sum, min, max or count over the
@@ -59,6 +66,12 @@ struct ReportValuePart {
 // unknown aggregate.
 std::vector<ReportValuePart> parseValueExpression(const QString& expr);
 
+struct ReportSection {
+    QString kind;
+    QString heading;
+    QStringList lines; // value expressions ("text"), labels ("signatures")
+};
+
 struct ReportTemplate {
     QString path;
     QStringList title;
@@ -73,6 +86,7 @@ struct ReportTemplate {
     std::vector<ReportValueLine> summary;
     QStringList closing;
     QString emptyText;
+    std::vector<ReportSection> sections;
 
     // Every field the template names (columns, totals, sort, values).
     QStringList referencedFields() const;

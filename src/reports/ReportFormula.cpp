@@ -1,6 +1,6 @@
-#include "search/ReportFormula.h"
+#include "reports/ReportFormula.h"
 
-#include "search/ReportError.h"
+#include "reports/ReportError.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
-#include "search/ReportEngine.h"
+#include "reports/ReportEngine.h"
 
 #include "common/WriteError.h"
-#include "search/ReportError.h"
-#include "search/ReportRender.h"
+#include "reports/ReportError.h"
+#include "reports/ReportRender.h"
 #include "store/Database.h"
 
 #include <QFile>

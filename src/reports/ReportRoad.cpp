@@ -1,7 +1,7 @@
-#include "search/ReportRoad.h"
+#include "reports/ReportRoad.h"
 
 #include "common/QuoteSql.h"
-#include "search/ReportEngine.h"
+#include "reports/ReportEngine.h"
 
 #include <QDir>
 
@@ -15,6 +15,7 @@ std::vector<ReportRun> RecordReportRuns(const QString& ssn, const QString& code)
         { QStringLiteral("Kest.rpt"), formula(QStringLiteral("Back Pay")) },
         { QStringLiteral("Detailed.rpt"), formula(QStringLiteral("Report")) },
         { QStringLiteral("Summary.rpt"), formula(QStringLiteral("Report")) },
+        { QStringLiteral("Statement.rpt"), formula(QStringLiteral("Back Pay")) },
     };
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// The report road of a record: runs 1, 2 and 3, always in this order,
+// The report road of a record: runs 1 to 4, always in this order,
 //
-//   1  Kest.rpt      "{Back Pay.SSN} = '<ssn>' and  {Back Pay.SSNId} = '<code>'"
-//   2  Detailed.rpt  "{Report.SSN} = '<ssn>' and  {Report.SSNId} = '<code>'"
-//   3  Summary.rpt   the same formula as run 2
+//   1  Kest.rpt       "{Back Pay.SSN} = '<ssn>' and  {Back Pay.SSNId} = '<code>'"
+//   2  Detailed.rpt   "{Report.SSN} = '<ssn>' and  {Report.SSNId} = '<code>'"
+//   3  Summary.rpt    the same formula as run 2
+//   4  Statement.rpt  the same formula as run 1 (the computation explained)
 //
 // each of which sets the template (the application folder followed by the
 // file name), replaces the selection formula, tells the engine its place

@@ -1,0 +1,52 @@
+// The history of the record behind the pay period screen: every action that
+// changes it leaves one entry in [Computation Log], inside the action's own
+// transaction, so that the record and its history never disagree.
+
+#include "payperiods/BackPayCalc.h"
+
+#include "common/DateText.h"
+#include "common/Numbers.h"
+#include "statement/RecordChanges.h"
+
+StoredRecord BackPayCalc::storedRecord() const
+{
+    return ReadStoredRecord(*m_db, s.CurrentSSN, s.CurrentSSNId);
+}
+
+// A whole-record action: what it changed, read from the stored record before
+// and after.
+void BackPayCalc::logAction(LogAction action, const StoredRecord& before, bool computed)
+{
+    if (!logActions)
+        return;
+    std::vector<FieldChange> changes;
+    if (action == LogAction::Deleted)
+        changes = { { QStringLiteral("Pay Periods"), QString::number(before.periods.size()), QString() } };
+    else
+        changes = RecordChanges(before, storedRecord());
+    LogRecordAction(*m_db, action, s.CurrentSSN, s.CurrentSSNId,
+        before.empty() ? std::nullopt : std::optional<double>(before.totalOwed()), changes,
+        computed ? &s.RateTable : nullptr);
+}
+
+// An action on the last period of a record being entered (created, period
+// added, final period): its number and amounts, without reading the whole
+// record again, so that entering a long record stays linear.
+void BackPayCalc::logPeriodEntry(LogAction action, std::optional<double> totalBefore)
+{
+    if (!logActions || m_rows->count() == 0)
+        return;
+    const Period p = PeriodAt(*m_rows, m_rows->count() - 1);
+    const QString mask = QStringLiteral("#,##0.00#######");
+    const QString name = QStringLiteral("Pay Period %1 ").arg(p.payPeriod);
+    std::vector<FieldChange> changes;
+    if (action == LogAction::Created) {
+        changes.push_back({ QStringLiteral("Pay Periods"), QString(), QString::number(m_rows->count()) });
+        changes.push_back({ QStringLiteral("Day Back Pay Stops"), QString(), dateMasked(p.stopDate) });
+    } else {
+        changes.push_back({ name + QLatin1Char('A'), QString(), formatMask(p.a, mask) });
+        changes.push_back({ name + QLatin1Char('B'), QString(), formatMask(p.b, mask) });
+    }
+    LogRecordAction(*m_db, action, s.CurrentSSN, s.CurrentSSNId, totalBefore, changes,
+        action == LogAction::Created ? nullptr : &s.RateTable);
+}

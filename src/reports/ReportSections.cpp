@@ -1,0 +1,241 @@
+#include "reports/ReportSections.h"
+
+#include "app/Clock.h"
+#include "common/DateText.h"
+#include "common/Numbers.h"
+#include "rates/RateTable.h"
+#include "reports/ReportError.h"
+#include "statement/ComputationLog.h"
+#include "statement/StatementSteps.h"
+#include "statement/StoredRecord.h"
+#include "statement/YearTotals.h"
+#include "store/Database.h"
+
+#include <QSettings>
+#include <map>
+
+namespace
+{
+
+const QString kMoney = QStringLiteral("#,##0.00");
+
+QString money(double v)
+{
+    return formatMask(v, kMoney);
+}
+
+ReportColumn column(const QString& caption, ReportAlign align, double width)
+{
+    ReportColumn c;
+    c.field = caption;
+    c.caption = caption;
+    c.align = align;
+    c.width = width;
+    return c;
+}
+
+ReportBlock block(ReportBlock::Kind kind, const QString& text)
+{
+    ReportBlock b;
+    b.kind = kind;
+    b.text = text;
+    return b;
+}
+
+ReportBlock tableBlock(ReportTable t)
+{
+    ReportBlock b;
+    b.kind = ReportBlock::Table;
+    b.table = std::move(t);
+    return b;
+}
+
+// The value of the formula's term on `field` (SSN or SSNId).
+QString termValue(const SelectionFormula& f, const QString& field)
+{
+    for (const FormulaTerm& t : f.terms)
+        if (t.field.compare(field, Qt::CaseInsensitive) == 0)
+            return t.value;
+    return QString();
+}
+
+class SectionBuilder
+{
+public:
+    SectionBuilder(Database& db, const SelectionFormula& f, std::vector<ReportBlock>& out)
+        : m_db(db)
+        , m_out(out)
+    {
+        m_ssn = termValue(f, QStringLiteral("SSN"));
+        m_code = termValue(f, QStringLiteral("SSNId"));
+    }
+
+    void build(const ReportSection& s)
+    {
+        if (s.kind == QLatin1String("record"))
+            recordPart();
+        else if (s.kind == QLatin1String("periods"))
+            periods();
+        else if (s.kind == QLatin1String("rates"))
+            rates();
+        else if (s.kind == QLatin1String("totals"))
+            totals();
+        else if (s.kind == QLatin1String("years"))
+            years();
+        else if (s.kind == QLatin1String("preparation"))
+            preparation();
+        else if (s.kind == QLatin1String("signatures"))
+            for (const QString& label : s.lines)
+                m_out.push_back(block(ReportBlock::Signature, label));
+    }
+
+private:
+    const StoredRecord& record()
+    {
+        if (!m_record) {
+            if (m_ssn.isEmpty() || m_code.isEmpty())
+                throw ReportError(QStringLiteral("This report needs a selection formula on SSN and SSNId"));
+            m_record = ReadStoredRecord(m_db, m_ssn, m_code);
+        }
+        return *m_record;
+    }
+
+    void line(const QString& text) { m_out.push_back(block(ReportBlock::Paragraph, text)); }
+
+    void recordPart()
+    {
+        const StoredRecord& r = record();
+        if (r.empty()) {
+            line(QStringLiteral("The record has no pay periods."));
+            return;
+        }
+        line(QStringLiteral("Pay period length: %1 days. Pay date: %2 days after the end of each period.")
+                 .arg(r.payPeriodDays())
+                 .arg(r.payDateLag()));
+        line(QStringLiteral("Interest accrues to the interest stop date, %1.").arg(dateMasked(r.stopDate)));
+        QString factor = r.factor == 0
+            ? QStringLiteral("Outside earnings factor: none (no outside earnings were deducted, D equals C)")
+            : QStringLiteral("Outside earnings factor: %1").arg(formatMask(r.factor, QStringLiteral("0.00##########")));
+        const std::vector<LogEntry> history = RecordHistory(m_db, m_ssn, m_code);
+        QString gross, outside;
+        for (const LogEntry& e : history)
+            for (const FieldChange& c : e.changes) {
+                if (c.field == QLatin1String("Total Gross Back Pay Owed"))
+                    gross = c.after;
+                else if (c.field == QLatin1String("Total Outside Earnings"))
+                    outside = c.after;
+            }
+        if (!gross.isEmpty() && !outside.isEmpty())
+            factor += QStringLiteral(" (total gross back pay owed %1, total outside earnings %2)").arg(gross, outside);
+        line(factor + QLatin1Char('.'));
+    }
+
+    void periods()
+    {
+        const RecordSteps steps = ReplayRecordSteps(m_db, record(), LoadRateTable(m_db));
+        std::map<int, const PeriodSteps*> stepsOf;
+        for (const PeriodSteps& ps : steps.periods)
+            stepsOf[ps.period] = &ps;
+        for (const StoredPeriod& p : record().periods) {
+            line(QStringLiteral("Pay period %1: %2 through %3, paid %4.")
+                     .arg(p.period)
+                     .arg(dateMasked(p.starts), dateMasked(p.ends), dateMasked(p.payDate)));
+            m_out.push_back(block(ReportBlock::Indented,
+                QStringLiteral("A total gross paid %1; B corrected total gross %2; C gross back pay (B - A) %3; "
+                               "D adjusted back pay %4.")
+                    .arg(money(p.a), money(p.b), money(p.c), money(p.d))));
+            if (auto it = stepsOf.find(p.period); it != stepsOf.end())
+                for (const StepFigures& f : it->second->steps)
+                    m_out.push_back(block(ReportBlock::Indented, StepSentence(f) + QLatin1Char('.')));
+        }
+        if (!steps.matchesStored)
+            line(QStringLiteral("The interest rate table has changed since this computation: the steps above are "
+                                "taken with the rates now in the table. Recalculate the record to bring its "
+                                "figures up to date."));
+    }
+
+    void rates()
+    {
+        const StoredRecord& r = record();
+        if (r.empty())
+            return;
+        const QDate from = r.periods.front().payDate;
+        const QDate to = r.stopDate.isValid() ? r.stopDate : r.periods.back().payDate;
+        ReportTable t;
+        t.columns = { column(QStringLiteral("Effective Date"), ReportAlign::Center, 10),
+            column(QStringLiteral("Annual Rate"), ReportAlign::Right, 8),
+            column(QStringLiteral("Leap Year"), ReportAlign::Center, 6) };
+        for (const RateEntry& e : LoadRateTable(m_db)) {
+            // A quarter's rate counts when the quarter overlaps the accrual.
+            if (e.effectiveDate.addMonths(3) <= from || e.effectiveDate > to)
+                continue;
+            t.rows.push_back({ dateMasked(e.effectiveDate), plainNumber(e.annualRate) + QStringLiteral("%"),
+                e.leapYear ? QStringLiteral("Yes (366 days)") : QStringLiteral("No (365 days)") });
+        }
+        m_out.push_back(tableBlock(t));
+    }
+
+    void totals()
+    {
+        const StoredRecord& r = record();
+        ReportTable t;
+        t.columns = { column(QString(), ReportAlign::Left, 30), column(QString(), ReportAlign::Right, 12) };
+        t.rows = { { QStringLiteral("Back pay (adjusted gross back pay)"), money(r.adjustedBackPay()) },
+            { QStringLiteral("Interest"), money(r.interest()) } };
+        t.totals = { QStringLiteral("Total owed"), money(r.totalOwed()) };
+        m_out.push_back(tableBlock(t));
+    }
+
+    void years()
+    {
+        const YearTotalsTable text = YearTotalsText(ComputeYearTotals(record()));
+        ReportTable t;
+        for (int i = 0; i < text.captions.size(); ++i)
+            t.columns.push_back(
+                column(text.captions[i], i == 0 ? ReportAlign::Left : ReportAlign::Right, i < 2 ? 6 : 10));
+        t.rows = text.rows;
+        t.totals = text.totals;
+        m_out.push_back(tableBlock(t));
+        line(text.note);
+    }
+
+    void preparation()
+    {
+        const std::optional<LogEntry> last = LastComputationEntry(m_db, m_ssn, m_code);
+        line(QStringLiteral("Prepared by: ") + StatementPreparer());
+        line(QStringLiteral("Prepared on: ") + dateMasked(last ? last->when.toUTC().date() : Clock::today()));
+        line(QStringLiteral("Program version: ") + ProgramVersion());
+        line(last ? QStringLiteral("Last computation: ") + LogEntryText(*last)
+                  : QStringLiteral("No computation of this record has been logged."));
+    }
+
+    Database& m_db;
+    std::vector<ReportBlock>& m_out;
+    QString m_ssn, m_code;
+    std::optional<StoredRecord> m_record;
+};
+
+} // namespace
+
+QString StatementPreparer()
+{
+    QSettings settings(QStringLiteral("Quillmark"), QStringLiteral("Quillmark"));
+    const QString name = settings.value(QStringLiteral("Statement/PreparedBy")).toString().trimmed();
+    return name.isEmpty() ? OperatingSystemUser() : name;
+}
+
+void appendReportSections(Database& db, const ReportTemplate& t, const SelectionFormula& formula,
+    const std::function<QString(const QString&)>& evaluate, ReportDocument& doc)
+{
+    SectionBuilder builder(db, formula, doc.blocks);
+    for (const ReportSection& s : t.sections) {
+        if (!s.heading.isEmpty())
+            doc.blocks.push_back(block(ReportBlock::Heading, s.heading));
+        if (s.kind == QLatin1String("text")) {
+            for (const QString& l : s.lines)
+                doc.blocks.push_back(block(ReportBlock::Paragraph, evaluate(l)));
+            continue;
+        }
+        builder.build(s);
+    }
+}

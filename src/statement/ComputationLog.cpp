@@ -1,0 +1,257 @@
+#include "statement/ComputationLog.h"
+
+#include "app/Clock.h"
+#include "common/DateText.h"
+#include "common/Numbers.h"
+#include "store/Database.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+
+namespace
+{
+
+QString changesJson(const std::vector<FieldChange>& changes)
+{
+    QJsonArray a;
+    for (const FieldChange& c : changes)
+        a.append(QJsonObject { { QStringLiteral("field"), c.field }, { QStringLiteral("old"), c.before },
+            { QStringLiteral("new"), c.after } });
+    return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
+}
+
+std::vector<FieldChange> changesFromJson(const QString& text)
+{
+    std::vector<FieldChange> out;
+    for (const QJsonValue& v : QJsonDocument::fromJson(text.toUtf8()).array()) {
+        const QJsonObject o = v.toObject();
+        out.push_back({ o.value(QStringLiteral("field")).toString(), o.value(QStringLiteral("old")).toString(),
+            o.value(QStringLiteral("new")).toString() });
+    }
+    return out;
+}
+
+std::optional<double> optionalNumber(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return std::nullopt;
+    return v.toDouble();
+}
+
+QVariant nullable(const std::optional<double>& v)
+{
+    return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double));
+}
+
+QString amount(const std::optional<double>& v)
+{
+    return v ? formatMask(*v, QStringLiteral("#,##0.00")) : QStringLiteral("-");
+}
+
+} // namespace
+
+QString LogActionText(LogAction a)
+{
+    switch (a) {
+    case LogAction::Created:
+        return QStringLiteral("created");
+    case LogAction::PeriodAdded:
+        return QStringLiteral("period added");
+    case LogAction::FinalPeriod:
+        return QStringLiteral("final period");
+    case LogAction::Recalculated:
+        return QStringLiteral("recalculated");
+    case LogAction::FactorChanged:
+        return QStringLiteral("factor changed");
+    case LogAction::StopDateChanged:
+        return QStringLiteral("stop date changed");
+    case LogAction::Deleted:
+        return QStringLiteral("deleted");
+    case LogAction::ImportedBySettlement:
+        return QStringLiteral("imported by group settlement");
+    }
+    return QString();
+}
+
+LogEntry MakeLogEntry(LogAction action, const QString& ssn, const QString& code)
+{
+    LogEntry e;
+    e.action = LogActionText(action);
+    e.ssn = ssn;
+    e.code = code;
+    return e;
+}
+
+QString OperatingSystemUser()
+{
+    for (const char* var : { "USER", "LOGNAME", "USERNAME" }) {
+        const QString u = qEnvironmentVariable(var).trimmed();
+        if (!u.isEmpty())
+            return u;
+    }
+    return QStringLiteral("unknown");
+}
+
+QString ProgramVersion()
+{
+    return QStringLiteral(QUILLMARK_VERSION);
+}
+
+QString RatesFingerprint(const RateTable& rates)
+{
+    // Every action of a computation logs the same table: the last one's
+    // fingerprint is kept, so that entering a long record does not hash the
+    // whole table again for each period.
+    static RateTable lastTable;
+    static QString lastPrint;
+    const bool same = !lastPrint.isEmpty() && lastTable.size() == rates.size()
+        && std::equal(rates.begin(), rates.end(), lastTable.begin(), [](const RateEntry& a, const RateEntry& b) {
+               return a.effectiveDate == b.effectiveDate && a.leapYear == b.leapYear && a.annualRate == b.annualRate;
+           });
+    if (same)
+        return lastPrint;
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    for (const RateEntry& r : rates)
+        h.addData(QStringLiteral("%1,%2,%3\n")
+                      .arg(dateIso(r.effectiveDate))
+                      .arg(r.leapYear ? 1 : 0)
+                      .arg(plainNumber(r.annualRate))
+                      .toUtf8());
+    lastTable = rates;
+    lastPrint = QString::fromLatin1(h.result().toHex());
+    return lastPrint;
+}
+
+LogEntry AppendLogEntry(Database& db, LogEntry e)
+{
+    if (!e.when.isValid())
+        e.when = Clock::now();
+    if (e.user.isEmpty())
+        e.user = OperatingSystemUser();
+    if (e.version.isEmpty())
+        e.version = ProgramVersion();
+    Transaction t(db);
+    // Numbered within the record: the index on (SSN, SSNId, Entry) finds the
+    // last number at once, however long the log grows.
+    const auto last
+        = db.rows(QStringLiteral("SELECT max([Entry]) FROM [Computation Log] WHERE [SSN] = ? AND [SSNId] = ?"),
+            { e.ssn, e.code });
+    e.entry = (last.empty() ? 0 : last[0][0].toLongLong()) + 1;
+    db.exec(QStringLiteral("INSERT INTO [Computation Log] ([Entry],[Logged At],[OS User],[Program Version],"
+                           "[Action],[SSN],[SSNId],[Changes],[Rates Fingerprint],[Total Owed Before],"
+                           "[Total Owed After]) VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
+        { e.entry, e.when.toUTC().toString(Qt::ISODateWithMs), e.user, e.version, e.action, e.ssn, e.code,
+            changesJson(e.changes), e.ratesFingerprint, nullable(e.totalOwedBefore), nullable(e.totalOwedAfter) });
+    t.commit();
+    return e;
+}
+
+std::optional<double> StoredTotalOwed(Database& db, const QString& ssn, const QString& code)
+{
+    const auto r = db.rows(QStringLiteral("SELECT [Total Owed] FROM [Back Pay] WHERE [SSN] = ? AND [SSNId] = ? "
+                                          "ORDER BY [Pay Period] DESC LIMIT 1"),
+        { ssn, code });
+    if (r.empty())
+        return std::nullopt;
+    return r[0][0].toDouble();
+}
+
+LogEntry LogRecordAction(Database& db, LogAction action, const QString& ssn, const QString& code,
+    std::optional<double> totalOwedBefore, std::vector<FieldChange> changes, const RateTable* rates)
+{
+    LogEntry e = MakeLogEntry(action, ssn, code);
+    e.totalOwedBefore = totalOwedBefore;
+    e.totalOwedAfter = StoredTotalOwed(db, ssn, code);
+    e.changes = std::move(changes);
+    if (rates)
+        e.ratesFingerprint = RatesFingerprint(*rates);
+    return AppendLogEntry(db, e);
+}
+
+std::vector<LogEntry> RecordHistory(Database& db, const QString& ssn, const QString& code)
+{
+    std::vector<LogEntry> out;
+    // An older file opened read-only could not be given the table: no history.
+    if (!db.hasTable(QStringLiteral("Computation Log")))
+        return out;
+    db.forEach(QStringLiteral("SELECT [Entry],[Logged At],[OS User],[Program Version],[Action],[Changes],"
+                              "[Rates Fingerprint],[Total Owed Before],[Total Owed After] FROM [Computation Log] "
+                              "WHERE [SSN] = ? AND [SSNId] = ? ORDER BY [Entry]"),
+        { ssn, code }, [&](const QSqlQuery& q) {
+            LogEntry e;
+            e.entry = q.value(0).toLongLong();
+            e.when = QDateTime::fromString(q.value(1).toString(), Qt::ISODateWithMs);
+            e.user = q.value(2).toString();
+            e.version = q.value(3).toString();
+            e.action = q.value(4).toString();
+            e.ssn = ssn;
+            e.code = code;
+            e.changes = changesFromJson(q.value(5).toString());
+            e.ratesFingerprint = q.value(6).toString();
+            e.totalOwedBefore = optionalNumber(q.value(7));
+            e.totalOwedAfter = optionalNumber(q.value(8));
+            out.push_back(e);
+        });
+    return out;
+}
+
+std::optional<LogEntry> LastComputationEntry(Database& db, const QString& ssn, const QString& code)
+{
+    const std::vector<LogEntry> all = RecordHistory(db, ssn, code);
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (it->action != LogActionText(LogAction::Deleted))
+            return *it;
+    return std::nullopt;
+}
+
+namespace
+{
+
+QString changesText(const std::vector<FieldChange>& changes)
+{
+    QStringList parts;
+    for (const FieldChange& c : changes)
+        parts << c.field + QStringLiteral(": ") + (c.before.isEmpty() ? QStringLiteral("-") : c.before)
+                + QStringLiteral(" -> ") + (c.after.isEmpty() ? QStringLiteral("-") : c.after);
+    return parts.join(QStringLiteral("; "));
+}
+
+QString whenText(const QDateTime& when)
+{
+    return when.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral(" UTC");
+}
+
+} // namespace
+
+HistoryTable HistoryTableText(const QString& ssn, const QString& code, const std::vector<LogEntry>& entries)
+{
+    HistoryTable t;
+    t.title = QStringLiteral("History of %1 %2").arg(ssn, code);
+    t.captions = { QStringLiteral("When"), QStringLiteral("User"), QStringLiteral("Version"), QStringLiteral("Action"),
+        QStringLiteral("Total Owed Before"), QStringLiteral("Total Owed After"), QStringLiteral("Rates"),
+        QStringLiteral("Changes") };
+    for (const LogEntry& e : entries)
+        t.rows.push_back(
+            { whenText(e.when), e.user, e.version, e.action, e.totalOwedBefore ? amount(e.totalOwedBefore) : QString(),
+                e.totalOwedAfter ? amount(e.totalOwedAfter) : QString(), e.ratesFingerprint.left(16),
+                changesText(e.changes) });
+    t.emptyText = QStringLiteral("No change of this record has been logged.");
+    return t;
+}
+
+QString LogEntryText(const LogEntry& e)
+{
+    QString line = whenText(e.when) + QStringLiteral("  ") + e.user + QStringLiteral("  ") + e.version
+        + QStringLiteral("  ") + e.action;
+    if (e.totalOwedBefore || e.totalOwedAfter)
+        line += QStringLiteral("  Total Owed ") + amount(e.totalOwedBefore) + QStringLiteral(" -> ")
+            + amount(e.totalOwedAfter);
+    if (!e.ratesFingerprint.isEmpty())
+        line += QStringLiteral("  rates ") + e.ratesFingerprint.left(16);
+    if (!e.changes.empty())
+        line += QStringLiteral("  [") + changesText(e.changes) + QLatin1Char(']');
+    return line;
+}

@@ -1,0 +1,170 @@
+#include "statement/RecordCsv.h"
+
+#include "common/DateText.h"
+#include "payperiods/SettlementImport.h"
+#include "statement/StatementSteps.h"
+#include "statement/StoredRecord.h"
+#include "statement/YearTotals.h"
+#include "store/Database.h"
+
+#include <QLocale>
+#include <QSaveFile>
+#include <QSqlRecord>
+
+namespace
+{
+
+// One CSV line with its CR LF.
+QByteArray csvLine(const QStringList& fields)
+{
+    return CsvLine(fields).toUtf8() + "\r\n";
+}
+
+// Columns of [Back Pay] that hold dates: shown and ISO side by side.
+bool isDateColumn(const QString& name)
+{
+    static const QStringList dates { QStringLiteral("Starts"), QStringLiteral("Ends"), QStringLiteral("Pay Date"),
+        QStringLiteral("Day Back Pay Stops") };
+    return dates.contains(name, Qt::CaseInsensitive);
+}
+
+QString cell(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return CsvNumber(v.toDouble());
+    default:
+        return v.toString();
+    }
+}
+
+void periodsSection(Database& db, const QString& ssn, const QString& code, QByteArray& out)
+{
+    out += csvLine({ QStringLiteral("Pay Periods") });
+    bool headed = false;
+    QList<int> dateColumns;
+    db.forEach(QStringLiteral("SELECT * FROM [Back Pay] WHERE [SSN] = ? AND [SSNId] = ? ORDER BY [Pay Period]"),
+        { ssn, code }, [&](const QSqlQuery& q) {
+            const QSqlRecord rec = q.record();
+            if (!headed) {
+                QStringList heads;
+                for (int i = 0; i < rec.count(); ++i) {
+                    heads << rec.fieldName(i);
+                    if (isDateColumn(rec.fieldName(i))) {
+                        heads << rec.fieldName(i) + QStringLiteral(" (ISO)");
+                        dateColumns << i;
+                    }
+                }
+                out += csvLine(heads);
+                headed = true;
+            }
+            QStringList fields;
+            for (int i = 0; i < rec.count(); ++i) {
+                if (dateColumns.contains(i)) {
+                    const QString iso = q.value(i).toString();
+                    const QDate d = fromIso(iso);
+                    fields << (d.isValid() ? dateMasked(d) : iso) << iso;
+                } else {
+                    fields << cell(q.value(i));
+                }
+            }
+            out += csvLine(fields);
+        });
+}
+
+void stepsSection(Database& db, const StoredRecord& record, QByteArray& out)
+{
+    const RecordSteps steps = ReplayRecordSteps(db, record, LoadRateTable(db));
+    out += csvLine({ QStringLiteral("Accrual Steps") });
+    out += csvLine(
+        { QStringLiteral("Pay Period"), QStringLiteral("Step"), QStringLiteral("From"), QStringLiteral("From (ISO)"),
+            QStringLiteral("Through"), QStringLiteral("Through (ISO)"), QStringLiteral("Days"),
+            QStringLiteral("Annual Rate"), QStringLiteral("Daily Rate"), QStringLiteral("Days in Year"),
+            QStringLiteral("Growth Factor"), QStringLiteral("Balance Before"), QStringLiteral("Balance After") });
+    for (const PeriodSteps& ps : steps.periods) {
+        int n = 0;
+        for (const StepFigures& f : ps.steps) {
+            const QDate last = f.start.addDays(qMax(f.days - 1, 0));
+            out += csvLine({ QString::number(ps.period), QString::number(++n), dateMasked(f.start), dateIso(f.start),
+                dateMasked(last), dateIso(last), QString::number(f.days), CsvNumber(f.annualRate),
+                CsvNumber(f.dailyRate), QString::number(f.leapYear ? 366 : 365), CsvNumber(f.factor),
+                CsvNumber(f.balanceBefore), CsvNumber(f.balanceAfter) });
+        }
+    }
+    if (!steps.matchesStored)
+        out += csvLine({ QStringLiteral("The interest rate table has changed since this computation: these steps "
+                                        "are taken with the rates now in the table.") });
+}
+
+void yearsSection(const YearTotals& t, QByteArray& out)
+{
+    const YearTotalsTable text = YearTotalsText(t);
+    out += csvLine({ QStringLiteral("Calendar Year Totals") });
+    out += csvLine(text.captions);
+    auto figures = [](const YearFigures& f, const QString& label) {
+        QStringList l { label, QString::number(f.periods) };
+        for (qint64 c : f.cents)
+            l << centsText(c, false);
+        return l;
+    };
+    for (size_t i = 0; i < t.years.size(); ++i)
+        out += csvLine(figures(t.years[i], text.rows[i].value(0)));
+    out += csvLine(figures(t.total, text.totals.value(0)));
+    out += csvLine(
+        { QStringLiteral("Interest"), QString(), QString(), QString(), QString(), centsText(t.interestCents, false) });
+    out += csvLine({ QStringLiteral("Total Owed"), QString(), QString(), QString(), QString(),
+        centsText(t.totalOwedCents, false) });
+    out += csvLine({ text.note });
+}
+
+} // namespace
+
+QString CsvNumber(double v)
+{
+    return QString::number(v, 'f', QLocale::FloatingPointShortest);
+}
+
+QByteArray RecordCsv(Database& db, const QString& ssn, const QString& code)
+{
+    QByteArray out;
+    const StoredRecord record = ReadStoredRecord(db, ssn, code);
+    periodsSection(db, ssn, code, out);
+    out += "\r\n";
+    stepsSection(db, record, out);
+    out += "\r\n";
+    yearsSection(ComputeYearTotals(record), out);
+    return out;
+}
+
+void WriteRecordCsv(Database& db, const QString& ssn, const QString& code, const QString& path)
+{
+    const QByteArray data = RecordCsv(db, ssn, code);
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        throw ExportError(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()));
+    if (f.write(data) != data.size() || !f.commit())
+        throw ExportError(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()));
+}
+
+QString ExportMsg::action()
+{
+    return QStringLiteral("Export to CSV...");
+}
+
+QString ExportMsg::title()
+{
+    return QStringLiteral("Export to CSV");
+}
+
+QString ExportMsg::fileFilter()
+{
+    return QStringLiteral("CSV files (*.csv)");
+}
+
+QString ExportMsg::defaultName(const QString& ssn, const QString& code)
+{
+    return ssn + QLatin1Char('-') + code + QStringLiteral(".csv");
+}

@@ -1,0 +1,19 @@
+#include "statement/StepText.h"
+
+#include "common/DateText.h"
+#include "common/Numbers.h"
+
+QString StepSentence(const StepFigures& s)
+{
+    const QDate last = s.days > 0 ? s.start.addDays(s.days - 1) : s.start;
+    return QStringLiteral("Interest from %1 through %2 (%3 %4) at %5% a year (daily rate %6, %7-day year): "
+                          "growth factor %8; balance %9 becomes %10")
+        .arg(dateMasked(s.start), dateMasked(last))
+        .arg(s.days)
+        .arg(s.days == 1 ? QStringLiteral("day") : QStringLiteral("days"))
+        .arg(plainNumber(s.annualRate), formatMask(s.dailyRate, QStringLiteral("0.000000000")))
+        .arg(s.leapYear ? 366 : 365)
+        .arg(formatMask(s.factor, QStringLiteral("0.000000000")),
+            formatMask(s.balanceBefore, QStringLiteral("#,##0.00")),
+            formatMask(s.balanceAfter, QStringLiteral("#,##0.00")));
+}
