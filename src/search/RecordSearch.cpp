@@ -4,14 +4,44 @@
 #include "app/Prompter.h"
 #include "store/Database.h"
 
+#include <QRegularExpression>
+#include <QSet>
+
 namespace
 {
+
+// The lists read one row per record: its first pay period. Two partial
+// indexes hold just those rows, so that a list costs one row per record and
+// not one per pay period. A file made before they existed gets them the first
+// time a list is read from it; a file that cannot take them (read-only) is
+// still searched, only more slowly.
+const char* const kSearchIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS [Back Pay Search Name] ON [Back Pay] "
+    "([LastFirstName],[SSN],[SSNId],[Pay Period]) WHERE [Pay Period] = 1",
+    "CREATE INDEX IF NOT EXISTS [Back Pay Search SSN] ON [Back Pay] "
+    "([SSN],[SSNId],[Pay Period]) WHERE [Pay Period] = 1",
+};
+
+void ensureSearchIndexes(Database& db)
+{
+    static QSet<QString> done;
+    if (done.contains(db.path()))
+        return;
+    try {
+        for (const char* sql : kSearchIndexes)
+            db.exec(QString::fromLatin1(sql));
+        done.insert(db.path());
+    } catch (const DbError&) {
+        // Not fatal: the same lists come from the table itself.
+    }
+}
 
 // The first column of every row, in the order returned; empty and blank
 // values are left out.
 QStringList firstColumn(const QString& databasePath, const QString& sql, const QVariantList& params = {})
 {
     Database db(databasePath);
+    ensureSearchIndexes(db);
     QStringList out;
     db.forEach(sql, params, [&out](const QSqlQuery& q) {
         const QVariant v = q.value(0);
@@ -36,32 +66,63 @@ namespace SearchList
 
 QStringList Names(const QString& databasePath)
 {
-    return firstColumn(
-        databasePath, QStringLiteral("Select distinct LastFirstName from [Back Pay] Order By LastFirstName"));
+    return firstColumn(databasePath,
+        QStringLiteral("Select distinct LastFirstName from [Back Pay] where [Pay Period] = 1 Order By LastFirstName"));
 }
 
 QStringList SSNsOfName(const QString& databasePath, const QString& name)
 {
     return firstColumn(databasePath,
-        QStringLiteral("Select distinct SSN from [Back Pay] where LastFirstName = ? Order By SSN"), { name });
+        QStringLiteral("Select distinct SSN from [Back Pay] where LastFirstName = ? and [Pay Period] = 1 Order By SSN"),
+        { name });
 }
 
 QStringList CodesOfSSNAndName(const QString& databasePath, const QString& ssn, const QString& name)
 {
     return firstColumn(databasePath,
-        QStringLiteral("Select distinct SSNId from [Back Pay] where SSN = ? and LastFirstName = ? Order By SSNId"),
+        QStringLiteral("Select distinct SSNId from [Back Pay] where SSN = ? and LastFirstName = ? and [Pay Period] = 1 "
+                       "Order By SSNId"),
         { ssn, name });
 }
 
 QStringList SSNs(const QString& databasePath)
 {
-    return firstColumn(databasePath, QStringLiteral("Select distinct SSN from [Back Pay] Order By SSN"));
+    return firstColumn(
+        databasePath, QStringLiteral("Select distinct SSN from [Back Pay] where [Pay Period] = 1 Order By SSN"));
 }
 
 QStringList CodesOfSSN(const QString& databasePath, const QString& ssn)
 {
-    return firstColumn(
-        databasePath, QStringLiteral("Select distinct SSNId from [Back Pay] where SSN = ? Order By SSNId"), { ssn });
+    return firstColumn(databasePath,
+        QStringLiteral("Select distinct SSNId from [Back Pay] where SSN = ? and [Pay Period] = 1 Order By SSNId"),
+        { ssn });
+}
+
+QString EntryFor(const QStringList& entries, const QString& typed)
+{
+    const QString t = typed.trimmed();
+    if (t.isEmpty())
+        return QString();
+    if (entries.contains(t))
+        return t;
+    QString found;
+    for (const QString& e : entries) {
+        if (e.compare(t, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!found.isNull())
+            return QString(); // several entries differ only in case
+        found = e;
+    }
+    if (!found.isNull())
+        return found;
+    // Nine digits typed without the hyphens of the SSN mask.
+    static const QRegularExpression nine(QStringLiteral("^\\d{9}$"));
+    if (nine.match(t).hasMatch()) {
+        const QString masked = t.left(3) + QLatin1Char('-') + t.mid(3, 2) + QLatin1Char('-') + t.mid(5);
+        if (entries.contains(masked))
+            return masked;
+    }
+    return QString();
 }
 
 } // namespace SearchList
@@ -106,6 +167,38 @@ void RecordSearch::ssnChosen(const QString& ssn)
 void RecordSearch::codeChosen(const QString& code)
 {
     s.CurrentSSNId = code;
+}
+
+bool RecordSearch::firstTextEdited(const QString& text)
+{
+    QString& chosen = m_kind == Kind::ByName ? s.CurrentName : s.CurrentSSN;
+    if (chosen.isEmpty() || text == chosen)
+        return false;
+    chosen.clear();
+    s.CurrentSSNId.clear();
+    if (m_kind == Kind::ByName) {
+        s.CurrentSSN.clear();
+        m_ssns.clear();
+    }
+    m_codes.clear();
+    return true;
+}
+
+QString RecordSearch::firstTextConfirmed(const QString& text)
+{
+    const bool byName = m_kind == Kind::ByName;
+    const QString entry = SearchList::EntryFor(byName ? m_names : m_ssns, text);
+    if (entry.isEmpty()) {
+        firstTextEdited(QString());
+        return entry;
+    }
+    if (entry != (byName ? s.CurrentName : s.CurrentSSN)) {
+        if (byName)
+            nameChosen(entry);
+        else
+            ssnChosen(entry);
+    }
+    return entry;
 }
 
 RecordSearch::Road RecordSearch::ok(const QString& chosenName, const QString& chosenSSN, const QString& chosenCode)

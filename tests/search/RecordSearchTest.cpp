@@ -60,6 +60,51 @@ TEST_F(SearchLists, ChosenTextsAreValuesNotStatementText)
     EXPECT_EQ(SearchList::CodesOfSSNAndName(p, kSsn, QStringLiteral("O''Brien, John")), QStringList());
 }
 
+// The lists read each record's first pay period: a person's later periods
+// add nothing, and a file made before the search indexes gets them.
+TEST_F(SearchLists, ListsReadTheFirstPeriodOfEachRecordThroughIndexesMadeOnFirstUse)
+{
+    const QString p = db.path();
+    const QString indexCount
+        = QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN (?, ?)");
+    const QVariantList names { QStringLiteral("Back Pay Search Name"), QStringLiteral("Back Pay Search SSN") };
+    db.db().exec(QStringLiteral("DROP INDEX [Back Pay Search Name]"));
+    db.db().exec(QStringLiteral("DROP INDEX [Back Pay Search SSN]"));
+    ASSERT_EQ(db.db().rows(indexCount, names).at(0).at(0).toInt(), 0);
+
+    EXPECT_EQ(SearchList::SSNs(p).size(), 4);
+    EXPECT_EQ(db.db().rows(indexCount, names).at(0).at(0).toInt(), 2);
+    for (const QString& sql : { QStringLiteral("Select distinct LastFirstName from [Back Pay] where [Pay Period] = 1 "
+                                               "Order By LastFirstName"),
+             QStringLiteral("Select distinct SSN from [Back Pay] where [Pay Period] = 1 Order By SSN") }) {
+        const auto plan = db.db().rows(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+        ASSERT_FALSE(plan.empty());
+        EXPECT_TRUE(plan.at(0).last().toString().contains(QStringLiteral("Back Pay Search")))
+            << plan.at(0).last().toString().toStdString();
+    }
+}
+
+TEST(SearchListEntry, TypedTextStandsForAnEntry)
+{
+    const QStringList entries { QStringLiteral("Adams, Zed"), kObrien, QStringLiteral("Lee, Ann"),
+        QStringLiteral("LEE, ANN"), kSsn };
+    const struct {
+        const char* typed;
+        QString entry;
+    } cases[] = {
+        { "O'Brien, John", kObrien },
+        { "  o'brien, JOHN ", kObrien }, // case and surrounding blanks
+        { "Lee, Ann", QStringLiteral("Lee, Ann") }, // exact wins over the other case
+        { "lee, ann", QString() }, // two entries differ only in case: neither
+        { "Brien", QString() }, // part of an entry is no entry
+        { "111111111", kSsn }, // nine digits without hyphens
+        { "11111111", QString() },
+        { "", QString() },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SearchList::EntryFor(entries, QString::fromUtf8(c.typed)), c.entry) << c.typed;
+}
+
 TEST(SearchListsEmpty, AnEmptyTableGivesEmptyLists)
 {
     TestDb db;
