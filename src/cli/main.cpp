@@ -1,9 +1,9 @@
 // quillmark-cli: the command-line companion. Runs the same workflow calls the
 // screens make, with a scripted prompter.
 
+#include "app/Prompter.h"
 #include "cli/Cli.h"
 #include "store/Database.h"
-#include "app/Prompter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,7 +11,8 @@
 #include <cstdio>
 #include <map>
 
-namespace cli {
+namespace cli
+{
 
 void printOut(const QString& s)
 {
@@ -25,28 +26,31 @@ void printErr(const QString& s)
     std::fputc('\n', stderr);
 }
 
-}  // namespace cli
+} // namespace cli
 
-namespace {
+namespace
+{
 
-const char* kUsage =
-    "usage: quillmark-cli [--db PATH] COMMAND [ARGS]\n"
-    "commands:\n"
-    "  init [--rates CSV]                 create a new database file\n"
-    "  rates list                         list the interest rate table\n"
-    "  rates set DATE RATE [--leap 0|1]   set (or add) the rate of an effective date\n"
-    "  rate-lookup DATE                   daily rate, leap flag and days to the next change\n"
-    "  compute CASE.json                  compute a new record\n"
-    "  show SSN CODE                      print a record\n"
-    "  recalc SSN CODE [--stop-date DATE] recalculate a record\n"
-    "  factor SSN CODE GROSS OUTSIDE      change a record's outside earnings factor\n"
-    "  delete SSN CODE                    delete a record\n"
-    "  report SSN CODE --pdf DIR          write the three reports as PDF files\n"
-    "  batch FILE.csv [--pdf DIR] [--summary OUT.csv]  compute a group settlement\n";
+const char* kUsage = "usage: quillmark-cli [--db PATH] COMMAND [ARGS]\n"
+                     "commands:\n"
+                     "  init [--rates CSV]                 create a new database file\n"
+                     "  rates list                         list the interest rate table\n"
+                     "  rates set DATE RATE [--leap 0|1]   set (or add) the rate of an effective date\n"
+                     "  rate-lookup DATE                   daily rate, leap flag and days to the next change\n"
+                     "  compute CASE.json [--print]        compute a new record\n"
+                     "  show SSN CODE                      print a record\n"
+                     "  recalc SSN CODE [--stop-date DATE] [--print]  recalculate a record\n"
+                     "  factor SSN CODE GROSS OUTSIDE [--print]       change a record's outside earnings factor\n"
+                     "  delete SSN CODE                    delete a record\n"
+                     "  report SSN CODE --pdf DIR          write the three reports as PDF files\n"
+                     "  batch FILE.csv [--pdf DIR] [--summary OUT.csv]  compute a group settlement\n"
+                     "commands that write print a one-line summary; --print prints the whole record\n"
+                     "as show does\n";
 
-}  // namespace
+} // namespace
 
-namespace {
+namespace
+{
 // The offscreen platform's start-up notes are not for the user of a command.
 void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& msg)
 {
@@ -55,7 +59,7 @@ void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& msg)
     std::fputs(msg.toUtf8().constData(), stderr);
     std::fputc('\n', stderr);
 }
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -92,18 +96,18 @@ int main(int argc, char** argv)
     }
     ctx.args = args;
 
-    static const std::map<QString, int (*)(cli::Context&)> commands{
-        {QStringLiteral("init"), cli::cmdInit},
-        {QStringLiteral("rates list"), cli::cmdRatesList},
-        {QStringLiteral("rates set"), cli::cmdRatesSet},
-        {QStringLiteral("rate-lookup"), cli::cmdRateLookup},
-        {QStringLiteral("compute"), cli::cmdCompute},
-        {QStringLiteral("show"), cli::cmdShow},
-        {QStringLiteral("recalc"), cli::cmdRecalc},
-        {QStringLiteral("factor"), cli::cmdFactor},
-        {QStringLiteral("delete"), cli::cmdDelete},
-        {QStringLiteral("report"), cli::cmdReport},
-        {QStringLiteral("batch"), cli::cmdBatch},
+    static const std::map<QString, int (*)(cli::Context&)> commands {
+        { QStringLiteral("init"), cli::cmdInit },
+        { QStringLiteral("rates list"), cli::cmdRatesList },
+        { QStringLiteral("rates set"), cli::cmdRatesSet },
+        { QStringLiteral("rate-lookup"), cli::cmdRateLookup },
+        { QStringLiteral("compute"), cli::cmdCompute },
+        { QStringLiteral("show"), cli::cmdShow },
+        { QStringLiteral("recalc"), cli::cmdRecalc },
+        { QStringLiteral("factor"), cli::cmdFactor },
+        { QStringLiteral("delete"), cli::cmdDelete },
+        { QStringLiteral("report"), cli::cmdReport },
+        { QStringLiteral("batch"), cli::cmdBatch },
     };
     auto it = commands.find(cmd);
     if (it == commands.end()) {
