@@ -15,9 +15,10 @@ and 50,000 records of 100 pay periods each, and times at each size:
                              compact the file)
 
 and prints each figure with its growth as a ratio to the smallest size: the
-wall time (for the screens, the probe's own clock from the action to the
-screen ready) and the CPU time of the whole process, each the median of
---repeat runs.
+wall time and the CPU time (for the screens and exit, the probe's own clocks
+around the action; for the commands, the whole process), each the median of
+--repeat runs. On a machine shared with other work the CPU times are the
+steadier figures.
 
 The databases are kept in $XDG_CACHE_HOME/quillmark-bench (default
 ~/.cache/quillmark-bench), outside the source tree: about 40 MB per 1,000
@@ -152,10 +153,10 @@ def timed(args, env, cwd=None):
 
 
 def probe(binary, db, action, env, cwd):
-    """The probe's own time of the action, its process CPU and added memory."""
-    _, cpu, out = timed([binary, db, action], env, cwd)
+    """The probe's own wall and CPU time of the action, and the memory it added."""
+    _, _, out = timed([binary, db, action], env, cwd)
     fields = dict(kv.split("=") for kv in out.split())
-    return float(fields["seconds"]), cpu, int(fields["rss_kb"])
+    return float(fields["seconds"]), float(fields["cpu"]), int(fields["rss_kb"])
 
 
 def main():
@@ -214,7 +215,7 @@ def main():
     def label(n):
         return "%dk" % (n // 1000) if n % 1000 == 0 else str(n)
 
-    for title, table in (("wall s", seconds), ("process CPU s", cpus)):
+    for title, table in (("wall s", seconds), ("CPU s", cpus)):
         head = "%-14s" % title + "".join("%10s" % label(s) for s in sizes)
         print(head + "".join("%10s" % (label(s) + "/" + label(base)) for s in sizes[1:]))
         for m in measures:

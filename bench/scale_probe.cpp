@@ -4,7 +4,8 @@
 //
 //     scale_probe DB search-name|search-ssn|exit
 //
-// Prints "seconds=S rss_kb=K" (K: resident memory added by the action).
+// Prints "seconds=S cpu=C rss_kb=K": the wall and CPU seconds of the action
+// and the resident memory it added.
 // Runs on the offscreen platform with the scripted prompter; the window
 // placement goes to the settings of the caller's XDG_CONFIG_HOME.
 
@@ -18,10 +19,18 @@
 #include <QFile>
 #include <QPushButton>
 #include <cstdio>
+#include <ctime>
 #include <unistd.h>
 
 namespace
 {
+
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
 
 long residentKb()
 {
@@ -75,6 +84,7 @@ int main(int argc, char** argv)
     settle();
 
     const long before = residentKb();
+    const double cpuBefore = cpuSeconds();
     QElapsedTimer clock;
     clock.start();
     if (action == QLatin1String("search-name") || action == QLatin1String("search-ssn")) {
@@ -93,10 +103,11 @@ int main(int argc, char** argv)
         return 2;
     }
     const double seconds = clock.nsecsElapsed() / 1e9;
+    const double cpu = cpuSeconds() - cpuBefore;
     const long added = residentKb() - before;
     for (const Message& m : prompter.messages)
         std::fprintf(stderr, "%s: %s\n", qPrintable(m.title), qPrintable(m.text));
-    std::printf("seconds=%.4f rss_kb=%ld\n", seconds, added);
+    std::printf("seconds=%.4f cpu=%.4f rss_kb=%ld\n", seconds, cpu, added);
     screens.destroyAll();
     return prompter.messages.empty() ? 0 : 1;
 }

@@ -36,20 +36,20 @@ void ensureSearchIndexes(Database& db)
     }
 }
 
-// The first column of every row, in the order returned; empty and blank
-// values are left out.
-QStringList firstColumn(const QString& databasePath, const QString& sql, const QVariantList& params = {})
+// The first column of every row, in the order returned, as a QStringList or
+// a TextList; empty and blank values are left out.
+template <class List> List firstColumn(const QString& databasePath, const QString& sql, const QVariantList& params = {})
 {
     Database db(databasePath);
     ensureSearchIndexes(db);
-    QStringList out;
+    List out;
     db.forEach(sql, params, [&out](const QSqlQuery& q) {
         const QVariant v = q.value(0);
         if (v.isNull())
             return;
         const QString text = v.toString();
         if (!text.trimmed().isEmpty())
-            out << text;
+            out.append(text);
     });
     return out;
 }
@@ -64,62 +64,66 @@ bool blank(const QString& text)
 namespace SearchList
 {
 
-QStringList Names(const QString& databasePath)
+TextList Names(const QString& databasePath)
 {
-    return firstColumn(databasePath,
+    TextList names = firstColumn<TextList>(databasePath,
         QStringLiteral("Select distinct LastFirstName from [Back Pay] where [Pay Period] = 1 Order By LastFirstName"));
+    names.squeeze();
+    return names;
 }
 
 QStringList SSNsOfName(const QString& databasePath, const QString& name)
 {
-    return firstColumn(databasePath,
+    return firstColumn<QStringList>(databasePath,
         QStringLiteral("Select distinct SSN from [Back Pay] where LastFirstName = ? and [Pay Period] = 1 Order By SSN"),
         { name });
 }
 
 QStringList CodesOfSSNAndName(const QString& databasePath, const QString& ssn, const QString& name)
 {
-    return firstColumn(databasePath,
+    return firstColumn<QStringList>(databasePath,
         QStringLiteral("Select distinct SSNId from [Back Pay] where SSN = ? and LastFirstName = ? and [Pay Period] = 1 "
                        "Order By SSNId"),
         { ssn, name });
 }
 
-QStringList SSNs(const QString& databasePath)
+TextList SSNs(const QString& databasePath)
 {
-    return firstColumn(
+    TextList ssns = firstColumn<TextList>(
         databasePath, QStringLiteral("Select distinct SSN from [Back Pay] where [Pay Period] = 1 Order By SSN"));
+    ssns.squeeze();
+    return ssns;
 }
 
 QStringList CodesOfSSN(const QString& databasePath, const QString& ssn)
 {
-    return firstColumn(databasePath,
+    return firstColumn<QStringList>(databasePath,
         QStringLiteral("Select distinct SSNId from [Back Pay] where SSN = ? and [Pay Period] = 1 Order By SSNId"),
         { ssn });
 }
 
-QString EntryFor(const QStringList& entries, const QString& typed)
+QString EntryFor(const TextList& entries, const QString& typed)
 {
     const QString t = typed.trimmed();
     if (t.isEmpty())
         return QString();
-    if (entries.contains(t))
+    if (entries.indexOf(t) >= 0)
         return t;
-    QString found;
-    for (const QString& e : entries) {
-        if (e.compare(t, Qt::CaseInsensitive) != 0)
+    int found = -1;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (entries.view(i).compare(t, Qt::CaseInsensitive) != 0)
             continue;
-        if (!found.isNull())
+        if (found >= 0)
             return QString(); // several entries differ only in case
-        found = e;
+        found = i;
     }
-    if (!found.isNull())
-        return found;
+    if (found >= 0)
+        return entries.at(found);
     // Nine digits typed without the hyphens of the SSN mask.
     static const QRegularExpression nine(QStringLiteral("^\\d{9}$"));
     if (nine.match(t).hasMatch()) {
         const QString masked = t.left(3) + QLatin1Char('-') + t.mid(3, 2) + QLatin1Char('-') + t.mid(5);
-        if (entries.contains(masked))
+        if (entries.indexOf(masked) >= 0)
             return masked;
     }
     return QString();
@@ -139,13 +143,10 @@ void RecordSearch::load()
     s.CurrentName.clear();
     s.CurrentSSNId.clear();
     s.CurrentSSN.clear();
-    m_names.clear();
+    m_first.clear();
     m_ssns.clear();
     m_codes.clear();
-    if (m_kind == Kind::ByName)
-        m_names = SearchList::Names(s.DatabasePath);
-    else
-        m_ssns = SearchList::SSNs(s.DatabasePath);
+    m_first = m_kind == Kind::ByName ? SearchList::Names(s.DatabasePath) : SearchList::SSNs(s.DatabasePath);
 }
 
 void RecordSearch::nameChosen(const QString& name)
@@ -187,7 +188,7 @@ bool RecordSearch::firstTextEdited(const QString& text)
 QString RecordSearch::firstTextConfirmed(const QString& text)
 {
     const bool byName = m_kind == Kind::ByName;
-    const QString entry = SearchList::EntryFor(byName ? m_names : m_ssns, text);
+    const QString entry = SearchList::EntryFor(m_first, text);
     if (entry.isEmpty()) {
         firstTextEdited(QString());
         return entry;

@@ -28,6 +28,8 @@
 // (warning box "Invalid Entry", OK). With all three present the road is the
 // report road when PrintMode is set, otherwise the edit road.
 
+#include "search/TextList.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -37,21 +39,21 @@ class Prompter;
 namespace SearchList
 {
 
-// Select distinct LastFirstName from [Back Pay] Order By LastFirstName
-QStringList Names(const QString& databasePath);
+// The distinct names of the records, ascending.
+TextList Names(const QString& databasePath);
 // The distinct SSNs of the rows of this name, ascending.
 QStringList SSNsOfName(const QString& databasePath, const QString& name);
 // The distinct codes of the rows of this SSN and this name, ascending.
 QStringList CodesOfSSNAndName(const QString& databasePath, const QString& ssn, const QString& name);
-// Select distinct SSN from [Back Pay] Order By SSN
-QStringList SSNs(const QString& databasePath);
+// The distinct SSNs of the records, ascending.
+TextList SSNs(const QString& databasePath);
 // Every distinct code of this SSN, whatever the name, ascending.
 QStringList CodesOfSSN(const QString& databasePath, const QString& ssn);
 
 // The entry a typed text stands for: the entry equal to the trimmed text,
 // else the only entry equal to it ignoring case, else (nine digits typed
 // without hyphens) the SSN entry with them; empty when there is none.
-QString EntryFor(const QStringList& entries, const QString& typed);
+QString EntryFor(const TextList& entries, const QString& typed);
 
 } // namespace SearchList
 
@@ -81,12 +83,12 @@ public:
     // when the database cannot be read.
     void load();
 
-    // The entries of the lists, as the screen shows them.
-    const QStringList& names() const { return m_names; } // by name only
+    // The entries of the lists, as the screen shows them: the first list
+    // (names, or every SSN on the SSN screen), the SSNs of the chosen name
+    // (name screen only), the codes.
+    const TextList& firstList() const { return m_first; }
     const QStringList& ssns() const { return m_ssns; }
     const QStringList& codes() const { return m_codes; }
-    // The list of the first box: names, or SSNs on the SSN screen.
-    const QStringList& firstList() const { return m_kind == Kind::ByName ? m_names : m_ssns; }
 
     // An entry chosen in a list. Throws DbError.
     void nameChosen(const QString& name); // CurrentName; SSNs filled, codes emptied
@@ -114,5 +116,6 @@ private:
     AppState& s;
     Prompter& m_prompter;
     Kind m_kind;
-    QStringList m_names, m_ssns, m_codes;
+    TextList m_first;
+    QStringList m_ssns, m_codes;
 };

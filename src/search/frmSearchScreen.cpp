@@ -11,6 +11,7 @@
 #include "setup/UiEntryRules.h"
 #include "store/Database.h"
 
+#include <QAbstractListModel>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -20,8 +21,37 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStringListModel>
 #include <QVBoxLayout>
+
+namespace
+{
+
+// The entries of a TextList for the completer, made into texts only as it
+// reads them. The list outlives the model (both belong to the screen).
+class TextListModel : public QAbstractListModel
+{
+public:
+    TextListModel(const TextList& list, QObject* parent)
+        : QAbstractListModel(parent)
+        , m_list(list)
+    {
+    }
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : m_list.size();
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return QVariant();
+        return m_list.at(index.row());
+    }
+
+private:
+    const TextList& m_list;
+};
+
+} // namespace
 
 frmSearchScreen::frmSearchScreen(UiContext& ctx, RecordSearch::Kind kind, const Layout& layout)
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -109,8 +139,7 @@ frmSearchScreen::frmSearchScreen(UiContext& ctx, RecordSearch::Kind kind, const 
     } catch (const DbError& e) {
         UiEntry::showDbError(m_ctx.prompter, e);
     }
-    auto* offers = new QStringListModel(m_search.firstList(), m_first->completer());
-    m_first->completer()->setModel(offers);
+    m_first->completer()->setModel(new TextListModel(m_search.firstList(), m_first->completer()));
     listsChanged();
     firstListFocus();
 }

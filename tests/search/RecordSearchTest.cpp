@@ -35,8 +35,8 @@ TEST_F(SearchLists, ListsComeFromBackPayAsStoredAndInOrder)
 {
     const QString p = db.path();
     // Names: distinct, ordered; the row without a name is left out.
-    EXPECT_EQ(
-        SearchList::Names(p), QStringList({ QStringLiteral("Adams, Zed"), kObrien, QStringLiteral("Smith, Jane") }));
+    EXPECT_EQ(SearchList::Names(p).toList(),
+        QStringList({ QStringLiteral("Adams, Zed"), kObrien, QStringLiteral("Smith, Jane") }));
     // The name with its apostrophe is found: both of its SSNs, ascending.
     EXPECT_EQ(SearchList::SSNsOfName(p, kObrien), QStringList({ kSsn, QStringLiteral("999-99-9999") }));
     // By name: only the codes of both the SSN and the name; several codes of
@@ -46,7 +46,7 @@ TEST_F(SearchLists, ListsComeFromBackPayAsStoredAndInOrder)
         SearchList::CodesOfSSNAndName(p, kSsn, QStringLiteral("Smith, Jane")), QStringList({ QStringLiteral("C") }));
     EXPECT_EQ(SearchList::CodesOfSSNAndName(p, QStringLiteral("222-22-2222"), kObrien), QStringList());
     // By SSN: every SSN (also the record without a name), every code of one.
-    EXPECT_EQ(SearchList::SSNs(p),
+    EXPECT_EQ(SearchList::SSNs(p).toList(),
         QStringList(
             { kSsn, QStringLiteral("222-22-2222"), QStringLiteral("333-33-3333"), QStringLiteral("999-99-9999") }));
     EXPECT_EQ(SearchList::CodesOfSSN(p, kSsn), QStringList({ kA, QStringLiteral("B"), QStringLiteral("C") }));
@@ -86,8 +86,10 @@ TEST_F(SearchLists, ListsReadTheFirstPeriodOfEachRecordThroughIndexesMadeOnFirst
 
 TEST(SearchListEntry, TypedTextStandsForAnEntry)
 {
-    const QStringList entries { QStringLiteral("Adams, Zed"), kObrien, QStringLiteral("Lee, Ann"),
-        QStringLiteral("LEE, ANN"), kSsn };
+    TextList entries;
+    for (const QString& e :
+        { QStringLiteral("Adams, Zed"), kObrien, QStringLiteral("Lee, Ann"), QStringLiteral("LEE, ANN"), kSsn })
+        entries.append(e);
     const struct {
         const char* typed;
         QString entry;
@@ -108,8 +110,8 @@ TEST(SearchListEntry, TypedTextStandsForAnEntry)
 TEST(SearchListsEmpty, AnEmptyTableGivesEmptyLists)
 {
     TestDb db;
-    EXPECT_EQ(SearchList::Names(db.path()), QStringList());
-    EXPECT_EQ(SearchList::SSNs(db.path()), QStringList());
+    EXPECT_TRUE(SearchList::Names(db.path()).isEmpty());
+    EXPECT_TRUE(SearchList::SSNs(db.path()).isEmpty());
     EXPECT_EQ(SearchList::SSNsOfName(db.path(), kObrien), QStringList());
     EXPECT_EQ(SearchList::CodesOfSSN(db.path(), kSsn), QStringList());
 }
@@ -142,8 +144,8 @@ TEST_F(Search, LoadEmptiesTheChoicesOfEarlierWorkAndFillsTheFirstList)
         EXPECT_EQ(state.CurrentName, QString());
         EXPECT_EQ(state.CurrentSSN, QString());
         EXPECT_EQ(state.CurrentSSNId, QString());
-        EXPECT_EQ(search.names().size(), kind == RecordSearch::Kind::ByName ? 3 : 0);
-        EXPECT_EQ(search.ssns().size(), kind == RecordSearch::Kind::BySSN ? 4 : 0);
+        EXPECT_EQ(search.firstList().size(), kind == RecordSearch::Kind::ByName ? 3 : 4);
+        EXPECT_TRUE(search.ssns().isEmpty());
         EXPECT_TRUE(search.codes().isEmpty());
     }
 }

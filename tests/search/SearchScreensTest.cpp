@@ -24,7 +24,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
-#include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -143,8 +142,11 @@ protected:
     // Every entry the first box can offer.
     static QStringList offerable(QLineEdit* b)
     {
-        auto* m = b ? qobject_cast<QStringListModel*>(b->completer()->model()) : nullptr;
-        return m ? m->stringList() : QStringList();
+        QStringList out;
+        QAbstractItemModel* m = b ? b->completer()->model() : nullptr;
+        for (int i = 0; m && i < m->rowCount(); ++i)
+            out << m->index(i, 0).data().toString();
+        return out;
     }
     // The entries offered for the text typed so far.
     static QStringList offered(QLineEdit* b)
