@@ -41,6 +41,7 @@ public:
     const QString& path() const { return m_path; }
 
     // Statements that return no rows. Returns the number of rows changed.
+    // On SQLite they are bound and run by SQLite itself (SqliteWrite.h).
     int exec(const QString& sql, const QVariantList& params = {});
     // Statements that return rows: each row's values, in order.
     std::vector<QVariantList> rows(const QString& sql, const QVariantList& params = {});
@@ -73,6 +74,7 @@ public:
     struct Shared;
 
 private:
+    void runBound(QSqlQuery& q, const QVariantList& params);
     QString m_path;
     std::shared_ptr<Shared> m_shared;
 };
