@@ -1,9 +1,12 @@
 // quillmark-cli: the command-line companion. Runs the same workflow calls the
 // screens make, with a scripted prompter.
 
-#include "app/Prompter.h"
 #include "cli/Cli.h"
 #include "store/Database.h"
+#include "app/CommandLine.h"
+#include "app/DataLocations.h"
+#include "app/DatabaseFile.h"
+#include "app/Prompter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,8 +14,7 @@
 #include <cstdio>
 #include <map>
 
-namespace cli
-{
+namespace cli {
 
 void printOut(const QString& s)
 {
@@ -26,31 +28,50 @@ void printErr(const QString& s)
     std::fputc('\n', stderr);
 }
 
-} // namespace cli
+}  // namespace cli
 
-namespace
+namespace {
+
+const char* kUsage =
+    "usage: quillmark-cli [--db PATH] COMMAND [ARGS]\n"
+    "       quillmark-cli --help | --version\n"
+    "commands:\n"
+    "  init [--rates CSV [--force]]       create a new database file\n"
+    "  rates list                         list the interest rate table\n"
+    "  rates set DATE RATE [--leap 0|1] [--force]\n"
+    "                                     set (or add) the rate of an effective date\n"
+    "  rates add [--through DATE]         add the next quarter (or each quarter through DATE), rate 0\n"
+    "  rates import FILE.csv [--force] [--dry-run]\n"
+    "                                     add or change the rates a rate file gives\n"
+    "  rate-lookup DATE                   daily rate, leap flag and days to the next change\n"
+    "  compute CASE.json [--print]        compute a new record\n"
+    "  show SSN CODE                      print a record\n"
+    "  recalc SSN CODE [--stop-date DATE] [--print]\n"
+    "                                     recalculate a record\n"
+    "  factor SSN CODE GROSS OUTSIDE [--print]\n"
+    "                                     change a record's outside earnings factor\n"
+    "  delete SSN CODE                    delete a record\n"
+    "  report SSN CODE --pdf DIR          write the three reports as PDF files\n"
+    "  batch FILE.csv [--pdf DIR] [--summary OUT.csv]  compute a group settlement\n"
+    "Without --db the command works on the database the desktop program opened\n"
+    "last, else on a writable kest.mdb beside the program, else on\n"
+    "$XDG_DATA_HOME/Quillmark/kest.mdb (~/.local/share/Quillmark/kest.mdb), made\n"
+    "on first use from the starter database (init creates that file itself).\n"
+    "The commands that write print a one-line summary; --print prints the whole\n"
+    "record as show does.\n"
+    "Exit status: 0 done, 1 database or file error, 2 bad usage or a refused\n"
+    "entry, 3 an interest rate is missing. See quillmark-cli(1).\n";
+
+// The commands that change the database.
+bool writes(const QString& cmd)
 {
+    return cmd != QLatin1String("rates list") && cmd != QLatin1String("rate-lookup")
+        && cmd != QLatin1String("show") && cmd != QLatin1String("report");
+}
 
-const char* kUsage = "usage: quillmark-cli [--db PATH] COMMAND [ARGS]\n"
-                     "commands:\n"
-                     "  init [--rates CSV]                 create a new database file\n"
-                     "  rates list                         list the interest rate table\n"
-                     "  rates set DATE RATE [--leap 0|1]   set (or add) the rate of an effective date\n"
-                     "  rate-lookup DATE                   daily rate, leap flag and days to the next change\n"
-                     "  compute CASE.json [--print]        compute a new record\n"
-                     "  show SSN CODE                      print a record\n"
-                     "  recalc SSN CODE [--stop-date DATE] [--print]  recalculate a record\n"
-                     "  factor SSN CODE GROSS OUTSIDE [--print]       change a record's outside earnings factor\n"
-                     "  delete SSN CODE                    delete a record\n"
-                     "  report SSN CODE --pdf DIR          write the three reports as PDF files\n"
-                     "  batch FILE.csv [--pdf DIR] [--summary OUT.csv]  compute a group settlement\n"
-                     "commands that write print a one-line summary; --print prints the whole record\n"
-                     "as show does\n";
+}  // namespace
 
-} // namespace
-
-namespace
-{
+namespace {
 // The offscreen platform's start-up notes are not for the user of a command.
 void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& msg)
 {
@@ -59,7 +80,7 @@ void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& msg)
     std::fputs(msg.toUtf8().constData(), stderr);
     std::fputc('\n', stderr);
 }
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -72,8 +93,8 @@ int main(int argc, char** argv)
     args.removeFirst();
 
     cli::Context ctx;
-    ctx.appDir = QCoreApplication::applicationDirPath();
-    ctx.dbPath = QDir(ctx.appDir).filePath(QStringLiteral("kest.mdb"));
+    const QString programDir = QCoreApplication::applicationDirPath();
+    ctx.appDir = QDir::cleanPath(DataLocations::ApplicationFilesFolder(programDir));
     if (!args.isEmpty() && args.first() == QLatin1String("--db")) {
         if (args.size() < 2) {
             cli::printErr(QStringLiteral("--db needs a path"));
@@ -86,34 +107,66 @@ int main(int argc, char** argv)
         std::fputs(kUsage, args.isEmpty() ? stderr : stdout);
         return args.isEmpty() ? cli::BadInput : cli::Ok;
     }
+    if (args.first() == QLatin1String("--version") || args.first() == QLatin1String("-v")) {
+        cli::printOut(CommandLine::VersionText(QStringLiteral("quillmark-cli")));
+        return cli::Ok;
+    }
     QString cmd = args.takeFirst();
     if (cmd == QLatin1String("rates")) {
         if (args.isEmpty()) {
-            cli::printErr(QStringLiteral("rates needs list or set"));
+            cli::printErr(QStringLiteral("rates needs list, set, add or import"));
             return cli::BadInput;
         }
         cmd += QLatin1Char(' ') + args.takeFirst();
     }
     ctx.args = args;
 
-    static const std::map<QString, int (*)(cli::Context&)> commands {
-        { QStringLiteral("init"), cli::cmdInit },
-        { QStringLiteral("rates list"), cli::cmdRatesList },
-        { QStringLiteral("rates set"), cli::cmdRatesSet },
-        { QStringLiteral("rate-lookup"), cli::cmdRateLookup },
-        { QStringLiteral("compute"), cli::cmdCompute },
-        { QStringLiteral("show"), cli::cmdShow },
-        { QStringLiteral("recalc"), cli::cmdRecalc },
-        { QStringLiteral("factor"), cli::cmdFactor },
-        { QStringLiteral("delete"), cli::cmdDelete },
-        { QStringLiteral("report"), cli::cmdReport },
-        { QStringLiteral("batch"), cli::cmdBatch },
+    static const std::map<QString, int (*)(cli::Context&)> commands{
+        {QStringLiteral("init"), cli::cmdInit},
+        {QStringLiteral("rates list"), cli::cmdRatesList},
+        {QStringLiteral("rates set"), cli::cmdRatesSet},
+        {QStringLiteral("rates add"), cli::cmdRatesAdd},
+        {QStringLiteral("rates import"), cli::cmdRatesImport},
+        {QStringLiteral("rate-lookup"), cli::cmdRateLookup},
+        {QStringLiteral("compute"), cli::cmdCompute},
+        {QStringLiteral("show"), cli::cmdShow},
+        {QStringLiteral("recalc"), cli::cmdRecalc},
+        {QStringLiteral("factor"), cli::cmdFactor},
+        {QStringLiteral("delete"), cli::cmdDelete},
+        {QStringLiteral("report"), cli::cmdReport},
+        {QStringLiteral("batch"), cli::cmdBatch},
     };
     auto it = commands.find(cmd);
     if (it == commands.end()) {
         cli::printErr(QStringLiteral("unknown command: ") + cmd);
         std::fputs(kUsage, stderr);
         return cli::BadInput;
+    }
+    try {
+        if (ctx.dbPath.isEmpty() && cmd == QLatin1String("init")) {
+            ctx.dbPath = QDir(DataLocations::UserDataFolder()).filePath(DataLocations::DatabaseFileName);
+            QDir().mkpath(DataLocations::UserDataFolder());
+        } else if (ctx.dbPath.isEmpty()) {
+            const DataLocations::Choice choice
+                = DataLocations::ChooseDatabase({ QString(), programDir, DataLocations::UserDataFolder() });
+            for (const QString& notice : choice.notices)
+                cli::printErr(notice);
+            ctx.dbPath = choice.path;
+        }
+        if (cmd != QLatin1String("init")) {
+            const QString problem = DatabaseFile::Problem(ctx.dbPath);
+            if (!problem.isEmpty()) {
+                cli::printErr(problem);
+                return cli::DbFailure;
+            }
+            if (writes(cmd) && DatabaseFile::IsReadOnly(ctx.dbPath)) {
+                cli::printErr(DatabaseFile::ReadOnlyText(ctx.dbPath));
+                return cli::DbFailure;
+            }
+        }
+    } catch (const DbError& e) {
+        cli::printErr(e.msg);
+        return cli::DbFailure;
     }
     try {
         return it->second(ctx);

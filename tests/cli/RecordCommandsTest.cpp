@@ -1,16 +1,31 @@
 // quillmark-cli's record commands run as a program: what they print. The
 // commands that write print one line; --print and show print the record.
 
-#include "CliFixture.h"
+#include "support/RunProgram.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 namespace
 {
+
+// The program in a temporary folder, on the database x.mdb there.
+class CliRecordTest : public ::testing::Test
+{
+protected:
+    ProgramRun db(const QStringList& args)
+    {
+        return runProgram(QStringLiteral(QM_CLI_PATH),
+            QStringList { QStringLiteral("--db"), QStringLiteral("x.mdb") } + args, dir.path());
+    }
+    QTemporaryDir dir;
+};
 
 const char* kCase = R"({"ssn": "123-45-6789", "first": "Ann", "last": "Lee", "agency": "Treasury",
   "daysPerPayPeriod": "14", "payDateLag": "5", "firstPeriodStart": "01/04/1998",
@@ -22,7 +37,7 @@ QStringList lines(const QString& out)
     return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-QJsonObject record(const CliRun& r)
+QJsonObject record(const ProgramRun& r)
 {
     return QJsonDocument::fromJson(r.out.toUtf8()).object();
 }
@@ -37,9 +52,9 @@ QString lastTotal(const QJsonObject& rec, const char* column)
 
 } // namespace
 
-TEST_F(CliTest, WritingCommandsPrintOneLineAndPrintOrShowPrintTheRecord)
+TEST_F(CliRecordTest, WritingCommandsPrintOneLineAndPrintOrShowPrintTheRecord)
 {
-    CliRun r = db({ QStringLiteral("init") });
+    ProgramRun r = db({ QStringLiteral("init") });
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(lines(r.out).size(), 1);
     EXPECT_TRUE(r.out.startsWith(QStringLiteral("created x.mdb with "))) << r.out.toStdString();
@@ -53,7 +68,7 @@ TEST_F(CliTest, WritingCommandsPrintOneLineAndPrintOrShowPrintTheRecord)
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     ASSERT_EQ(lines(r.out).size(), 1) << r.out.toStdString();
     const QString computed = r.out.trimmed();
-    CliRun shown = db({ QStringLiteral("show"), QStringLiteral("123-45-6789"), QStringLiteral("A") });
+    ProgramRun shown = db({ QStringLiteral("show"), QStringLiteral("123-45-6789"), QStringLiteral("A") });
     ASSERT_EQ(shown.exitCode, 0);
     const QJsonObject a = record(shown);
     ASSERT_EQ(a[QStringLiteral("backPay")].toArray().size(), 3);
