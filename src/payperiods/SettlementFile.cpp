@@ -496,6 +496,7 @@ bool SettlementReader::next(SettlementEmployee& e)
     for (;;) {
         checkPeriodLine(expected, ssn);
         k.periods.emplace_back(m_line[A], m_line[B]);
+        e.periodLines.push_back(m_lineNo);
         e.lastLine = m_lineNo;
         if (!readLine())
             break;

@@ -95,6 +95,7 @@ struct SettlementEmployee {
     NewRecordCase record;
     int firstLine = 0;
     int lastLine = 0;
+    std::vector<int> periodLines; // the line of each pay period
 };
 
 class SettlementReader

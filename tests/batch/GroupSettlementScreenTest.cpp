@@ -32,8 +32,16 @@ TEST(GroupSettlementScreen, ImportsAndShowsTheSummary)
     ASSERT_EQ(dlg->grdSummary->rowCount(), 7);
     for (int c = 0; c < header.size(); ++c)
         EXPECT_EQ(dlg->grdSummary->horizontalHeaderItem(c)->text(), header[c]);
-    EXPECT_EQ(dlg->grdSummary->item(0, 0)->text(), "111-11-1111");
-    EXPECT_EQ(dlg->grdSummary->item(2, 9)->text().left(14), "Invalid Entry:");
+    // The refused employees first (highlighted), then the others in file
+    // order; amounts with thousands separators.
+    EXPECT_EQ(dlg->grdSummary->item(0, 0)->text(), "333-33-3333");
+    EXPECT_EQ(dlg->grdSummary->item(0, 9)->text(), "line 14, period 3: B is less than A, so D would be negative");
+    EXPECT_EQ(dlg->grdSummary->item(1, 0)->text(), "444-44-4444");
+    EXPECT_EQ(dlg->grdSummary->item(2, 0)->text(), "111-11-1111");
+    EXPECT_NE(dlg->grdSummary->item(1, 0)->background(), dlg->grdSummary->item(2, 0)->background());
+    EXPECT_EQ(dlg->grdSummary->item(1, 9)->background(), dlg->grdSummary->item(0, 0)->background());
+    EXPECT_TRUE(dlg->grdSummary->item(3, 4)->text().contains(',')) << dlg->grdSummary->item(3, 4)->text().toStdString();
+    EXPECT_FALSE(dlg->lblNote->isVisibleTo(dlg.get()));
     EXPECT_EQ(dlg->grdSummary->item(6, 2)->text(), "4 computed, 2 refused");
 
     // Saved as CSV: the grid's texts, quoted where needed.
