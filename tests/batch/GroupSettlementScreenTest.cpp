@@ -2,13 +2,19 @@
 // its CSV.
 
 #include "SettlementFixture.h"
+#include "app/HelpMenu.h"
 #include "payperiods/frmGroupSettlement.h"
 #include "support/TestDb.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 TEST(GroupSettlementScreen, ImportsAndShowsTheSummary)
@@ -91,4 +97,62 @@ TEST(GroupSettlementScreen, NoFileOrAFaultyFileStoresNothing)
     }
     EXPECT_EQ(db.count("Back Pay"), 0);
     EXPECT_EQ(db.count("Report"), 0);
+}
+
+// The first box: the help document on the file layout, the check box that
+// stores employees already imported again, Cancel.
+TEST(GroupSettlementScreen, TheFirstBoxOffersHelpAndTheChoiceToRepeat)
+{
+    TestDb db(settlementRates());
+    QTemporaryDir app;
+    AppState s = stateFor(db.path());
+    s.AppDirectory = app.path() + QLatin1Char('/');
+    s.BrowserPath = QStringLiteral("/usr/bin/true");
+    {
+        QFile doc(app.filePath(HelpMenu::GroupSettlementDocument));
+        ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
+        doc.write("<html></html>");
+    }
+    // Runs the box with `act` done on it once it shows.
+    auto run = [&](ScriptedPrompter& p, const std::function<void(QDialog*)>& act, bool& allowRepeat) {
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            act(box);
+        });
+        return frmGroupSettlement::AskOptions(s, p, nullptr, allowRepeat);
+    };
+    auto click = [](QDialog* box, const char* name) {
+        auto* b = box->findChild<QAbstractButton*>(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr) << name;
+        QTest::mouseClick(b, Qt::LeftButton);
+    };
+
+    ScriptedPrompter p;
+    bool allowRepeat = true;
+    EXPECT_TRUE(run(
+        p, [&](QDialog* box) { click(box, "cmdChoose"); }, allowRepeat));
+    EXPECT_FALSE(allowRepeat); // the box starts unticked
+
+    EXPECT_TRUE(run(
+        p,
+        [&](QDialog* box) {
+            click(box, "cmdHelp");
+            click(box, "chkAllowRepeat");
+            click(box, "cmdChoose");
+        },
+        allowRepeat));
+    EXPECT_TRUE(allowRepeat);
+    ASSERT_EQ(p.started.size(), 1u);
+    EXPECT_EQ(p.started[0].value(1), QFileInfo(app.filePath(HelpMenu::GroupSettlementDocument)).absoluteFilePath());
+
+    allowRepeat = false;
+    EXPECT_FALSE(run(
+        p,
+        [&](QDialog* box) {
+            click(box, "chkAllowRepeat");
+            click(box, "cmdCancel");
+        },
+        allowRepeat));
+    EXPECT_FALSE(allowRepeat);
 }
