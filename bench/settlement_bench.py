@@ -2,17 +2,25 @@
 """Times `quillmark-cli batch` on a generated group settlement.
 
     bench/settlement_bench.py CLI [--employees 5000] [--periods 104] [--keep DIR]
+                              [--against OTHER_CLI]
 
 Makes a fresh database (`CLI --db ... init`), writes the settlement file with
 make_settlement.py, runs the import under /usr/bin/time -v (all database
 writes, no PDFs) and prints the wall and CPU time, the cost per employee and
 per pay period, and the peak memory. The goal for 5,000 employees of 104
 periods is under 60 s wall on the 2-core build machine and under 200 MB.
+
+--against OTHER_CLI imports the same file with another build (say, of an
+earlier commit) into its own fresh database in the same run, prints the
+ratio of the CPU times, and compares the two databases' [Back Pay] and
+[Report] tables value for value (every stored digit); any difference is
+reported and ends the run with status 1.
 """
 
 import argparse
 import os
 import re
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -22,27 +30,15 @@ def run(args, **kw):
     return subprocess.run(args, check=True, **kw)
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("cli")
-    ap.add_argument("--employees", type=int, default=5000)
-    ap.add_argument("--periods", type=int, default=104)
-    ap.add_argument("--keep", help="work in this folder and keep its files")
-    a = ap.parse_args()
-
-    work = a.keep or tempfile.mkdtemp(prefix="settlement-bench-")
-    os.makedirs(work, exist_ok=True)
-    db = os.path.join(work, "bench.mdb")
-    csv_path = os.path.join(work, "settlement.csv")
-    summary = os.path.join(work, "summary.csv")
+def timed_import(cli, work, tag, csv_path):
+    """Imports the file with `cli` into a fresh database; returns its figures."""
+    db = os.path.join(work, tag + ".mdb")
+    summary = os.path.join(work, tag + "-summary.csv")
     for f in (db, summary):
         if os.path.exists(f):
             os.remove(f)
-    here = os.path.dirname(os.path.abspath(__file__))
-    run([sys.executable, os.path.join(here, "make_settlement.py"), csv_path,
-         "--employees", str(a.employees), "--periods", str(a.periods)])
-    run([a.cli, "--db", db, "init"])
-    p = subprocess.run(["/usr/bin/time", "-v", a.cli, "--db", db, "batch", csv_path, "--summary", summary],
+    run([cli, "--db", db, "init"], stdout=subprocess.DEVNULL)
+    p = subprocess.run(["/usr/bin/time", "-v", cli, "--db", db, "batch", csv_path, "--summary", summary],
                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     if p.returncode != 0:
         sys.stderr.write(p.stdout + p.stderr)
@@ -54,20 +50,82 @@ def main():
 
     wall = field("Elapsed (wall clock) time (h:mm:ss or m:ss)")
     parts = [float(x) for x in wall.split(":")]
-    seconds = sum(v * 60 ** i for i, v in enumerate(reversed(parts)))
-    cpu = float(field("User time (seconds)")) + float(field("System time (seconds)"))
-    peak_mb = int(field("Maximum resident set size (kbytes)")) / 1024.0
-    periods = a.employees * a.periods
     with open(summary) as f:
-        lines = f.read().splitlines()
+        lines = len(f.read().splitlines())
+    return {
+        "db": db,
+        "out": p.stdout.strip(),
+        "wall": sum(v * 60 ** i for i, v in enumerate(reversed(parts))),
+        "cpu": float(field("User time (seconds)")) + float(field("System time (seconds)")),
+        "peak_mb": int(field("Maximum resident set size (kbytes)")) / 1024.0,
+        "summary_lines": lines,
+    }
+
+
+def report(r, employees, periods, label=""):
     with open("/proc/loadavg") as f:
         load = f.read().split()[:3]
-    print(p.stdout.strip())
-    print("employees %d, periods %d, summary lines %d" % (a.employees, periods, len(lines)))
-    print("wall %.1f s, cpu %.1f s (load average before the end: %s)" % (seconds, cpu, " ".join(load)))
-    print("per employee %.2f ms wall, per pay period %.1f us wall / %.1f us cpu"
-          % (seconds / a.employees * 1e3, seconds / periods * 1e6, cpu / periods * 1e6))
-    print("peak memory %.1f MB, database %.0f MB" % (peak_mb, os.path.getsize(db) / 2 ** 20))
+    print(r["out"])
+    print("%semployees %d, periods %d, summary lines %d" % (label, employees, periods, r["summary_lines"]))
+    print("%swall %.1f s, cpu %.1f s (load average before the end: %s)" % (label, r["wall"], r["cpu"], " ".join(load)))
+    print("%sper employee %.2f ms wall, per pay period %.1f us wall / %.1f us cpu"
+          % (label, r["wall"] / employees * 1e3, r["wall"] / periods * 1e6, r["cpu"] / periods * 1e6))
+    print("%speak memory %.1f MB, database %.0f MB" % (label, r["peak_mb"], os.path.getsize(r["db"]) / 2 ** 20))
+
+
+def differences(db_a, db_b):
+    """Rows of [Back Pay] and [Report] that differ between the two files."""
+    out = []
+    a = sqlite3.connect(db_a)
+    a.execute("ATTACH DATABASE ? AS other", (db_b,))
+    for table, key in (("Back Pay", "[SSN],[SSNId],[Pay Period]"), ("Report", "[SSN],[SSNId],rowid")):
+        cols = [r[1] for r in a.execute("PRAGMA table_info([%s])" % table)]
+        names = ",".join("[%s]" % c for c in cols)
+        for first, second in (("main", "other"), ("other", "main")):
+            q = ("SELECT %s FROM %s.[%s] EXCEPT SELECT %s FROM %s.[%s]"
+                 % (names, first, table, names, second, table))
+            rows = a.execute(q).fetchmany(5)
+            for r in rows:
+                out.append("%s only in %s: %s" % (table, "this build" if first == "main" else "the other", r))
+        n1 = a.execute("SELECT count(*) FROM main.[%s]" % table).fetchone()[0]
+        n2 = a.execute("SELECT count(*) FROM other.[%s]" % table).fetchone()[0]
+        if n1 != n2:
+            out.append("%s: %d rows against %d" % (table, n1, n2))
+    a.close()
+    return out
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("cli")
+    ap.add_argument("--employees", type=int, default=5000)
+    ap.add_argument("--periods", type=int, default=104)
+    ap.add_argument("--keep", help="work in this folder and keep its files")
+    ap.add_argument("--against", help="another build's quillmark-cli to compare with")
+    a = ap.parse_args()
+
+    work = a.keep or tempfile.mkdtemp(prefix="settlement-bench-")
+    os.makedirs(work, exist_ok=True)
+    csv_path = os.path.join(work, "settlement.csv")
+    here = os.path.dirname(os.path.abspath(__file__))
+    run([sys.executable, os.path.join(here, "make_settlement.py"), csv_path,
+         "--employees", str(a.employees), "--periods", str(a.periods)])
+    periods = a.employees * a.periods
+    this = timed_import(a.cli, work, "bench", csv_path)
+    report(this, a.employees, periods)
+    if not a.against:
+        return
+    other = timed_import(a.against, work, "other", csv_path)
+    report(other, a.employees, periods, "other build: ")
+    print("CPU time of this build / the other: %.3f (wall %.3f); peak memory %.1f MB / %.1f MB"
+          % (this["cpu"] / other["cpu"], this["wall"] / other["wall"], this["peak_mb"], other["peak_mb"]))
+    diff = differences(this["db"], other["db"])
+    if diff:
+        print("the stored results differ:")
+        for d in diff[:20]:
+            print("  " + d)
+        sys.exit(1)
+    print("stored results identical: every [Back Pay] and [Report] value")
 
 
 if __name__ == "__main__":

@@ -29,6 +29,9 @@ CREATE TABLE [Back Pay] (
 );
 CREATE INDEX [Back Pay Record] ON [Back Pay] ([SSN], [SSNId], [Pay Period]);
 CREATE INDEX [Back Pay Name] ON [Back Pay] ([LastFirstName]);
+-- The search lists read one row per record, its first pay period.
+CREATE INDEX [Back Pay Search Name] ON [Back Pay] ([LastFirstName], [SSN], [SSNId], [Pay Period]) WHERE [Pay Period] = 1;
+CREATE INDEX [Back Pay Search SSN] ON [Back Pay] ([SSN], [SSNId], [Pay Period]) WHERE [Pay Period] = 1;
 
 CREATE TABLE [Interest Rate] (
   [Effective Date] TEXT,

@@ -29,6 +29,10 @@ struct Document {
 // The six documents, in the order of their buttons.
 const std::vector<Document>& Documents();
 
+// A document opened from its own screen (the group settlement import), which
+// the instructions among the six link to.
+inline const QString GroupSettlementDocument = QStringLiteral("GroupSettlement.htm");
+
 inline const QString MissingDocumentText
     = QStringLiteral("On line Documentation file does not exist see your system administrator!");
 inline const QString MissingDocumentTitle = QStringLiteral("Invalid File Location");

@@ -1,5 +1,7 @@
-// batch FILE.csv [--pdf DIR] [--summary OUT.csv]: a group settlement, one new
-// record per employee of the file (see payperiods/SettlementImport.h).
+// batch FILE.csv [--pdf DIR] [--summary OUT.csv] [--allow-repeat]: a group
+// settlement, one new record per employee of the file (see
+// payperiods/SettlementImport.h). An employee already imported with the same
+// entries is skipped and reported, unless --allow-repeat is given.
 //
 // Exit status: 0 every employee computed; 2 the file is malformed (nothing
 // stored) or some employee was refused by a check (the others are stored);
@@ -74,7 +76,7 @@ private:
 
 int cmdBatch(Context& c)
 {
-    const QString usage = QStringLiteral("usage: batch FILE.csv [--pdf DIR] [--summary OUT.csv]");
+    const QString usage = QStringLiteral("usage: batch FILE.csv [--pdf DIR] [--summary OUT.csv] [--allow-repeat]");
     QStringList a = c.args;
     auto option = [&](const QString& name) -> std::optional<QString> {
         int i = a.indexOf(name);
@@ -86,6 +88,7 @@ int cmdBatch(Context& c)
         a.remove(i, 2);
         return v;
     };
+    const bool allowRepeat = a.removeAll(QStringLiteral("--allow-repeat")) > 0;
     const std::optional<QString> pdfDir = option(QStringLiteral("--pdf"));
     const std::optional<QString> summaryPath = option(QStringLiteral("--summary"));
     if (a.size() != 1 || a[0].startsWith(QLatin1String("--")))
@@ -124,10 +127,13 @@ int cmdBatch(Context& c)
     ProgressLine progress;
     SettlementSummary summary;
     try {
-        summary = ImportSettlement(base, file, total, [&](int done, int all) {
-            progress.show("employees", done, all);
-            return true;
-        });
+        summary = ImportSettlement(
+            base, file, total,
+            [&](int done, int all) {
+                progress.show("employees", done, all);
+                return true;
+            },
+            allowRepeat);
     } catch (const SettlementFileError& e) {
         progress.end();
         throw UsageError(file + QStringLiteral(": ") + e.text());

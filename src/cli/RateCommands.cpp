@@ -7,6 +7,7 @@
 #include "rates/RateImport.h"
 #include "rates/RateTable.h"
 #include "store/Database.h"
+#include "store/SqliteFile.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -90,6 +91,18 @@ int cmdInit(Context& c)
     if (QFile::exists(c.dbPath))
         throw UsageError(QStringLiteral("refusing to overwrite existing file ") + c.dbPath);
     Database::createFile(c.dbPath, Database::shippedSchema(), rates);
+    int count = 0;
+    {
+        Database db(c.dbPath);
+        const auto n = db.rows(QStringLiteral("SELECT count(*) FROM [Interest Rate]"));
+        count = n.empty() ? 0 : n[0].value(0).toInt();
+    }
+    // A new file stands alone, as a starter database that is copied or
+    // installed into a read-only folder must.
+    if (!c.dbPath.startsWith(QLatin1String("postgresql:")))
+        SqliteFile::useRollbackJournal(c.dbPath);
+    printOut(
+        QStringLiteral("created %1 with %2 interest rates").arg(c.dbPath).arg(count));
     return Ok;
 }
 
@@ -128,6 +141,7 @@ int cmdRatesSet(Context& c)
     Transaction t(db);
     auto existing
         = db.rows(QStringLiteral("SELECT [Leap Year] FROM [Interest Rate] WHERE [Effective Date]=?"), { dateIso(d) });
+    const QString done = existing.empty() ? QStringLiteral("added") : QStringLiteral("changed");
     RateCheck::Proposed row;
     row.date = d;
     row.rate = rate;
@@ -150,6 +164,13 @@ int cmdRatesSet(Context& c)
             { rate, leap, dateIso(d) });
     }
     t.commit();
+    const auto stored
+        = db.rows(QStringLiteral("SELECT [Leap Year],[Interest Rate] FROM [Interest Rate] WHERE [Effective Date]=?"),
+            { dateIso(d) });
+    if (!stored.empty())
+        printOut(QStringLiteral("%1 the rate of %2: %3, leap %4")
+                     .arg(done, dateMasked(d), plainNumber(stored[0].value(1).toDouble()))
+                     .arg(stored[0].value(0).toInt()));
     return Ok;
 }
 

@@ -1,9 +1,15 @@
 // compute, show, recalc, factor, delete.
+//
+// The commands that write print one line on what they stored (the record,
+// its number of pay periods, its interest and total owed); with --print they
+// print the whole record as `show` does instead. Messages the road showed
+// go to stderr in the one-line form, so stdout stays one line.
 
 #include "app/AppState.h"
 #include "app/Prompter.h"
 #include "cli/Cli.h"
 #include "common/DateText.h"
+#include "common/Numbers.h"
 #include "payperiods/RecordRoads.h"
 #include "store/Database.h"
 
@@ -13,9 +19,11 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
-namespace cli {
+namespace cli
+{
 
-namespace {
+namespace
+{
 
 // The SSN as the masked entry field yields it: nine digits with two hyphens.
 // Nine bare digits are taken as typed into the mask.
@@ -67,6 +75,50 @@ void printRecord(const Context& c, const QString& ssn, const QString& code, cons
 {
     QJsonDocument doc(RecordJson(c.dbPath, ssn, code, msgs));
     printOut(QString::fromUtf8(doc.toJson(QJsonDocument::Indented)).trimmed());
+}
+
+// Removes `flag` from the arguments; true when it was there.
+bool takeFlag(QStringList& args, const QString& flag)
+{
+    return args.removeAll(flag) > 0;
+}
+
+QString amount(const QVariant& v)
+{
+    return formatMask(v.toDouble(), QStringLiteral("#,##0.00"));
+}
+
+// "computed SSN 123-45-6789 code A: 26 pay periods, interest 1,234.56,
+// total owed 45,678.90"; the totals are those of the last pay period.
+void printSummary(
+    const Context& c, const QString& done, const QString& ssn, const QString& code, const std::vector<Message>& msgs)
+{
+    for (const Message& m : msgs)
+        printErr((m.title.isEmpty() ? QStringLiteral("Quillmark") : m.title) + QStringLiteral(": ") + m.text);
+    Database db(c.dbPath);
+    const auto count
+        = db.rows(QStringLiteral("SELECT count(*) FROM [Back Pay] WHERE [SSN]=? AND [SSNId]=?"), { ssn, code });
+    const auto last = db.rows(QStringLiteral("SELECT [Cum Int Owed],[Total Owed] FROM [Back Pay] WHERE [SSN]=? "
+                                             "AND [SSNId]=? ORDER BY [Pay Period] DESC LIMIT 1"),
+        { ssn, code });
+    const int n = count.empty() ? 0 : count[0].value(0).toInt();
+    QString line = QStringLiteral("%1 SSN %2 code %3: %4 pay period%5")
+                       .arg(done, ssn, code)
+                       .arg(n)
+                       .arg(n == 1 ? QString() : QStringLiteral("s"));
+    if (!last.empty())
+        line += QStringLiteral(", interest %1, total owed %2").arg(amount(last[0].value(0)), amount(last[0].value(1)));
+    printOut(line);
+}
+
+// The record (--print) or the one-line summary.
+void printResult(const Context& c, bool print, const QString& done, const QString& ssn, const QString& code,
+    const std::vector<Message>& msgs)
+{
+    if (print)
+        printRecord(c, ssn, code, msgs);
+    else
+        printSummary(c, done, ssn, code, msgs);
 }
 
 int refused(const RoadRefused& r)
@@ -136,18 +188,20 @@ NewRecordCase parseCase(const QByteArray& json, const QString& name)
 
 int cmdCompute(Context& c)
 {
-    if (c.args.size() != 1)
-        throw UsageError(QStringLiteral("usage: compute CASE.json"));
-    QFile f(c.args[0]);
+    QStringList a = c.args;
+    const bool print = takeFlag(a, QStringLiteral("--print"));
+    if (a.size() != 1)
+        throw UsageError(QStringLiteral("usage: compute CASE.json [--print]"));
+    QFile f(a[0]);
     if (!f.open(QIODevice::ReadOnly))
-        throw UsageError(QStringLiteral("cannot read %1: %2").arg(c.args[0], f.errorString()));
-    NewRecordCase k = parseCase(f.readAll(), c.args[0]);
+        throw UsageError(QStringLiteral("cannot read %1: %2").arg(a[0], f.errorString()));
+    NewRecordCase k = parseCase(f.readAll(), a[0]);
     AppState s = commandState(c);
     ScriptedPrompter p;
     try {
         QString ssn = k.id.ssn;
         QString code = RunNewRecord(s, p, k);
-        printRecord(c, ssn, code, p.messages);
+        printResult(c, print, QStringLiteral("computed"), ssn, code, p.messages);
     } catch (const RoadRefused& r) {
         return refused(r);
     }
@@ -172,6 +226,7 @@ int cmdShow(Context& c)
 int cmdRecalc(Context& c)
 {
     QStringList a = c.args;
+    const bool print = takeFlag(a, QStringLiteral("--print"));
     std::optional<QDate> stop;
     int si = a.indexOf(QStringLiteral("--stop-date"));
     if (si >= 0) {
@@ -184,7 +239,7 @@ int cmdRecalc(Context& c)
         a.remove(si, 2);
     }
     if (a.size() != 2)
-        throw UsageError(QStringLiteral("usage: recalc SSN CODE [--stop-date MM/DD/YYYY]"));
+        throw UsageError(QStringLiteral("usage: recalc SSN CODE [--stop-date MM/DD/YYYY] [--print]"));
     QString ssn = needSsn(a[0]), code = needCode(a[1]);
     needRecord(c, ssn, code);
     AppState s = commandState(c);
@@ -194,24 +249,26 @@ int cmdRecalc(Context& c)
     } catch (const RoadRefused& r) {
         return refused(r);
     }
-    printRecord(c, ssn, code, p.messages);
+    printResult(c, print, QStringLiteral("recalculated"), ssn, code, p.messages);
     return Ok;
 }
 
 int cmdFactor(Context& c)
 {
-    if (c.args.size() != 4)
-        throw UsageError(QStringLiteral("usage: factor SSN CODE GROSS OUTSIDE"));
-    QString ssn = needSsn(c.args[0]), code = needCode(c.args[1]);
+    QStringList a = c.args;
+    const bool print = takeFlag(a, QStringLiteral("--print"));
+    if (a.size() != 4)
+        throw UsageError(QStringLiteral("usage: factor SSN CODE GROSS OUTSIDE [--print]"));
+    QString ssn = needSsn(a[0]), code = needCode(a[1]);
     needRecord(c, ssn, code);
     AppState s = commandState(c);
     ScriptedPrompter p;
     try {
-        RunFactor(s, p, ssn, code, c.args[2], c.args[3]);
+        RunFactor(s, p, ssn, code, a[2], a[3]);
     } catch (const RoadRefused& r) {
         return refused(r);
     }
-    printRecord(c, ssn, code, p.messages);
+    printResult(c, print, QStringLiteral("factor changed for"), ssn, code, p.messages);
     return Ok;
 }
 
@@ -221,6 +278,10 @@ int cmdDelete(Context& c)
         throw UsageError(QStringLiteral("usage: delete SSN CODE"));
     QString ssn = needSsn(c.args[0]), code = needCode(c.args[1]);
     needRecord(c, ssn, code);
+    Database db(c.dbPath);
+    const auto count
+        = db.rows(QStringLiteral("SELECT count(*) FROM [Back Pay] WHERE [SSN]=? AND [SSNId]=?"), { ssn, code });
+    const int n = count.empty() ? 0 : count[0].value(0).toInt();
     AppState s = commandState(c);
     ScriptedPrompter p;
     try {
@@ -228,7 +289,11 @@ int cmdDelete(Context& c)
     } catch (const RoadRefused& r) {
         return refused(r);
     }
+    printOut(QStringLiteral("deleted SSN %1 code %2: %3 pay period%4")
+                 .arg(ssn, code)
+                 .arg(n)
+                 .arg(n == 1 ? QString() : QStringLiteral("s")));
     return Ok;
 }
 
-}  // namespace cli
+} // namespace cli

@@ -32,11 +32,110 @@ QString SettlementFileError::text() const
 namespace
 {
 constexpr qint64 kChunk = 1 << 16;
+
+// Checks UTF-8 (RFC 3629: no overlong forms, no surrogates, nothing above
+// U+10FFFF). Returns how many bytes at the end begin a sequence that the
+// bytes so far do not complete (0 to 3); `bad` is set on an invalid byte.
+int checkUtf8(QByteArrayView b, bool& bad)
+{
+    const qsizetype n = b.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const uchar c = uchar(b[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int len = 0;
+        uchar lo = 0x80, hi = 0xBF; // the range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            lo = c == 0xE0 ? 0xA0 : 0x80;
+            hi = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            lo = c == 0xF0 ? 0x90 : 0x80;
+            hi = c == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            bad = true;
+            return 0;
+        }
+        for (int k = 1; k < len; ++k) {
+            if (i + k >= n)
+                return int(n - i);
+            const uchar d = uchar(b[i + k]);
+            if (d < (k == 1 ? lo : 0x80) || d > (k == 1 ? hi : 0xBF)) {
+                bad = true;
+                return 0;
+            }
+        }
+        i += len;
+    }
+    return 0;
+}
+
+// Whether the rest of the device is valid UTF-8; the device is put back
+// where it stood.
+bool restIsUtf8(QIODevice& in)
+{
+    const qint64 start = in.pos();
+    QByteArray carry;
+    bool bad = false;
+    for (;;) {
+        const QByteArray chunk = carry + in.read(kChunk);
+        if (chunk.size() == carry.size())
+            break;
+        const int open = checkUtf8(chunk, bad);
+        if (bad)
+            break;
+        carry = chunk.right(open);
+    }
+    in.seek(start);
+    return !bad && carry.isEmpty();
+}
+
+// Windows-1252 where it differs from Latin-1: 0x80 to 0x9F. The five bytes
+// the code page leaves undefined keep their Latin-1 (control) values.
+constexpr char16_t kCp1252High[32] = { 0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
+    0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178 };
+} // namespace
+
+QString EncodingNote(TextEncoding encoding)
+{
+    return encoding == TextEncoding::Utf8
+        ? QString()
+        : QStringLiteral("The file is not UTF-8; it was read as Windows-1252 (the Windows spreadsheet encoding). "
+                         "Check that names with accents read as intended.");
 }
 
 CsvReader::CsvReader(QIODevice& in)
     : m_in(in)
 {
+    if (in.isSequential())
+        return;
+    const QByteArray start = in.peek(3);
+    if (start.startsWith("\xFF\xFE") || start.startsWith("\xFE\xFF"))
+        throw SettlementFileError(0,
+            QStringLiteral("the file is written in UTF-16 (Unicode text); save it from the spreadsheet as "
+                           "\"CSV UTF-8\" or \"CSV (Comma delimited)\""));
+    if (!restIsUtf8(in))
+        m_encoding = TextEncoding::Windows1252;
+}
+
+QString CsvReader::decode(const QByteArray& bytes) const
+{
+    if (m_encoding == TextEncoding::Utf8)
+        return QString::fromUtf8(bytes);
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar* to = out.data();
+    for (const char c : bytes) {
+        const uchar b = uchar(c);
+        *to++ = QChar(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b));
+    }
+    return out;
 }
 
 bool CsvReader::fill()
@@ -58,7 +157,7 @@ bool CsvReader::next(QStringList& fields)
     const int n = next(raw);
     fields.clear();
     for (int i = 0; i < n; ++i)
-        fields.append(QString::fromUtf8(raw[size_t(i)]));
+        fields.append(decode(raw[size_t(i)]));
     return n > 0;
 }
 
@@ -194,14 +293,19 @@ const std::array<QString, SettlementReader::ColumnCount>& SettlementReader::colu
     return names;
 }
 
+QString SettlementReader::columnList()
+{
+    return QStringList(columnNames().begin(), columnNames().end()).join(QStringLiteral(", "));
+}
+
 SettlementReader::SettlementReader(QIODevice& in)
     : m_csv(in)
 {
     QStringList header;
     if (!m_csv.next(header))
         throw SettlementFileError(1,
-            QStringLiteral("the file is empty; the first line must be the header %1")
-                .arg(QStringList(columnNames().begin(), columnNames().end()).join(',')));
+            QStringLiteral("the file is empty; its first line must be the header with the columns %1")
+                .arg(columnList()));
     const int headerLine = m_csv.recordLine();
     m_index.fill(-1);
     for (int i = 0; i < header.size(); ++i) {
@@ -210,7 +314,8 @@ SettlementReader::SettlementReader(QIODevice& in)
         while (c < ColumnCount && columnNames()[c].compare(name, Qt::CaseInsensitive) != 0)
             ++c;
         if (c == ColumnCount)
-            throw SettlementFileError(headerLine, QStringLiteral("unknown column \"%1\" in the header").arg(name));
+            throw SettlementFileError(headerLine,
+                QStringLiteral("unknown column \"%1\" in the header; the columns are %2").arg(name, columnList()));
         if (m_index[c] >= 0)
             throw SettlementFileError(
                 headerLine, QStringLiteral("column %1 appears twice in the header").arg(columnNames()[c]));
@@ -218,7 +323,8 @@ SettlementReader::SettlementReader(QIODevice& in)
     }
     for (int c = 0; c < ColumnCount; ++c)
         if (m_index[c] < 0)
-            throw SettlementFileError(headerLine, QStringLiteral("the header has no column %1").arg(columnNames()[c]));
+            throw SettlementFileError(headerLine,
+                QStringLiteral("the header has no column %1; the columns are %2").arg(columnNames()[c], columnList()));
     m_fieldCount = int(header.size());
 }
 
@@ -243,18 +349,18 @@ QByteArrayView asciiTrimmed(const QByteArray& b)
     return QByteArrayView(b.constData() + from, to - from);
 }
 
-bool isBlank(const QByteArray& b)
+} // namespace
+
+bool SettlementReader::isBlank(const QByteArray& b) const
 {
     const QByteArrayView t = asciiTrimmed(b);
     if (t.isEmpty())
         return true;
     for (char c : t)
         if (uchar(c) >= 0x80)
-            return QString::fromUtf8(b).trimmed().isEmpty();
+            return m_csv.decode(b).trimmed().isEmpty();
     return false;
 }
-
-} // namespace
 
 bool SettlementReader::readLine()
 {
@@ -281,7 +387,7 @@ QString SettlementReader::text(int column) const
 {
     // An empty cell is an empty text, as typed into an empty box (never a
     // null text, which would be stored as a missing value).
-    QString t = QString::fromUtf8(m_raw[size_t(m_index[column])]).trimmed();
+    QString t = m_csv.decode(m_raw[size_t(m_index[column])]).trimmed();
     return t.isNull() ? QStringLiteral("") : t;
 }
 
@@ -390,6 +496,7 @@ bool SettlementReader::next(SettlementEmployee& e)
     for (;;) {
         checkPeriodLine(expected, ssn);
         k.periods.emplace_back(m_line[A], m_line[B]);
+        e.periodLines.push_back(m_lineNo);
         e.lastLine = m_lineNo;
         if (!readLine())
             break;

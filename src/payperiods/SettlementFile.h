@@ -11,6 +11,12 @@
 // holds commas, line breaks and doubled quotes; CRLF, LF or CR end a record; a
 // UTF-8 byte order mark is skipped; empty lines are skipped.
 //
+// Text encoding: UTF-8, with or without a byte order mark. A file that is not
+// valid UTF-8 from end to end (a spreadsheet's "CSV (Comma delimited)" on
+// Windows) is read as Windows-1252, so that "Muñoz" stays "Muñoz"; the
+// reader says so (encoding()), and the import notes it in its summary. A
+// UTF-16 file (byte order mark FF FE or FE FF) is refused with a hint.
+//
 // An employee is a run of consecutive lines with the same SSN (123-45-6789 or
 // nine digits). The thirteen employee columns (SSN to TotalOutsideEarnings)
 // repeat on each of its lines and must agree; PayPeriod runs 1, 2, ..., n; A
@@ -46,11 +52,22 @@ public:
     QString text() const;
 };
 
+enum class TextEncoding { Utf8, Windows1252 };
+
+// The note for the summary when a file was not UTF-8; empty for UTF-8.
+QString EncodingNote(TextEncoding encoding);
+
 // RFC 4180 records from a stream, one at a time.
 class CsvReader
 {
 public:
+    // A device that can seek is read once through first to tell its
+    // encoding, then from where it stood; a sequential one is taken as UTF-8.
+    // Throws SettlementFileError (line 0) for a UTF-16 file.
     explicit CsvReader(QIODevice& in);
+    TextEncoding encoding() const { return m_encoding; }
+    // A field's bytes as text, in the file's encoding.
+    QString decode(const QByteArray& bytes) const;
     // The next non-empty record; false at the end of the input. Throws
     // SettlementFileError on a malformed record.
     bool next(QStringList& fields);
@@ -69,6 +86,7 @@ private:
     bool m_started = false;
     int m_line = 1;
     int m_recordLine = 0;
+    TextEncoding m_encoding = TextEncoding::Utf8;
 };
 
 // One employee of the file: the case its lines describe (texts as written,
@@ -77,6 +95,7 @@ struct SettlementEmployee {
     NewRecordCase record;
     int firstLine = 0;
     int lastLine = 0;
+    std::vector<int> periodLines; // the line of each pay period
 };
 
 class SettlementReader
@@ -107,10 +126,14 @@ public:
     explicit SettlementReader(QIODevice& in);
     // The next employee; false after the last. Throws SettlementFileError.
     bool next(SettlementEmployee& e);
+    TextEncoding encoding() const { return m_csv.encoding(); }
+    // "SSN, First, Middle, ..., B": every column, as the messages list them.
+    static QString columnList();
 
 private:
     bool readLine(); // the next record's bytes into m_raw
     QString text(int column) const; // a column of that record, trimmed
+    bool isBlank(const QByteArray& field) const;
     void checkEmployeeColumns();
     void checkPeriodLine(int expectedPeriod, const QString& ssn);
 

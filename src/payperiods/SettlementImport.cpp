@@ -3,6 +3,7 @@
 #include "common/DateText.h"
 #include "common/Numbers.h"
 #include "payperiods/BackPayCalc.h"
+#include "payperiods/SettlementRepeat.h"
 #include "store/Database.h"
 
 #include <QFile>
@@ -27,10 +28,23 @@ QString cancelled()
 
 QString counts(const SettlementSummary& s)
 {
-    return QStringLiteral("%1 employees: %2 computed, %3 refused.")
-        .arg(s.employees.size())
-        .arg(s.computedCount())
-        .arg(s.refusedCount());
+    QString t = QStringLiteral("%1 employees: %2 computed, %3 refused")
+                    .arg(s.employees.size())
+                    .arg(s.computedCount())
+                    .arg(s.refusedCount());
+    if (s.repeatedCount() > 0)
+        t += QStringLiteral(", %1 already imported").arg(s.repeatedCount());
+    return t + QLatin1Char('.');
+}
+
+const QString StopTitle = QStringLiteral("Stop the Import?");
+
+QString confirmStop(int done, int total)
+{
+    return QStringLiteral("Stop the import? Nothing of this file will be stored: the %1 of %2 employees done so far "
+                          "are discarded.\n\nYes stops the import; No goes on.")
+        .arg(done)
+        .arg(total);
 }
 
 QString progress(int done, int total)
@@ -48,6 +62,10 @@ QString SettlementOutcome::statusText() const
 {
     if (computed())
         return QStringLiteral("ok");
+    if (status == Status::AlreadyImported)
+        return QStringLiteral("already imported as code %1").arg(code);
+    if (!fileReason.isEmpty())
+        return fileReason;
     QStringList parts;
     for (const Message& m : messages)
         parts << (m.title.isEmpty() ? QStringLiteral("Quillmark") : m.title) + QStringLiteral(": ") + m.text;
@@ -66,7 +84,15 @@ int SettlementSummary::computedCount() const
 
 int SettlementSummary::refusedCount() const
 {
-    return int(employees.size()) - computedCount();
+    int n = 0;
+    for (const SettlementOutcome& o : employees)
+        n += o.refused() ? 1 : 0;
+    return n;
+}
+
+int SettlementSummary::repeatedCount() const
+{
+    return int(employees.size()) - computedCount() - refusedCount();
 }
 
 namespace
@@ -107,6 +133,25 @@ void readFigures(Database& db, SettlementOutcome& o)
     }
 }
 
+// The refusal worded for the file, where the screens' message has a cause
+// the file can name; empty otherwise.
+QString fileReason(const SettlementEmployee& e, const std::vector<Message>& messages)
+{
+    for (const Message& m : messages) {
+        if (!m.text.startsWith(QStringLiteral("Adjusted Gross Pay can not be less than 0")))
+            continue;
+        for (size_t i = 0; i < e.record.periods.size(); ++i) {
+            const auto a = readLocaleNumber(e.record.periods[i].first);
+            const auto b = readLocaleNumber(e.record.periods[i].second);
+            if (a && b && std::llround(*b * 100) < std::llround(*a * 100))
+                return QStringLiteral("line %1, period %2: B is less than A, so D would be negative")
+                    .arg(i < e.periodLines.size() ? e.periodLines[i] : e.firstLine)
+                    .arg(i + 1);
+        }
+    }
+    return QString();
+}
+
 } // namespace
 
 int CheckSettlementFile(const QString& path)
@@ -124,12 +169,13 @@ int CheckSettlementFile(const QString& path)
 }
 
 SettlementSummary ImportSettlement(
-    const AppState& base, const QString& path, int total, const SettlementProgress& progress)
+    const AppState& base, const QString& path, int total, const SettlementProgress& progress, bool allowRepeat)
 {
     SettlementSummary summary;
     QFile f(path);
     openFile(f);
     SettlementReader reader(f);
+    summary.note = EncodingNote(reader.encoding());
     Database db(base.DatabasePath); // held for the whole run: one connection, its statements kept
     Transaction whole(db);
     if (progress && !progress(0, total)) {
@@ -146,23 +192,31 @@ SettlementSummary ImportSettlement(
         o.interestStopDate = readDate(e.record.general.interestStopDate).value_or(QDate());
         AppState s = base;
         ScriptedPrompter p;
-        try {
-            Savepoint part(db);
-            o.code = RunNewRecord(s, p, e.record, false);
-            LogRecordAction(db, LogAction::ImportedBySettlement, o.ssn, o.code, std::nullopt,
-                { { QStringLiteral("Settlement File"), QString(), QFileInfo(path).fileName() },
-                    { QStringLiteral("Pay Periods"), QString(), QString::number(o.periods) } },
-                &s.RateTable);
-            readFigures(db, o);
-            part.release();
-        } catch (const RoadRefused& r) {
-            o.status = SettlementOutcome::Status::Refused;
-            o.code.clear();
-            o.messages = r.messages;
-        } catch (const MissingRateAbort& m) {
-            o.status = SettlementOutcome::Status::MissingRate;
-            o.code.clear();
-            o.messages = { Message { m.text, Msg::IncompleteRateTitle, MsgIcon::Warning, MsgButtons::Ok } };
+        const QString stored = allowRepeat ? QString() : AlreadyImportedAs(db, e.record);
+        if (!stored.isEmpty()) {
+            // Stored by an earlier import of the same entries: not again.
+            o.status = SettlementOutcome::Status::AlreadyImported;
+            o.code = stored;
+        } else {
+            try {
+                Savepoint part(db);
+                o.code = RunNewRecord(s, p, e.record, false);
+                LogRecordAction(db, LogAction::ImportedBySettlement, o.ssn, o.code, std::nullopt,
+                    { { QStringLiteral("Settlement File"), QString(), QFileInfo(path).fileName() },
+                        { QStringLiteral("Pay Periods"), QString(), QString::number(o.periods) } },
+                    &s.RateTable);
+                readFigures(db, o);
+                part.release();
+            } catch (const RoadRefused& r) {
+                o.status = SettlementOutcome::Status::Refused;
+                o.code.clear();
+                o.messages = r.messages;
+                o.fileReason = fileReason(e, r.messages);
+            } catch (const MissingRateAbort& m) {
+                o.status = SettlementOutcome::Status::MissingRate;
+                o.code.clear();
+                o.messages = { Message { m.text, Msg::IncompleteRateTitle, MsgIcon::Warning, MsgButtons::Ok } };
+            }
         }
         summary.employees.push_back(std::move(o));
         if (progress && !progress(int(summary.employees.size()), total)) {
@@ -191,10 +245,14 @@ qint64 cents(double v)
     return qint64(std::llround(c));
 }
 
+// "1,234.56": thousands separated, as on the reports.
 QString centsText(qint64 c)
 {
     const qint64 a = c < 0 ? -c : c;
-    return (c < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 100) + QLatin1Char('.')
+    QString whole = QString::number(a / 100);
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
+        whole.insert(i, QLatin1Char(','));
+    return (c < 0 ? QStringLiteral("-") : QString()) + whole + QLatin1Char('.')
         + QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
 }
 
@@ -202,9 +260,9 @@ QString centsText(qint64 c)
 
 QStringList SettlementSummaryHeader()
 {
-    return { QStringLiteral("SSN"), QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Periods"),
-        QStringLiteral("GrossBackPay"), QStringLiteral("AdjustedBackPay"), QStringLiteral("Interest"),
-        QStringLiteral("TotalOwed"), QStringLiteral("InterestStopDate"), QStringLiteral("Status") };
+    return { QStringLiteral("SSN"), QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Pay Periods"),
+        QStringLiteral("Gross Back Pay"), QStringLiteral("Adjusted Back Pay"), QStringLiteral("Interest"),
+        QStringLiteral("Total Owed"), QStringLiteral("Interest Stop Date"), QStringLiteral("Status") };
 }
 
 std::vector<QStringList> SettlementSummaryRows(const SettlementSummary& summary)
@@ -213,7 +271,14 @@ std::vector<QStringList> SettlementSummaryRows(const SettlementSummary& summary)
     rows.reserve(summary.employees.size() + 1);
     qint64 sum[4] = { 0, 0, 0, 0 };
     qint64 periods = 0;
-    for (const SettlementOutcome& o : summary.employees) {
+    // The refused employees first, then the others; each group in file order.
+    std::vector<const SettlementOutcome*> order;
+    for (const bool refusedGroup : { true, false })
+        for (const SettlementOutcome& o : summary.employees)
+            if (o.refused() == refusedGroup)
+                order.push_back(&o);
+    for (const SettlementOutcome* e : order) {
+        const SettlementOutcome& o = *e;
         QStringList r { o.ssn, o.code, o.name, QString::number(o.periods) };
         if (o.computed()) {
             const double v[4] = { o.grossBackPay, o.adjustedBackPay, o.interest, o.totalOwed };
@@ -229,9 +294,11 @@ std::vector<QStringList> SettlementSummaryRows(const SettlementSummary& summary)
         r << (o.interestStopDate.isValid() ? dateMasked(o.interestStopDate) : QString()) << o.statusText();
         rows.push_back(r);
     }
-    QStringList t { QStringLiteral("Total"), QString(),
-        QStringLiteral("%1 computed, %2 refused").arg(summary.computedCount()).arg(summary.refusedCount()),
-        QString::number(periods) };
+    QString counted
+        = QStringLiteral("%1 computed, %2 refused").arg(summary.computedCount()).arg(summary.refusedCount());
+    if (summary.repeatedCount() > 0)
+        counted += QStringLiteral(", %1 already imported").arg(summary.repeatedCount());
+    QStringList t { QStringLiteral("Total"), QString(), counted, QString::number(periods) };
     for (qint64 c : sum)
         t << centsText(c);
     t << QString() << QString();
@@ -267,13 +334,19 @@ void WriteSettlementSummaryCsv(QIODevice& out, const SettlementSummary& summary)
     put(SettlementSummaryHeader());
     for (const QStringList& r : SettlementSummaryRows(summary))
         put(r);
+    if (!summary.note.isEmpty())
+        put({ QStringLiteral("Note"), QString(), summary.note });
 }
 
 QStringList SettlementSummaryLines(const SettlementSummary& summary)
 {
     QStringList lines;
+    if (!summary.note.isEmpty())
+        lines << QStringLiteral("Note: ") + summary.note;
     for (const SettlementOutcome& o : summary.employees)
-        if (!o.computed())
+        if (!o.computed() && !o.fileReason.isEmpty())
+            lines << QStringLiteral("SSN %1: %2").arg(o.ssn, o.fileReason);
+        else if (!o.computed())
             lines << QStringLiteral("line %1, SSN %2: %3").arg(o.line).arg(o.ssn, o.statusText());
     lines << SettlementMsg::counts(summary);
     return lines;

@@ -13,6 +13,11 @@
 // - Anything else (a database error, a file that changed in between, a
 //   cancel) rolls back the whole import: the file is stored completely or not
 //   at all, and running it again after a failure creates no second records.
+// - An employee whose SSN has a stored record with the same entries
+//   (SettlementRepeat.h) is not stored again but reported "already imported
+//   as code X", unless the import is told to allow repeats.
+// - A refusal is worded for the file where its cause is known: "line 89,
+//   period 10: B is less than A, so D would be negative".
 
 #include "app/AppState.h"
 #include "app/Prompter.h"
@@ -27,11 +32,11 @@
 class QIODevice;
 
 struct SettlementOutcome {
-    enum class Status { Computed, Refused, MissingRate };
+    enum class Status { Computed, Refused, MissingRate, AlreadyImported };
     Status status = Status::Computed;
     int line = 0; // first line of the employee in the file
     QString ssn; // 123-45-6789
-    QString code; // the record's code letter; empty when not computed
+    QString code; // the record's code letter (the stored one when already imported); empty when refused
     QString name; // "Last, First Middle"
     int periods = 0; // pay periods in the file
     // From the stored record (computed employees): the sum of Gross Back Pay
@@ -41,15 +46,20 @@ struct SettlementOutcome {
     std::vector<Message> messages; // why the road was refused
 
     bool computed() const { return status == Status::Computed; }
-    // "ok", or the refusal messages "TITLE: TEXT" joined by " | ".
+    bool refused() const { return status == Status::Refused || status == Status::MissingRate; }
+    QString fileReason; // a refusal worded for the file ("line L, period P: ..."), when known
+    // "ok", "already imported as code X", the file reason, or the refusal
+    // messages "TITLE: TEXT" joined by " | ".
     QString statusText() const;
 };
 
 struct SettlementSummary {
     std::vector<SettlementOutcome> employees; // in file order
     bool cancelled = false; // nothing was stored
+    QString note; // on how the file was read (its encoding), when worth saying
     int computedCount() const;
     int refusedCount() const;
+    int repeatedCount() const; // already imported
 };
 
 // Reads the whole file and checks it; returns the number of employees.
@@ -65,12 +75,15 @@ using SettlementProgress = std::function<bool(int done, int total)>;
 // employee starts from a copy of it. `total` is CheckSettlementFile's count
 // (only for the progress). Throws SettlementFileError or DbError with
 // everything rolled back.
-SettlementSummary ImportSettlement(
-    const AppState& base, const QString& path, int total, const SettlementProgress& progress = {});
+// `allowRepeat`: employees already imported are stored again (a new code).
+SettlementSummary ImportSettlement(const AppState& base, const QString& path, int total,
+    const SettlementProgress& progress = {}, bool allowRepeat = false);
 
-// The summary as a table of texts: the header, one row per employee in file
-// order, and a final totals row. Amounts are shown to the cent ("0.00"); the
-// totals are the sums of the cents shown, over the computed employees.
+// The summary as a table of texts: the header, one row per employee (the
+// refused ones first, refusedCount() of them, then the others, each group in
+// file order), and a final totals row. Amounts are shown to the cent with
+// thousands separators ("#,##0.00", as on the reports); the totals are the
+// sums of the cents shown, over the computed employees.
 QStringList SettlementSummaryHeader();
 std::vector<QStringList> SettlementSummaryRows(const SettlementSummary& summary);
 // One CSV line (RFC 4180 quoting where needed), without the line break.
@@ -88,7 +101,9 @@ namespace SettlementMsg
 extern const QString Title; // "Group Settlement"
 QString fileFault(const SettlementFileError& e);
 QString cancelled();
-QString counts(const SettlementSummary& s); // "N employees: C computed, R refused."
+QString counts(const SettlementSummary& s); // "N employees: C computed, R refused[, K already imported]."
+extern const QString StopTitle; // "Stop the Import?"
+QString confirmStop(int done, int total); // Cancel pressed: asks before discarding
 QString progress(int done, int total); // "Employee D of T computed..."
 QString cannotSave(const QString& path, const QString& why);
 } // namespace SettlementMsg

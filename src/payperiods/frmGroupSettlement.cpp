@@ -1,9 +1,11 @@
 #include "payperiods/frmGroupSettlement.h"
 
 #include "common/WriteError.h"
+#include "app/HelpMenu.h"
 #include "store/Database.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -17,11 +19,54 @@
 
 void frmGroupSettlement::Import(AppState& s, Prompter& p, QWidget* parent)
 {
-    if (auto dlg = RunImport(s, p, parent))
+    bool allowRepeat = false;
+    if (!AskOptions(s, p, parent, allowRepeat))
+        return;
+    if (auto dlg = RunImport(s, p, parent, allowRepeat))
         dlg->exec();
 }
 
-std::unique_ptr<frmGroupSettlement> frmGroupSettlement::RunImport(AppState& s, Prompter& p, QWidget* parent)
+bool frmGroupSettlement::AskOptions(AppState& s, Prompter& p, QWidget* parent, bool& allowRepeat)
+{
+    QDialog box(parent);
+    box.setObjectName(QStringLiteral("dlgSettlementOptions"));
+    box.setWindowTitle(SettlementMsg::Title);
+    auto* text = new QLabel(QStringLiteral("Choose a settlement file: one line per employee and pay period, with the "
+                                           "columns %1.")
+                                .arg(SettlementReader::columnList()),
+        &box);
+    text->setWordWrap(true);
+    auto* chkAllowRepeat = new QCheckBox(QStringLiteral("&Store a second record for employees already imported"), &box);
+    chkAllowRepeat->setObjectName(QStringLiteral("chkAllowRepeat"));
+    auto* cmdHelp = new QPushButton(QStringLiteral("&Help on the File Layout"), &box);
+    cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
+    auto* cmdChoose = new QPushButton(QStringLiteral("&Choose File..."), &box);
+    cmdChoose->setObjectName(QStringLiteral("cmdChoose"));
+    cmdChoose->setDefault(true);
+    auto* cmdCancel = new QPushButton(QStringLiteral("Cancel"), &box);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    QObject::connect(cmdHelp, &QPushButton::clicked, &box,
+        [&s, &p] { HelpMenu::OpenDocument(s, p, HelpMenu::GroupSettlementDocument); });
+    QObject::connect(cmdChoose, &QPushButton::clicked, &box, &QDialog::accept);
+    QObject::connect(cmdCancel, &QPushButton::clicked, &box, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdHelp);
+    buttons->addStretch();
+    buttons->addWidget(cmdChoose);
+    buttons->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(&box);
+    layout->addWidget(text);
+    layout->addWidget(chkAllowRepeat);
+    layout->addLayout(buttons);
+    box.resize(560, box.sizeHint().height());
+    if (box.exec() != QDialog::Accepted)
+        return false;
+    allowRepeat = chkAllowRepeat->isChecked();
+    return true;
+}
+
+std::unique_ptr<frmGroupSettlement> frmGroupSettlement::RunImport(
+    AppState& s, Prompter& p, QWidget* parent, bool allowRepeat)
 {
     const QString path = p.openFile(QStringLiteral("Settlement files (*.csv);;All files (*)"));
     if (path.isEmpty())
@@ -54,12 +99,24 @@ std::unique_ptr<frmGroupSettlement> frmGroupSettlement::RunImport(AppState& s, P
     progress.setAutoClose(false);
     SettlementSummary summary;
     try {
-        summary = ImportSettlement(base, path, total, [&](int done, int all) {
-            progress.setLabelText(SettlementMsg::progress(done, all));
-            progress.setValue(done);
-            QApplication::processEvents();
-            return !progress.wasCanceled();
-        });
+        summary = ImportSettlement(
+            base, path, total,
+            [&](int done, int all) {
+                progress.setLabelText(SettlementMsg::progress(done, all));
+                progress.setValue(done);
+                QApplication::processEvents();
+                if (!progress.wasCanceled())
+                    return true;
+                // Cancel discards everything done so far: asked first.
+                if (p.message(SettlementMsg::confirmStop(done, all), SettlementMsg::StopTitle, MsgIcon::Warning,
+                        MsgButtons::YesNo)
+                    == MsgAnswer::Yes)
+                    return false;
+                progress.reset();
+                progress.setValue(done);
+                return true;
+            },
+            allowRepeat);
     } catch (const SettlementFileError& e) {
         progress.close();
         return fault(SettlementMsg::fileFault(e), MsgIcon::Warning);
@@ -87,6 +144,10 @@ frmGroupSettlement::frmGroupSettlement(
 
     lblCounts = new QLabel(SettlementMsg::counts(summary), this);
     lblCounts->setObjectName(QStringLiteral("lblCounts"));
+    lblNote = new QLabel(summary.note, this);
+    lblNote->setObjectName(QStringLiteral("lblNote"));
+    lblNote->setWordWrap(true);
+    lblNote->setVisible(!summary.note.isEmpty());
 
     const QStringList header = SettlementSummaryHeader();
     const std::vector<QStringList> rows = SettlementSummaryRows(summary);
@@ -97,16 +158,27 @@ frmGroupSettlement::frmGroupSettlement(
     grdSummary->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdSummary->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdSummary->verticalHeader()->setVisible(false);
+    // The refused employees come first: highlighted.
+    const int refused = summary.refusedCount();
+    const QColor refusedColor(255, 228, 225);
     for (int r = 0; r < int(rows.size()); ++r) {
         for (int c = 0; c < int(header.size()) && c < rows[r].size(); ++c) {
             auto* item = new QTableWidgetItem(rows[r][c]);
             // Counts and amounts read best aligned on the right.
             if (c >= 3 && c <= 7)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (r < refused)
+                item->setBackground(refusedColor);
+            if (c == header.size() - 1)
+                item->setToolTip(rows[r][c]);
             grdSummary->setItem(r, c, item);
         }
     }
     grdSummary->resizeColumnsToContents();
+    // The Status column (the last) takes the rest of the width, and at least
+    // enough for a refusal to be read.
+    const int status = int(header.size()) - 1;
+    grdSummary->setColumnWidth(status, std::max(grdSummary->columnWidth(status), 420));
     grdSummary->horizontalHeader()->setStretchLastSection(true);
 
     cmdSave = new QPushButton(QStringLiteral("&Save as CSV..."), this);
@@ -123,9 +195,10 @@ frmGroupSettlement::frmGroupSettlement(
     buttons->addWidget(cmdClose);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblCounts);
+    layout->addWidget(lblNote);
     layout->addWidget(grdSummary);
     layout->addLayout(buttons);
-    resize(900, 480);
+    resize(1100, 520);
 }
 
 bool frmGroupSettlement::saveTo(const QString& path, QString* why)

@@ -1,9 +1,12 @@
 #pragma once
-// Tools > Import Group Settlement: the settlement file chosen on the file-open
-// dialog is checked, imported with a progress dialog (see
-// payperiods/SettlementImport.h for the storing rules), and the summary is
-// shown as a table that can be saved as CSV. The rows, texts and the CSV all
-// come from the core; the screen only shows them.
+// Tools > Import Group Settlement: a first box offers the help document on
+// the file layout and the choice to store employees already imported again;
+// the settlement file chosen on the file-open dialog is then checked,
+// imported with a progress dialog (Cancel asks before it discards the work
+// done; see payperiods/SettlementImport.h for the storing rules), and the
+// summary is shown as a table that can be saved as CSV: refused employees
+// first and highlighted, a note above it when the file was not UTF-8. The
+// rows, texts and the CSV all come from the core; the screen only shows them.
 
 #include "app/AppState.h"
 #include "app/Prompter.h"
@@ -26,7 +29,12 @@ public:
     // (not yet shown), or null when the user chose no file, cancelled, or the
     // import failed (the prompter has said why). `s` is the application state
     // at rest; it is not changed.
-    static std::unique_ptr<frmGroupSettlement> RunImport(AppState& s, Prompter& p, QWidget* parent);
+    // `allowRepeat`: employees already imported are stored again.
+    static std::unique_ptr<frmGroupSettlement> RunImport(
+        AppState& s, Prompter& p, QWidget* parent, bool allowRepeat = false);
+    // The first box: false when the clerk cancelled; `allowRepeat` takes the
+    // check box.
+    static bool AskOptions(AppState& s, Prompter& p, QWidget* parent, bool& allowRepeat);
 
     frmGroupSettlement(const SettlementSummary& summary, const QString& file, Prompter& p, QWidget* parent = nullptr);
 
@@ -36,6 +44,7 @@ public:
 
     QTableWidget* grdSummary = nullptr;
     QLabel* lblCounts = nullptr;
+    QLabel* lblNote = nullptr; // shown when the summary has a note
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdClose = nullptr;
 

@@ -4,22 +4,52 @@
 #include "app/Prompter.h"
 #include "store/Database.h"
 
+#include <QRegularExpression>
+#include <QSet>
+
 namespace
 {
 
-// The first column of every row, in the order returned; empty and blank
-// values are left out.
-QStringList firstColumn(const QString& databasePath, const QString& sql, const QVariantList& params = {})
+// The lists read one row per record: its first pay period. Two partial
+// indexes hold just those rows, so that a list costs one row per record and
+// not one per pay period. A file made before they existed gets them the first
+// time a list is read from it; a file that cannot take them (read-only) is
+// still searched, only more slowly.
+const char* const kSearchIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS [Back Pay Search Name] ON [Back Pay] "
+    "([LastFirstName],[SSN],[SSNId],[Pay Period]) WHERE [Pay Period] = 1",
+    "CREATE INDEX IF NOT EXISTS [Back Pay Search SSN] ON [Back Pay] "
+    "([SSN],[SSNId],[Pay Period]) WHERE [Pay Period] = 1",
+};
+
+void ensureSearchIndexes(Database& db)
+{
+    static QSet<QString> done;
+    if (done.contains(db.path()))
+        return;
+    try {
+        for (const char* sql : kSearchIndexes)
+            db.exec(QString::fromLatin1(sql));
+        done.insert(db.path());
+    } catch (const DbError&) {
+        // Not fatal: the same lists come from the table itself.
+    }
+}
+
+// The first column of every row, in the order returned, as a QStringList or
+// a TextList; empty and blank values are left out.
+template <class List> List firstColumn(const QString& databasePath, const QString& sql, const QVariantList& params = {})
 {
     Database db(databasePath);
-    QStringList out;
+    ensureSearchIndexes(db);
+    List out;
     db.forEach(sql, params, [&out](const QSqlQuery& q) {
         const QVariant v = q.value(0);
         if (v.isNull())
             return;
         const QString text = v.toString();
         if (!text.trimmed().isEmpty())
-            out << text;
+            out.append(text);
     });
     return out;
 }
@@ -34,34 +64,69 @@ bool blank(const QString& text)
 namespace SearchList
 {
 
-QStringList Names(const QString& databasePath)
+TextList Names(const QString& databasePath)
 {
-    return firstColumn(
-        databasePath, QStringLiteral("Select distinct LastFirstName from [Back Pay] Order By LastFirstName"));
+    TextList names = firstColumn<TextList>(databasePath,
+        QStringLiteral("Select distinct LastFirstName from [Back Pay] where [Pay Period] = 1 Order By LastFirstName"));
+    names.squeeze();
+    return names;
 }
 
 QStringList SSNsOfName(const QString& databasePath, const QString& name)
 {
-    return firstColumn(databasePath,
-        QStringLiteral("Select distinct SSN from [Back Pay] where LastFirstName = ? Order By SSN"), { name });
+    return firstColumn<QStringList>(databasePath,
+        QStringLiteral("Select distinct SSN from [Back Pay] where LastFirstName = ? and [Pay Period] = 1 Order By SSN"),
+        { name });
 }
 
 QStringList CodesOfSSNAndName(const QString& databasePath, const QString& ssn, const QString& name)
 {
-    return firstColumn(databasePath,
-        QStringLiteral("Select distinct SSNId from [Back Pay] where SSN = ? and LastFirstName = ? Order By SSNId"),
+    return firstColumn<QStringList>(databasePath,
+        QStringLiteral("Select distinct SSNId from [Back Pay] where SSN = ? and LastFirstName = ? and [Pay Period] = 1 "
+                       "Order By SSNId"),
         { ssn, name });
 }
 
-QStringList SSNs(const QString& databasePath)
+TextList SSNs(const QString& databasePath)
 {
-    return firstColumn(databasePath, QStringLiteral("Select distinct SSN from [Back Pay] Order By SSN"));
+    TextList ssns = firstColumn<TextList>(
+        databasePath, QStringLiteral("Select distinct SSN from [Back Pay] where [Pay Period] = 1 Order By SSN"));
+    ssns.squeeze();
+    return ssns;
 }
 
 QStringList CodesOfSSN(const QString& databasePath, const QString& ssn)
 {
-    return firstColumn(
-        databasePath, QStringLiteral("Select distinct SSNId from [Back Pay] where SSN = ? Order By SSNId"), { ssn });
+    return firstColumn<QStringList>(databasePath,
+        QStringLiteral("Select distinct SSNId from [Back Pay] where SSN = ? and [Pay Period] = 1 Order By SSNId"),
+        { ssn });
+}
+
+QString EntryFor(const TextList& entries, const QString& typed)
+{
+    const QString t = typed.trimmed();
+    if (t.isEmpty())
+        return QString();
+    if (entries.indexOf(t) >= 0)
+        return t;
+    int found = -1;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (entries.view(i).compare(t, Qt::CaseInsensitive) != 0)
+            continue;
+        if (found >= 0)
+            return QString(); // several entries differ only in case
+        found = i;
+    }
+    if (found >= 0)
+        return entries.at(found);
+    // Nine digits typed without the hyphens of the SSN mask.
+    static const QRegularExpression nine(QStringLiteral("^\\d{9}$"));
+    if (nine.match(t).hasMatch()) {
+        const QString masked = t.left(3) + QLatin1Char('-') + t.mid(3, 2) + QLatin1Char('-') + t.mid(5);
+        if (entries.indexOf(masked) >= 0)
+            return masked;
+    }
+    return QString();
 }
 
 } // namespace SearchList
@@ -78,13 +143,10 @@ void RecordSearch::load()
     s.CurrentName.clear();
     s.CurrentSSNId.clear();
     s.CurrentSSN.clear();
-    m_names.clear();
+    m_first.clear();
     m_ssns.clear();
     m_codes.clear();
-    if (m_kind == Kind::ByName)
-        m_names = SearchList::Names(s.DatabasePath);
-    else
-        m_ssns = SearchList::SSNs(s.DatabasePath);
+    m_first = m_kind == Kind::ByName ? SearchList::Names(s.DatabasePath) : SearchList::SSNs(s.DatabasePath);
 }
 
 void RecordSearch::nameChosen(const QString& name)
@@ -106,6 +168,38 @@ void RecordSearch::ssnChosen(const QString& ssn)
 void RecordSearch::codeChosen(const QString& code)
 {
     s.CurrentSSNId = code;
+}
+
+bool RecordSearch::firstTextEdited(const QString& text)
+{
+    QString& chosen = m_kind == Kind::ByName ? s.CurrentName : s.CurrentSSN;
+    if (chosen.isEmpty() || text == chosen)
+        return false;
+    chosen.clear();
+    s.CurrentSSNId.clear();
+    if (m_kind == Kind::ByName) {
+        s.CurrentSSN.clear();
+        m_ssns.clear();
+    }
+    m_codes.clear();
+    return true;
+}
+
+QString RecordSearch::firstTextConfirmed(const QString& text)
+{
+    const bool byName = m_kind == Kind::ByName;
+    const QString entry = SearchList::EntryFor(m_first, text);
+    if (entry.isEmpty()) {
+        firstTextEdited(QString());
+        return entry;
+    }
+    if (entry != (byName ? s.CurrentName : s.CurrentSSN)) {
+        if (byName)
+            nameChosen(entry);
+        else
+            ssnChosen(entry);
+    }
+    return entry;
 }
 
 RecordSearch::Road RecordSearch::ok(const QString& chosenName, const QString& chosenSSN, const QString& chosenCode)

@@ -5,6 +5,9 @@
 //
 // Lists. Each list query opens the database at DatabasePath, reads the first
 // column of every row in the order returned, and closes the file again. The
+// lists read the first pay period of each record only (one row per record,
+// through two partial indexes made on first use), so that an office of
+// 50,000 records of 100 periods reads 50,000 rows, not 5 million. The
 // chosen texts are bound as parameters, so a name such as "O'Brien, John" is
 // found as it is stored. Entries that are empty or blank (a row stored
 // without name, SSN or code) are left out of the lists: the OK checks would
@@ -15,10 +18,17 @@
 //
 // Choosing an entry fills the next list and empties the lists after it.
 //
+// The first box of each screen (names, or SSNs) is typed into: the screen
+// offers the entries that contain the typed text, whatever the case, and the
+// text stands for the entry EntryFor finds. Editing the text away from the
+// chosen entry drops the choice and empties the lists after it.
+//
 // OK. The chosen entries become CurrentName (name screen only), CurrentSSN and
 // CurrentSSNId; the checks then run in that order and stop at the first fault
 // (warning box "Invalid Entry", OK). With all three present the road is the
 // report road when PrintMode is set, otherwise the edit road.
+
+#include "search/TextList.h"
 
 #include <QString>
 #include <QStringList>
@@ -29,16 +39,21 @@ class Prompter;
 namespace SearchList
 {
 
-// Select distinct LastFirstName from [Back Pay] Order By LastFirstName
-QStringList Names(const QString& databasePath);
+// The distinct names of the records, ascending.
+TextList Names(const QString& databasePath);
 // The distinct SSNs of the rows of this name, ascending.
 QStringList SSNsOfName(const QString& databasePath, const QString& name);
 // The distinct codes of the rows of this SSN and this name, ascending.
 QStringList CodesOfSSNAndName(const QString& databasePath, const QString& ssn, const QString& name);
-// Select distinct SSN from [Back Pay] Order By SSN
-QStringList SSNs(const QString& databasePath);
+// The distinct SSNs of the records, ascending.
+TextList SSNs(const QString& databasePath);
 // Every distinct code of this SSN, whatever the name, ascending.
 QStringList CodesOfSSN(const QString& databasePath, const QString& ssn);
+
+// The entry a typed text stands for: the entry equal to the trimmed text,
+// else the only entry equal to it ignoring case, else (nine digits typed
+// without hyphens) the SSN entry with them; empty when there is none.
+QString EntryFor(const TextList& entries, const QString& typed);
 
 } // namespace SearchList
 
@@ -68,8 +83,10 @@ public:
     // when the database cannot be read.
     void load();
 
-    // The entries of the lists, as the screen shows them.
-    const QStringList& names() const { return m_names; } // by name only
+    // The entries of the lists, as the screen shows them: the first list
+    // (names, or every SSN on the SSN screen), the SSNs of the chosen name
+    // (name screen only), the codes.
+    const TextList& firstList() const { return m_first; }
     const QStringList& ssns() const { return m_ssns; }
     const QStringList& codes() const { return m_codes; }
 
@@ -77,6 +94,15 @@ public:
     void nameChosen(const QString& name); // CurrentName; SSNs filled, codes emptied
     void ssnChosen(const QString& ssn); // CurrentSSN; codes filled
     void codeChosen(const QString& code); // CurrentSSNId
+
+    // The first box (names, or SSNs on the SSN screen). Edited: the choice
+    // made before is dropped when the text no longer equals it (returns true
+    // when the later lists were emptied). Confirmed (Enter, leaving the box,
+    // an offered entry picked): the entry the text stands for is chosen, the
+    // next list filled, and returned; empty when the text stands for none.
+    // Throws DbError.
+    bool firstTextEdited(const QString& text);
+    QString firstTextConfirmed(const QString& text);
 
     // The OK action up to the road: the chosen entries (empty where a list has
     // none chosen) are taken and checked. Stay after a failed check (its box
@@ -90,5 +116,6 @@ private:
     AppState& s;
     Prompter& m_prompter;
     Kind m_kind;
-    QStringList m_names, m_ssns, m_codes;
+    TextList m_first;
+    QStringList m_ssns, m_codes;
 };

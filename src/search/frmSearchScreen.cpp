@@ -13,15 +13,48 @@
 #include "setup/UiEntryRules.h"
 #include "store/Database.h"
 
+#include <QAbstractListModel>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPrintPreviewDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace
+{
+
+// The entries of a TextList for the completer, made into texts only as it
+// reads them. The list outlives the model (both belong to the screen).
+class TextListModel : public QAbstractListModel
+{
+public:
+    TextListModel(const TextList& list, QObject* parent)
+        : QAbstractListModel(parent)
+        , m_list(list)
+    {
+    }
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : m_list.size();
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return QVariant();
+        return m_list.at(index.row());
+    }
+
+private:
+    const TextList& m_list;
+};
+
+} // namespace
 
 frmSearchScreen::frmSearchScreen(UiContext& ctx, RecordSearch::Kind kind, const Layout& layout)
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -44,7 +77,7 @@ frmSearchScreen::frmSearchScreen(UiContext& ctx, RecordSearch::Kind kind, const 
     auto* lists = new QGridLayout;
     lists->setHorizontalSpacing(12);
     lists->setVerticalSpacing(10);
-    auto addRow = [this, lists](const QString& text, QComboBox* list) {
+    auto addRow = [this, lists](const QString& text, QWidget* list) {
         auto* label = new QLabel(text, this);
         label->setObjectName(QStringLiteral("lbl") + list->objectName().mid(3));
         label->setBuddy(list);
@@ -52,17 +85,20 @@ frmSearchScreen::frmSearchScreen(UiContext& ctx, RecordSearch::Kind kind, const 
         lists->addWidget(label, row, 0);
         lists->addWidget(list, row, 1, Qt::AlignLeft);
     };
+    const QString ssnLabel = QStringLiteral("Social Security Number Identification Code:");
     if (kind == RecordSearch::Kind::ByName) {
-        cboName = makeList(QStringLiteral("cboName"), 34);
-        addRow(QStringLiteral("Enter Name (Last Name, First Name):"), cboName);
-        connect(cboName, &QComboBox::activated, this, &frmSearchScreen::cboName_Click);
+        m_first = makeBox(QStringLiteral("cboName"), 34);
+        addRow(QStringLiteral("Enter Name (Last Name, First Name):"), m_first);
+        cboSSN = makeList(QStringLiteral("cboSSN"), 13);
+        addRow(ssnLabel, cboSSN);
+        connect(cboSSN, &QComboBox::activated, this, &frmSearchScreen::cboSSN_Click);
+    } else {
+        m_first = makeBox(QStringLiteral("cboSSN"), 13);
+        addRow(ssnLabel, m_first);
     }
-    cboSSN = makeList(QStringLiteral("cboSSN"), 13);
-    addRow(QStringLiteral("Social Security Number Identification Code:"), cboSSN);
     cboCode = makeList(QStringLiteral("cboCode"), 3);
     addRow(QStringLiteral("Additional Code:"), cboCode);
     lists->setColumnStretch(1, 1);
-    connect(cboSSN, &QComboBox::activated, this, &frmSearchScreen::cboSSN_Click);
     connect(cboCode, &QComboBox::activated, this, &frmSearchScreen::cboCode_Click);
 
     auto* cmdOK = new QPushButton(QStringLiteral("OK"), this);
@@ -90,9 +126,9 @@ frmSearchScreen::frmSearchScreen(UiContext& ctx, RecordSearch::Kind kind, const 
     page->addLayout(buttons);
     page->setSizeConstraint(QLayout::SetFixedSize);
 
-    if (cboName)
-        setTabOrder(cboName, cboSSN);
-    setTabOrder(cboSSN, cboCode);
+    if (cboSSN)
+        setTabOrder(m_first, cboSSN);
+    setTabOrder(cboSSN ? static_cast<QWidget*>(cboSSN) : m_first, cboCode);
     setTabOrder(cboCode, cmdOK);
     setTabOrder(cmdOK, cmdBack);
     setTabOrder(cmdBack, cmdHelp);
@@ -114,11 +150,27 @@ frmSearchScreen::frmSearchScreen(UiContext& ctx, RecordSearch::Kind kind, const 
     } catch (const DbError& e) {
         UiEntry::showDbError(m_ctx.prompter, e);
     }
-    if (cboName)
-        fill(cboName, m_search.names());
-    fill(cboSSN, m_search.ssns());
-    fill(cboCode, m_search.codes());
+    m_first->completer()->setModel(new TextListModel(m_search.firstList(), m_first->completer()));
+    listsChanged();
     firstListFocus();
+}
+
+QLineEdit* frmSearchScreen::makeBox(const QString& name, int contentsLength)
+{
+    auto* box = new QLineEdit(this);
+    box->setObjectName(name);
+    box->setMinimumWidth(box->fontMetrics().averageCharWidth() * (contentsLength + 4));
+    box->setClearButtonEnabled(true);
+    auto* completer = new QCompleter(box);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setFilterMode(Qt::MatchContains);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    completer->setMaxVisibleItems(16);
+    box->setCompleter(completer);
+    connect(box, &QLineEdit::textEdited, this, &frmSearchScreen::firstEdited);
+    connect(box, &QLineEdit::editingFinished, this, &frmSearchScreen::firstConfirmed);
+    connect(completer, qOverload<const QString&>(&QCompleter::activated), this, &frmSearchScreen::firstConfirmed);
+    return box;
 }
 
 QComboBox* frmSearchScreen::makeList(const QString& name, int contentsLength)
@@ -145,15 +197,33 @@ QString frmSearchScreen::chosen(const QComboBox* list)
     return list && list->currentIndex() >= 0 ? list->currentText() : QString();
 }
 
-void frmSearchScreen::cboName_Click()
+void frmSearchScreen::listsChanged()
 {
+    if (cboSSN)
+        fill(cboSSN, m_search.ssns());
+    fill(cboCode, m_search.codes());
+}
+
+void frmSearchScreen::firstEdited(const QString& text)
+{
+    if (m_search.firstTextEdited(text))
+        listsChanged();
+}
+
+void frmSearchScreen::firstConfirmed()
+{
+    const QString before
+        = m_search.kind() == RecordSearch::Kind::ByName ? m_ctx.state.CurrentName : m_ctx.state.CurrentSSN;
+    QString entry;
     try {
-        m_search.nameChosen(chosen(cboName));
+        entry = m_search.firstTextConfirmed(m_first->text());
     } catch (const DbError& e) {
         UiEntry::showDbError(m_ctx.prompter, e);
     }
-    fill(cboSSN, m_search.ssns());
-    fill(cboCode, m_search.codes());
+    if (!entry.isEmpty() && m_first->text() != entry)
+        m_first->setText(entry);
+    if (entry != before)
+        listsChanged();
 }
 
 void frmSearchScreen::cboSSN_Click()
@@ -173,12 +243,14 @@ void frmSearchScreen::cboCode_Click()
 
 void frmSearchScreen::firstListFocus()
 {
-    (cboName ? cboName : cboSSN)->setFocus(Qt::ActiveWindowFocusReason);
+    m_first->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void frmSearchScreen::cmdOK_Click()
 {
-    switch (m_search.ok(chosen(cboName), chosen(cboSSN), chosen(cboCode))) {
+    const QString first = SearchList::EntryFor(m_search.firstList(), m_first->text());
+    const bool byName = m_search.kind() == RecordSearch::Kind::ByName;
+    switch (m_search.ok(byName ? first : QString(), byName ? chosen(cboSSN) : first, chosen(cboCode))) {
     case RecordSearch::Road::Stay:
         return;
     case RecordSearch::Road::Report:

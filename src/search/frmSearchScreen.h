@@ -1,6 +1,6 @@
 #pragma once
 // What the two search screens (frmSearchbyName, frmSearchbySSN) share: the
-// drop-down lists, the OK, Back and Help buttons, and the two roads of OK.
+// boxes and lists, the OK, Back and Help buttons, and the two roads of OK.
 // Every list, check and message comes from RecordSearch; the screen mirrors
 // the lists and carries out the road.
 //
@@ -8,6 +8,13 @@
 // placement restored, the search choice screen unloaded, the first list
 // filled. Each activation puts the focus on the first list (not the return
 // from a modal box such as a check's message).
+//
+// The first list (cboName, or cboSSN on the SSN screen) is a box to type in,
+// not a drop-down of every record: as the clerk types, a completer offers the
+// entries that contain the text, whatever the case. Picking an offer, Enter
+// or leaving the box chooses the entry the text stands for; editing the text
+// away from it empties the lists after it. The later lists (the SSNs of a
+// name, the codes) are short drop-downs.
 //
 // OK, edit road: the pay period screen is loaded through the registry, opens
 // the record (edit mode, accrual button disabled) and is shown; this screen
@@ -28,6 +35,7 @@
 
 struct UiContext;
 class QComboBox;
+class QLineEdit;
 class QPushButton;
 class ReportEngine;
 
@@ -61,7 +69,10 @@ protected:
 
 private:
     QComboBox* makeList(const QString& name, int contentsLength);
-    void cboName_Click();
+    QLineEdit* makeBox(const QString& name, int contentsLength);
+    void firstEdited(const QString& text);
+    void firstConfirmed();
+    void listsChanged();
     void cboSSN_Click();
     void cboCode_Click();
     void firstListFocus();
@@ -79,7 +90,7 @@ private:
     bool m_leaving = false;
     bool m_lostToModal = false;
 
-    QComboBox* cboName = nullptr; // search by name only
-    QComboBox* cboSSN = nullptr;
+    QLineEdit* m_first = nullptr; // cboName, or cboSSN on the SSN screen
+    QComboBox* cboSSN = nullptr; // search by name only: the SSNs of the name
     QComboBox* cboCode = nullptr;
 };

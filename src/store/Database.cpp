@@ -3,6 +3,7 @@
 #include "common/DateText.h"
 #include "common/Numbers.h"
 #include "store/SqliteFile.h"
+#include "store/SqliteWrite.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -197,6 +198,11 @@ void Database::run(QSqlQuery& q, const QVariantList& params)
 {
     if (writeHook() && isWrite(q.lastQuery()))
         writeHook()(q.lastQuery());
+    runBound(q, params);
+}
+
+void Database::runBound(QSqlQuery& q, const QVariantList& params)
+{
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, params[i]);
     if (!q.exec()) {
@@ -209,7 +215,11 @@ void Database::run(QSqlQuery& q, const QVariantList& params)
 int Database::exec(const QString& sql, const QVariantList& params)
 {
     QSqlQuery& q = prepared(sql);
-    run(q, params);
+    if (writeHook() && isWrite(sql))
+        writeHook()(sql);
+    if (const std::optional<int> changed = RunSqliteWrite(q, params))
+        return *changed;
+    runBound(q, params);
     int n = q.numRowsAffected();
     q.finish();
     return n;

@@ -43,6 +43,7 @@ public:
     bool hasTable(const QString& name) const;
 
     // Statements that return no rows. Returns the number of rows changed.
+    // On SQLite they are bound and run by SQLite itself (SqliteWrite.h).
     int exec(const QString& sql, const QVariantList& params = {});
     // Statements that return rows: each row's values, in order.
     std::vector<QVariantList> rows(const QString& sql, const QVariantList& params = {});
@@ -75,6 +76,7 @@ public:
     struct Shared;
 
 private:
+    void runBound(QSqlQuery& q, const QVariantList& params);
     QString m_path;
     std::shared_ptr<Shared> m_shared;
 };

@@ -137,6 +137,9 @@ void configure(const QSqlDatabase& db, const QString& path)
     // QUILLMARK_SQLITE_JOURNAL=delete keeps the rollback journal where the
     // network check cannot tell (and for measuring the difference).
     const bool rollback = qgetenv("QUILLMARK_SQLITE_JOURNAL") == "delete" || onNetworkFileSystem(path);
+    // A file opened for viewing only keeps the journal it has.
+    if (!QFileInfo(path).isWritable() || !QFileInfo(QFileInfo(path).absolutePath()).isWritable())
+        return;
     // Persistent in the file; a refusal (another connection in the middle of
     // a transaction) leaves the journal as it is, which is safe.
     QSqlQuery q(db);
@@ -163,6 +166,12 @@ void copyDatabase(const QString& from, const QString& to, bool createTarget)
     // A copy stands alone: no write-ahead log to go with it.
     if (createTarget)
         dst.column("PRAGMA journal_mode=DELETE");
+}
+
+void useRollbackJournal(const QString& path)
+{
+    Raw c(path, SQLITE_OPEN_READWRITE);
+    c.column("PRAGMA journal_mode=DELETE");
 }
 
 QStringList integrityCheck(const QString& path)

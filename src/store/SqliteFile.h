@@ -46,6 +46,10 @@ QString busyWaitText(qint64 waitedMs);
 // sees the old or the new content, never a mixture. A missing `to` is made
 // only when `createTarget` is true. Throws DbError.
 void copyDatabase(const QString& from, const QString& to, bool createTarget);
+// Leaves the file at `path` in the rollback-journal mode, so that it stands
+// alone (no write-ahead log beside it) and opens from a read-only folder.
+// Called when no connection of this program has the file open.
+void useRollbackJournal(const QString& path);
 
 // The result of PRAGMA integrity_check: "ok" or the findings, one per line.
 QStringList integrityCheck(const QString& path);

@@ -188,6 +188,7 @@ TEST(HelpDocuments, ShipWithTheProgramAndLinkOnlyToEachOther)
     QStringList shipped;
     for (const HelpMenu::Document& d : HelpMenu::Documents())
         shipped << d.file;
+    shipped << HelpMenu::GroupSettlementDocument;
     for (const QString& name : shipped) {
         SCOPED_TRACE(name.toStdString());
         QFile f(appDir.filePath(name));
@@ -195,7 +196,7 @@ TEST(HelpDocuments, ShipWithTheProgramAndLinkOnlyToEachOther)
         const QString html = QString::fromUtf8(f.readAll());
         EXPECT_TRUE(html.contains(QStringLiteral("<title>")));
         EXPECT_TRUE(html.contains(QStringLiteral("</html>")));
-        // Every local link points at one of the six documents.
+        // Every local link points at one of the shipped documents.
         static const QRegularExpression href(QStringLiteral("href=\"([^\"#]*)(#[^\"]*)?\""));
         for (auto it = href.globalMatch(html); it.hasNext();) {
             const QString target = it.next().captured(1);
@@ -213,5 +214,11 @@ TEST(HelpDocuments, ShipWithTheProgramAndLinkOnlyToEachOther)
             EXPECT_TRUE(QString::fromUtf8(t.readAll()).contains(QStringLiteral("id=\"%1\"").arg(m.captured(2))))
                 << target.toStdString() << "#" << m.captured(2).toStdString();
         }
+    }
+    // The instructions and the user documentation lead to the settlement file's document.
+    for (const char* name : { "KestInstr.htm", "OnLineDoc.htm" }) {
+        QFile f(appDir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll().contains("href=\"GroupSettlement.htm\"")) << name;
     }
 }

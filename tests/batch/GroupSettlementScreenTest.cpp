@@ -2,14 +2,20 @@
 // its CSV.
 
 #include "SettlementFixture.h"
+#include "app/HelpMenu.h"
 #include "payperiods/frmGroupSettlement.h"
 #include "support/FullDisk.h"
 #include "support/TestDb.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 TEST(GroupSettlementScreen, ImportsAndShowsTheSummary)
@@ -33,8 +39,16 @@ TEST(GroupSettlementScreen, ImportsAndShowsTheSummary)
     ASSERT_EQ(dlg->grdSummary->rowCount(), 7);
     for (int c = 0; c < header.size(); ++c)
         EXPECT_EQ(dlg->grdSummary->horizontalHeaderItem(c)->text(), header[c]);
-    EXPECT_EQ(dlg->grdSummary->item(0, 0)->text(), "111-11-1111");
-    EXPECT_EQ(dlg->grdSummary->item(2, 9)->text().left(14), "Invalid Entry:");
+    // The refused employees first (highlighted), then the others in file
+    // order; amounts with thousands separators.
+    EXPECT_EQ(dlg->grdSummary->item(0, 0)->text(), "333-33-3333");
+    EXPECT_EQ(dlg->grdSummary->item(0, 9)->text(), "line 14, period 3: B is less than A, so D would be negative");
+    EXPECT_EQ(dlg->grdSummary->item(1, 0)->text(), "444-44-4444");
+    EXPECT_EQ(dlg->grdSummary->item(2, 0)->text(), "111-11-1111");
+    EXPECT_NE(dlg->grdSummary->item(1, 0)->background(), dlg->grdSummary->item(2, 0)->background());
+    EXPECT_EQ(dlg->grdSummary->item(1, 9)->background(), dlg->grdSummary->item(0, 0)->background());
+    EXPECT_TRUE(dlg->grdSummary->item(3, 4)->text().contains(',')) << dlg->grdSummary->item(3, 4)->text().toStdString();
+    EXPECT_FALSE(dlg->lblNote->isVisibleTo(dlg.get()));
     EXPECT_EQ(dlg->grdSummary->item(6, 2)->text(), "4 computed, 2 refused");
 
     // Saved as CSV: the grid's texts, quoted where needed.
@@ -92,4 +106,62 @@ TEST(GroupSettlementScreen, NoFileOrAFaultyFileStoresNothing)
     }
     EXPECT_EQ(db.count("Back Pay"), 0);
     EXPECT_EQ(db.count("Report"), 0);
+}
+
+// The first box: the help document on the file layout, the check box that
+// stores employees already imported again, Cancel.
+TEST(GroupSettlementScreen, TheFirstBoxOffersHelpAndTheChoiceToRepeat)
+{
+    TestDb db(settlementRates());
+    QTemporaryDir app;
+    AppState s = stateFor(db.path());
+    s.AppDirectory = app.path() + QLatin1Char('/');
+    s.BrowserPath = QStringLiteral("/usr/bin/true");
+    {
+        QFile doc(app.filePath(HelpMenu::GroupSettlementDocument));
+        ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
+        doc.write("<html></html>");
+    }
+    // Runs the box with `act` done on it once it shows.
+    auto run = [&](ScriptedPrompter& p, const std::function<void(QDialog*)>& act, bool& allowRepeat) {
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            act(box);
+        });
+        return frmGroupSettlement::AskOptions(s, p, nullptr, allowRepeat);
+    };
+    auto click = [](QDialog* box, const char* name) {
+        auto* b = box->findChild<QAbstractButton*>(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr) << name;
+        QTest::mouseClick(b, Qt::LeftButton);
+    };
+
+    ScriptedPrompter p;
+    bool allowRepeat = true;
+    EXPECT_TRUE(run(
+        p, [&](QDialog* box) { click(box, "cmdChoose"); }, allowRepeat));
+    EXPECT_FALSE(allowRepeat); // the box starts unticked
+
+    EXPECT_TRUE(run(
+        p,
+        [&](QDialog* box) {
+            click(box, "cmdHelp");
+            click(box, "chkAllowRepeat");
+            click(box, "cmdChoose");
+        },
+        allowRepeat));
+    EXPECT_TRUE(allowRepeat);
+    ASSERT_EQ(p.started.size(), 1u);
+    EXPECT_EQ(p.started[0].value(1), QFileInfo(app.filePath(HelpMenu::GroupSettlementDocument)).absoluteFilePath());
+
+    allowRepeat = false;
+    EXPECT_FALSE(run(
+        p,
+        [&](QDialog* box) {
+            click(box, "chkAllowRepeat");
+            click(box, "cmdCancel");
+        },
+        allowRepeat));
+    EXPECT_FALSE(allowRepeat);
 }

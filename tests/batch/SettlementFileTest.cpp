@@ -168,18 +168,24 @@ TEST(SettlementReader, FaultsNameTheirLine)
 
 TEST(SettlementReader, HeaderFaults)
 {
+    // Every column, separated so that a message box can wrap the list.
+    const QString all = "SSN, First, Middle, Last, Agency, Notes, DaysPerPayPeriod, PayDateLag, FirstPeriodStart, "
+                        "LastPeriodStart, InterestStopDate, TotalGrossBackPayOwed, TotalOutsideEarnings, PayPeriod, "
+                        "A, B";
+    EXPECT_EQ(SettlementReader::columnList(), all);
     const struct {
         QByteArray text;
         const char* says;
+        bool listsColumns;
     } cases[] = {
-        { "", "the file is empty" },
+        { "", "the file is empty", true },
         { "SSN,First,Middle,Last,Agency,Notes,DaysPerPayPeriod,PayDateLag,FirstPeriodStart,LastPeriodStart,"
           "InterestStopDate,TotalGrossBackPayOwed,PayPeriod,A,B\n",
-            "the header has no column TotalOutsideEarnings" },
+            "the header has no column TotalOutsideEarnings", true },
         { "SSN,First,Middle,Last,Agency,Notes,DaysPerPayPeriod,PayDateLag,FirstPeriodStart,LastPeriodStart,"
           "InterestStopDate,TotalGrossBackPayOwed,TotalOutsideEarnings,PayPeriod,A,B,Remark\n",
-            "unknown column \"Remark\"" },
-        { "SSN,SSN,First\n", "column SSN appears twice" },
+            "unknown column \"Remark\"", true },
+        { "SSN,SSN,First\n", "column SSN appears twice", false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.says);
@@ -189,6 +195,71 @@ TEST(SettlementReader, HeaderFaults)
         } catch (const SettlementFileError& e) {
             EXPECT_EQ(e.line, 1);
             EXPECT_TRUE(e.message.contains(QString::fromUtf8(c.says))) << e.text().toStdString();
+            EXPECT_EQ(e.message.contains(all), c.listsColumns) << e.text().toStdString();
         }
+    }
+}
+
+TEST(SettlementReader, Utf8WithOrWithoutMarkElseWindows1252)
+{
+    const QByteArray line = ",Mary,,LAST,Corvane,,14,5,01/04/1998,01/04/1998,06/30/1999,,,1,1000,1500\n";
+    auto withLast = [&](const QByteArray& last, const QByteArray& before = QByteArray()) {
+        return before + kHeader + "123-45-6789" + QByteArray(line).replace("LAST", last);
+    };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QString last;
+        TextEncoding encoding;
+    } cases[] = {
+        { "UTF-8", withLast("Mu\xC3\xB1oz"), QStringLiteral("Mu\u00F1oz"), TextEncoding::Utf8 },
+        { "UTF-8 with a byte order mark", withLast("Mu\xC3\xB1oz", "\xEF\xBB\xBF"), QStringLiteral("Mu\u00F1oz"),
+            TextEncoding::Utf8 },
+        { "Windows-1252", withLast("Mu\xF1oz \x93Jr\x94 \x80"), QStringLiteral("Mu\u00F1oz \u201CJr\u201D \u20AC"),
+            TextEncoding::Windows1252 },
+        { "an overlong form is not UTF-8", withLast("\xC0\xAF"), QStringLiteral("\u00C0\u00AF"),
+            TextEncoding::Windows1252 },
+        { "a surrogate is not UTF-8", withLast("\xED\xA0\x80"), QStringLiteral("\u00ED\u00A0\u20AC"),
+            TextEncoding::Windows1252 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QBuffer b;
+        b.setData(c.bytes);
+        b.open(QIODevice::ReadOnly);
+        SettlementReader r(b);
+        EXPECT_EQ(r.encoding(), c.encoding);
+        EXPECT_EQ(EncodingNote(r.encoding()).isEmpty(), c.encoding == TextEncoding::Utf8);
+        SettlementEmployee e;
+        ASSERT_TRUE(r.next(e));
+        EXPECT_EQ(e.record.id.last, c.last);
+    }
+
+    // A character split between two reads of the check is still UTF-8; a
+    // sequence cut off by the end of the file is not.
+    for (const bool cut : { false, true }) {
+        SCOPED_TRACE(cut ? "cut off" : "split");
+        QByteArray bytes = QByteArray((1 << 16) - 1, 'x') + "\xC3\xB1";
+        if (cut)
+            bytes.chop(1);
+        QBuffer b;
+        b.setData(bytes);
+        b.open(QIODevice::ReadOnly);
+        CsvReader r(b);
+        EXPECT_EQ(r.encoding(), cut ? TextEncoding::Windows1252 : TextEncoding::Utf8);
+        QStringList f;
+        ASSERT_TRUE(r.next(f));
+        EXPECT_EQ(f.value(0).right(1), cut ? QStringLiteral("\u00C3") : QStringLiteral("\u00F1"));
+    }
+
+    // UTF-16 is refused with its name.
+    QBuffer b;
+    b.setData(QByteArray("\xFF\xFEh\0i\0", 6));
+    b.open(QIODevice::ReadOnly);
+    try {
+        CsvReader r(b);
+        ADD_FAILURE() << "UTF-16 taken";
+    } catch (const SettlementFileError& e) {
+        EXPECT_TRUE(e.message.contains(QStringLiteral("UTF-16"))) << e.text().toStdString();
     }
 }

@@ -99,10 +99,15 @@ TEST_F(SettlementImportTest, StoresWhatTheRoadStoresOneByOne)
 {
     ASSERT_EQ(CheckSettlementFile(file), 6);
     std::vector<std::pair<int, int>> progress;
-    SettlementSummary sum = ImportSettlement(stateFor(imported.path()), file, 6, [&](int done, int total) {
-        progress.emplace_back(done, total);
-        return true;
-    });
+    // Repeats allowed: employee 5 has the same entries as its earlier record
+    // and is stored again, as the road stores it (code B).
+    SettlementSummary sum = ImportSettlement(
+        stateFor(imported.path()), file, 6,
+        [&](int done, int total) {
+            progress.emplace_back(done, total);
+            return true;
+        },
+        true);
     ASSERT_FALSE(sum.cancelled);
     ASSERT_EQ(sum.employees.size(), 6u);
     EXPECT_EQ(progress.front(), std::make_pair(0, 6));
@@ -122,7 +127,15 @@ TEST_F(SettlementImportTest, StoresWhatTheRoadStoresOneByOne)
         if (code.isEmpty()) {
             EXPECT_FALSE(o.computed());
             if (o.status == SettlementOutcome::Status::Refused) {
-                EXPECT_EQ(o.statusText(), why);
+                // Employee 3's B is less than A in its third period, on the
+                // file's line 14: worded for the file; the screens' messages
+                // are kept.
+                EXPECT_EQ(o.fileReason, "line 14, period 3: B is less than A, so D would be negative");
+                EXPECT_EQ(o.statusText(), o.fileReason);
+                SettlementOutcome screens;
+                screens.status = SettlementOutcome::Status::Refused;
+                screens.messages = o.messages;
+                EXPECT_EQ(screens.statusText(), why);
             }
             EXPECT_EQ(imported.count("Back Pay", "[SSN]=?", { o.ssn }), 0);
             EXPECT_EQ(imported.count("Report", "[SSN]=?", { o.ssn }), 0);
@@ -155,8 +168,8 @@ TEST_F(SettlementImportTest, StoresWhatTheRoadStoresOneByOne)
         steps += r.toObject().value("Pay Period").toInt() == 5 ? 1 : 0;
     EXPECT_EQ(steps, 2);
     EXPECT_EQ(sum.employees[2].status, SettlementOutcome::Status::Refused);
-    EXPECT_TRUE(sum.employees[2].statusText().contains("Adjusted Gross Pay can not be less than 0"))
-        << sum.employees[2].statusText().toStdString();
+    ASSERT_FALSE(sum.employees[2].messages.empty());
+    EXPECT_TRUE(sum.employees[2].messages[0].text.contains("Adjusted Gross Pay can not be less than 0"));
     EXPECT_EQ(sum.employees[3].status, SettlementOutcome::Status::MissingRate);
     EXPECT_TRUE(sum.employees[3].statusText().startsWith("Incomplete Interest Rate Table: "))
         << sum.employees[3].statusText().toStdString();
@@ -167,31 +180,37 @@ TEST_F(SettlementImportTest, StoresWhatTheRoadStoresOneByOne)
 
 TEST_F(SettlementImportTest, SummaryRowsAndTotals)
 {
-    SettlementSummary sum = ImportSettlement(stateFor(imported.path()), file, 6);
+    SettlementSummary sum = ImportSettlement(stateFor(imported.path()), file, 6, {}, true);
     auto rows = SettlementSummaryRows(sum);
     ASSERT_EQ(rows.size(), 7u);
     EXPECT_EQ(SettlementSummaryHeader().join(','),
-        "SSN,Code,Name,Periods,GrossBackPay,AdjustedBackPay,Interest,TotalOwed,InterestStopDate,Status");
-    EXPECT_EQ(rows[0].mid(0, 4), (QStringList { "111-11-1111", "A", "O'Brien, John Q", "6" }));
-    EXPECT_EQ(rows[0][8], "06/30/1999");
-    EXPECT_EQ(rows[0][9], "ok");
+        "SSN,Code,Name,Pay Periods,Gross Back Pay,Adjusted Back Pay,Interest,Total Owed,Interest Stop Date,Status");
+    // The two refused employees first, then the others in file order.
+    QStringList order;
+    for (const QStringList& r : rows)
+        order << r[0];
+    EXPECT_EQ(order.join(' '), "333-33-3333 444-44-4444 111-11-1111 222-22-2222 555-55-5555 666-66-6666 Total");
+    EXPECT_EQ(rows[2].mid(0, 4), (QStringList { "111-11-1111", "A", "O'Brien, John Q", "6" }));
+    EXPECT_EQ(rows[2][8], "06/30/1999");
+    EXPECT_EQ(rows[2][9], "ok");
     // Employee 1's gross back pay: 500 + 500.55 + 600 + 2000 + 0 + 1000.10.
-    EXPECT_EQ(rows[0][4], "4600.65");
+    EXPECT_EQ(rows[2][4], "4,600.65");
     // Employee 2: 2000 + 2000 + 1234.56 + 200, of which the factor 0.25
     // leaves three quarters.
-    EXPECT_EQ(rows[1][4], "5434.56");
-    EXPECT_EQ(rows[1][5], "4075.92");
-    EXPECT_EQ(rows[2].mid(1, 7), (QStringList { "", "Middle, Refused", "5", "", "", "", "" }));
-    EXPECT_EQ(rows[2][8], "06/30/1999");
+    EXPECT_EQ(rows[3][4], "5,434.56");
+    EXPECT_EQ(rows[3][5], "4,075.92");
+    EXPECT_EQ(rows[0].mid(1, 7), (QStringList { "", "Middle, Refused", "5", "", "", "", "" }));
+    EXPECT_EQ(rows[0][8], "06/30/1999");
     const QStringList& total = rows.back();
     EXPECT_EQ(total[0], "Total");
     EXPECT_EQ(total[2], "4 computed, 2 refused");
     EXPECT_EQ(total[3], "15");
+    auto centsOf = [](QString t) { return qRound64(t.remove(',').toDouble() * 100); };
     for (int c = 4; c < 8; ++c) {
         qint64 cents = 0;
         for (size_t r = 0; r + 1 < rows.size(); ++r)
-            cents += qRound64(rows[r][c].toDouble() * 100);
-        EXPECT_EQ(qRound64(total[c].toDouble() * 100), cents) << "column " << c;
+            cents += centsOf(rows[r][c]);
+        EXPECT_EQ(centsOf(total[c]), cents) << "column " << c;
     }
 
     QBuffer csv;
@@ -199,7 +218,7 @@ TEST_F(SettlementImportTest, SummaryRowsAndTotals)
     WriteSettlementSummaryCsv(csv, sum);
     const QList<QByteArray> lines = csv.data().split('\n');
     ASSERT_EQ(lines.size(), 9); // header, six employees, totals, and the end after the last CRLF
-    EXPECT_TRUE(lines[2].startsWith("222-22-2222,A,\"Lee, Jr., Ann\",4,")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[4].startsWith("222-22-2222,A,\"Lee, Jr., Ann\",4,\"5,434.56\",")) << lines[4].toStdString();
     EXPECT_TRUE(lines[7].startsWith("Total,,\"4 computed, 2 refused\",15,")) << lines[7].toStdString();
 }
 
@@ -245,16 +264,28 @@ TEST_F(SettlementImportTest, AFailureOrCancelStoresNothing)
         unchanged();
         EXPECT_THROW(CheckSettlementFile(bad), SettlementFileError);
     }
-    // The database is usable afterwards and the import then stores everything.
-    SettlementSummary sum = ImportSettlement(stateFor(imported.path()), file, 6);
+    // The database is usable afterwards and the import then stores everything
+    // (repeats allowed: the fixture's earlier record of 555-55-5555 has the same entries).
+    SettlementSummary sum = ImportSettlement(stateFor(imported.path()), file, 6, {}, true);
     EXPECT_EQ(sum.computedCount(), 4);
     EXPECT_EQ(imported.count("Back Pay"), backPay + 6 + 4 + 3 + 2);
 }
 
 TEST_F(SettlementImportTest, CommandLine)
 {
-    auto run
-        = [&](const QStringList& args, QString* out = nullptr, QString* err = nullptr) { return cli(args, out, err); };
+    QString dbPath = imported.path();
+    auto run = [&](const QStringList& args, QString* out = nullptr, QString* err = nullptr) {
+        QProcess p;
+        p.setProgram(QStringLiteral(QM_CLI_PATH));
+        p.setArguments(QStringList { "--db", dbPath } + args);
+        p.start();
+        EXPECT_TRUE(p.waitForFinished(120000));
+        if (out)
+            *out = QString::fromUtf8(p.readAllStandardOutput());
+        if (err)
+            *err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitCode();
+    };
     const int before = imported.count("Back Pay");
 
     // A malformed file: status 2, the line named, nothing stored.
@@ -265,11 +296,26 @@ TEST_F(SettlementImportTest, CommandLine)
     EXPECT_EQ(imported.count("Back Pay"), before);
     EXPECT_FALSE(QFile::exists(dir.filePath("none.csv")));
 
-    // The good file: a missing rate among the refusals gives status 3.
+    // Without --allow-repeat, 555-55-5555 (stored before with the same
+    // entries) is skipped and said to be; nothing else is stored by this run.
     const QString pdf = dir.filePath("pdf");
     const QString summary = dir.filePath("summary.csv");
-    EXPECT_EQ(run({ "batch", file, "--pdf", pdf, "--summary", summary }, &out, &err), 3) << err.toStdString();
-    EXPECT_TRUE(out.contains("line 12, SSN 333-33-3333: Invalid Entry: Adjusted Gross Pay")) << out.toStdString();
+    const QString rollback = dir.filePath("rollback.mdb");
+    // Fold the write-ahead log into the file before the file is copied.
+    imported.db().exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    ASSERT_TRUE(QFile::copy(imported.path(), rollback));
+    dbPath = rollback;
+    EXPECT_EQ(run({ "batch", file }, &out, &err), 3) << err.toStdString();
+    EXPECT_TRUE(out.contains("line 19, SSN 555-55-5555: already imported as code A")) << out.toStdString();
+    EXPECT_TRUE(out.contains("6 employees: 3 computed, 2 refused, 1 already imported.")) << out.toStdString();
+    dbPath = imported.path();
+
+    // The good file with --allow-repeat: a missing rate among the refusals
+    // gives status 3.
+    EXPECT_EQ(run({ "batch", file, "--pdf", pdf, "--summary", summary, "--allow-repeat" }, &out, &err), 3)
+        << err.toStdString();
+    EXPECT_TRUE(out.contains("SSN 333-33-3333: line 14, period 3: B is less than A, so D would be negative"))
+        << out.toStdString();
     EXPECT_TRUE(out.contains("line 17, SSN 444-44-4444: Incomplete Interest Rate Table: ")) << out.toStdString();
     EXPECT_TRUE(out.contains("6 employees: 4 computed, 2 refused.")) << out.toStdString();
     EXPECT_TRUE(err.contains("6/6 employees done")) << err.toStdString();
@@ -309,15 +355,58 @@ TEST_F(SettlementImportTest, CommandLineOnAFullDisk)
     const int before = imported.count("Back Pay");
     QString out, err;
     const QString summary = QDir(disk.folder()).filePath("summary.csv");
-    EXPECT_EQ(cli({ "batch", file, "--summary", summary }, &out, &err), 1) << out.toStdString();
+    // The fixture's employee 5 is stored already: allowed again, every
+    // computed employee is stored.
+    EXPECT_EQ(cli({ "batch", file, "--summary", summary, "--allow-repeat" }, &out, &err), 1) << out.toStdString();
     EXPECT_TRUE(err.contains("Cannot write " + summary + ": No space left on device")) << err.toStdString();
     EXPECT_EQ(imported.count("Back Pay"), before + 6 + 4 + 3 + 2);
     EXPECT_TRUE(QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
     const QString pdf = QDir(disk.folder()).filePath("pdf");
-    EXPECT_EQ(cli({ "batch", file, "--pdf", pdf }, &out, &err), 1) << out.toStdString();
+    EXPECT_EQ(cli({ "batch", file, "--pdf", pdf, "--allow-repeat" }, &out, &err), 1) << out.toStdString();
     EXPECT_TRUE(err.contains("Cannot write " + pdf + "/111-11-1111-")) << err.toStdString();
     EXPECT_TRUE(err.contains("No space left on device")) << err.toStdString();
     for (const QString& d : QDir(pdf).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         EXPECT_TRUE(QDir(QDir(pdf).filePath(d)).entryList(QDir::Files | QDir::Hidden).isEmpty()) << d.toStdString();
+}
+
+TEST_F(SettlementImportTest, TheSameEntriesAreNotStoredTwiceUnlessAllowed)
+{
+    const AppState s = stateFor(imported.path());
+    using Status = SettlementOutcome::Status;
+    // 555-55-5555 has a record of the file's entries already (the fixture's).
+    const SettlementSummary first = ImportSettlement(s, file, 6);
+    EXPECT_EQ(first.employees[4].status, Status::AlreadyImported);
+    EXPECT_EQ(first.employees[4].statusText(), "already imported as code A");
+    EXPECT_EQ(first.computedCount(), 3);
+    const int rows = imported.count("Back Pay");
+
+    // The whole file again: nobody stored twice, the refusals as before.
+    const SettlementSummary again = ImportSettlement(s, file, 6);
+    EXPECT_EQ(imported.count("Back Pay"), rows);
+    EXPECT_EQ(SettlementMsg::counts(again), "6 employees: 0 computed, 2 refused, 4 already imported.");
+    for (const SettlementOutcome& o : again.employees)
+        if (!o.refused())
+            EXPECT_EQ(o.statusText(), "already imported as code A") << o.ssn.toStdString();
+    EXPECT_TRUE(SettlementSummaryLines(again).contains("line 2, SSN 111-11-1111: already imported as code A"));
+
+    // Allowed: each stored again under its next code.
+    const SettlementSummary repeated = ImportSettlement(s, file, 6, {}, true);
+    EXPECT_EQ(repeated.computedCount(), 4);
+    EXPECT_EQ(repeated.employees[0].code, "B");
+    EXPECT_EQ(repeated.employees[4].code, "B");
+}
+
+TEST_F(SettlementImportTest, AFileThatIsNotUtf8IsReadAsWindows1252WithANote)
+{
+    QByteArray bytes = settlementCsv({ employees()[5] });
+    bytes.replace("Digits", "Mu\xF1oz");
+    const QString path = writeFile(dir, "windows.csv", bytes);
+    const SettlementSummary sum = ImportSettlement(stateFor(imported.path()), path, 1);
+    ASSERT_EQ(sum.employees.size(), 1u);
+    EXPECT_EQ(sum.employees[0].name, QStringLiteral("Mu\u00F1oz, Nine D"));
+    EXPECT_EQ(sum.note, EncodingNote(TextEncoding::Windows1252));
+    EXPECT_FALSE(sum.note.isEmpty());
+    EXPECT_EQ(SettlementSummaryLines(sum).first(), "Note: " + sum.note);
+    EXPECT_EQ(imported.count("Back Pay", "[LastFirstName]=?", { QStringLiteral("Mu\u00F1oz, Nine") }), 2);
 }

@@ -61,8 +61,8 @@ cat >"$home/case.json" <<'JSON'
  "interestStopDate": "06/30/2016", "periods": [{"A": "1000", "B": "1500"}, {"A": "1000", "B": "1600"}]}
 JSON
 chmod 644 "$home/case.json"
-run "$usr/bin/quillmark-cli" compute "$home/case.json" >"$work/compute.json" || fail "compute"
-grep -q '"code": "A"' "$work/compute.json" || fail "compute stored no record"
+run "$usr/bin/quillmark-cli" compute "$home/case.json" >"$work/compute.txt" || fail "compute"
+grep -q '^computed SSN 123-45-6789 code A: 2 pay periods' "$work/compute.txt" || fail "compute stored no record"
 run "$usr/bin/quillmark-cli" rates set 07/01/2016 4 >/dev/null || fail "rates set on the user database"
 mkdir -p "$home/pdf"
 if [ ${#as_user[@]} -gt 0 ]; then chown nobody "$home/pdf"; fi

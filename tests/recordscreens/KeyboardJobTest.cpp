@@ -16,6 +16,9 @@
 #include "payperiods/RecordRoads.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QLineEdit>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -81,8 +84,8 @@ protected:
         activate(screen(screenName));
     }
 
-    // Main menu -> search by SSN -> the record's SSN and code chosen by
-    // arrows -> Enter (OK).
+    // Main menu -> search by SSN -> the record's SSN typed and taken from the
+    // completer, its code chosen by arrows -> Enter (OK).
     void findRecord(const QString& mainMenuButton)
     {
         onScreen(ScreenName::MainPage);
@@ -91,7 +94,15 @@ protected:
         press(QStringLiteral("cmdSearchbySSN"));
         onScreen(ScreenName::SearchBySSN);
         tabTo(QStringLiteral("cboSSN"));
-        QTest::keyClick(focus(), Qt::Key_Down);
+        QTest::keyClicks(focus(), kSsn);
+        settle();
+        // The completer's list offers the match: Down picks it, Enter takes it.
+        auto* edit = qobject_cast<QLineEdit*>(focus());
+        ASSERT_TRUE(edit && edit->completer() && edit->completer()->popup()->isVisible());
+        QWidget* offers = edit->completer()->popup();
+        QTest::keyClick(offers, Qt::Key_Down);
+        QTest::keyClick(offers, Qt::Key_Return);
+        settle();
         tabTo(QStringLiteral("cboCode"));
         QTest::keyClick(focus(), Qt::Key_Down);
         QTest::keyClick(focus(), Qt::Key_Return);

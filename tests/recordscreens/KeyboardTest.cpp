@@ -9,6 +9,9 @@
 #include "payperiods/frmCalculationBackPay.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QCompleter>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
 #include <QJsonObject>
@@ -192,12 +195,20 @@ TEST_F(KeyboardTest, EnterPressesTheFocusedButtonAndTheScreensDefaultButton)
     ASSERT_NE(search, nullptr);
     activate(search);
 
-    // The search: the lists chosen by arrows, Enter on a closed list is OK.
-    auto* ssn = child<QComboBox>(search, QStringLiteral("cboSSN"));
+    // The search: the SSN typed, the code chosen by arrows, Enter on a
+    // closed list is OK.
+    auto* ssn = child<QLineEdit>(search, QStringLiteral("cboSSN"));
     auto* code = child<QComboBox>(search, QStringLiteral("cboCode"));
     ssn->setFocus();
-    QTest::keyClick(ssn, Qt::Key_Down);
-    EXPECT_EQ(ssn->currentText(), QStringLiteral("123-45-6789"));
+    QTest::keyClicks(ssn, QStringLiteral("123-45-6789"));
+    settle();
+    // The completer's list offers the match: Down picks it, Enter takes it.
+    QWidget* offers = ssn->completer()->popup();
+    ASSERT_TRUE(offers->isVisible());
+    QTest::keyClick(offers, Qt::Key_Down);
+    QTest::keyClick(offers, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(ssn->text(), QStringLiteral("123-45-6789"));
     QTest::keyClick(ssn, Qt::Key_Tab);
     EXPECT_TRUE(code->hasFocus());
     QTest::keyClick(code, Qt::Key_Down);

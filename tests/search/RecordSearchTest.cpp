@@ -35,8 +35,8 @@ TEST_F(SearchLists, ListsComeFromBackPayAsStoredAndInOrder)
 {
     const QString p = db.path();
     // Names: distinct, ordered; the row without a name is left out.
-    EXPECT_EQ(
-        SearchList::Names(p), QStringList({ QStringLiteral("Adams, Zed"), kObrien, QStringLiteral("Smith, Jane") }));
+    EXPECT_EQ(SearchList::Names(p).toList(),
+        QStringList({ QStringLiteral("Adams, Zed"), kObrien, QStringLiteral("Smith, Jane") }));
     // The name with its apostrophe is found: both of its SSNs, ascending.
     EXPECT_EQ(SearchList::SSNsOfName(p, kObrien), QStringList({ kSsn, QStringLiteral("999-99-9999") }));
     // By name: only the codes of both the SSN and the name; several codes of
@@ -46,7 +46,7 @@ TEST_F(SearchLists, ListsComeFromBackPayAsStoredAndInOrder)
         SearchList::CodesOfSSNAndName(p, kSsn, QStringLiteral("Smith, Jane")), QStringList({ QStringLiteral("C") }));
     EXPECT_EQ(SearchList::CodesOfSSNAndName(p, QStringLiteral("222-22-2222"), kObrien), QStringList());
     // By SSN: every SSN (also the record without a name), every code of one.
-    EXPECT_EQ(SearchList::SSNs(p),
+    EXPECT_EQ(SearchList::SSNs(p).toList(),
         QStringList(
             { kSsn, QStringLiteral("222-22-2222"), QStringLiteral("333-33-3333"), QStringLiteral("999-99-9999") }));
     EXPECT_EQ(SearchList::CodesOfSSN(p, kSsn), QStringList({ kA, QStringLiteral("B"), QStringLiteral("C") }));
@@ -60,11 +60,58 @@ TEST_F(SearchLists, ChosenTextsAreValuesNotStatementText)
     EXPECT_EQ(SearchList::CodesOfSSNAndName(p, kSsn, QStringLiteral("O''Brien, John")), QStringList());
 }
 
+// The lists read each record's first pay period: a person's later periods
+// add nothing, and a file made before the search indexes gets them.
+TEST_F(SearchLists, ListsReadTheFirstPeriodOfEachRecordThroughIndexesMadeOnFirstUse)
+{
+    const QString p = db.path();
+    const QString indexCount
+        = QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN (?, ?)");
+    const QVariantList names { QStringLiteral("Back Pay Search Name"), QStringLiteral("Back Pay Search SSN") };
+    db.db().exec(QStringLiteral("DROP INDEX [Back Pay Search Name]"));
+    db.db().exec(QStringLiteral("DROP INDEX [Back Pay Search SSN]"));
+    ASSERT_EQ(db.db().rows(indexCount, names).at(0).at(0).toInt(), 0);
+
+    EXPECT_EQ(SearchList::SSNs(p).size(), 4);
+    EXPECT_EQ(db.db().rows(indexCount, names).at(0).at(0).toInt(), 2);
+    for (const QString& sql : { QStringLiteral("Select distinct LastFirstName from [Back Pay] where [Pay Period] = 1 "
+                                               "Order By LastFirstName"),
+             QStringLiteral("Select distinct SSN from [Back Pay] where [Pay Period] = 1 Order By SSN") }) {
+        const auto plan = db.db().rows(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+        ASSERT_FALSE(plan.empty());
+        EXPECT_TRUE(plan.at(0).last().toString().contains(QStringLiteral("Back Pay Search")))
+            << plan.at(0).last().toString().toStdString();
+    }
+}
+
+TEST(SearchListEntry, TypedTextStandsForAnEntry)
+{
+    TextList entries;
+    for (const QString& e :
+        { QStringLiteral("Adams, Zed"), kObrien, QStringLiteral("Lee, Ann"), QStringLiteral("LEE, ANN"), kSsn })
+        entries.append(e);
+    const struct {
+        const char* typed;
+        QString entry;
+    } cases[] = {
+        { "O'Brien, John", kObrien },
+        { "  o'brien, JOHN ", kObrien }, // case and surrounding blanks
+        { "Lee, Ann", QStringLiteral("Lee, Ann") }, // exact wins over the other case
+        { "lee, ann", QString() }, // two entries differ only in case: neither
+        { "Brien", QString() }, // part of an entry is no entry
+        { "111111111", kSsn }, // nine digits without hyphens
+        { "11111111", QString() },
+        { "", QString() },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SearchList::EntryFor(entries, QString::fromUtf8(c.typed)), c.entry) << c.typed;
+}
+
 TEST(SearchListsEmpty, AnEmptyTableGivesEmptyLists)
 {
     TestDb db;
-    EXPECT_EQ(SearchList::Names(db.path()), QStringList());
-    EXPECT_EQ(SearchList::SSNs(db.path()), QStringList());
+    EXPECT_TRUE(SearchList::Names(db.path()).isEmpty());
+    EXPECT_TRUE(SearchList::SSNs(db.path()).isEmpty());
     EXPECT_EQ(SearchList::SSNsOfName(db.path(), kObrien), QStringList());
     EXPECT_EQ(SearchList::CodesOfSSN(db.path(), kSsn), QStringList());
 }
@@ -97,8 +144,8 @@ TEST_F(Search, LoadEmptiesTheChoicesOfEarlierWorkAndFillsTheFirstList)
         EXPECT_EQ(state.CurrentName, QString());
         EXPECT_EQ(state.CurrentSSN, QString());
         EXPECT_EQ(state.CurrentSSNId, QString());
-        EXPECT_EQ(search.names().size(), kind == RecordSearch::Kind::ByName ? 3 : 0);
-        EXPECT_EQ(search.ssns().size(), kind == RecordSearch::Kind::BySSN ? 4 : 0);
+        EXPECT_EQ(search.firstList().size(), kind == RecordSearch::Kind::ByName ? 3 : 4);
+        EXPECT_TRUE(search.ssns().isEmpty());
         EXPECT_TRUE(search.codes().isEmpty());
     }
 }

@@ -11,13 +11,16 @@
 #include "search/frmSearchScreen.h"
 #include "support/TestDb.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
@@ -132,6 +135,52 @@ protected:
         settle();
     }
 
+    QLineEdit* box(const QString& screenName, const QString& name)
+    {
+        return child<QLineEdit>(screen(screenName), name);
+    }
+    // Every entry the first box can offer.
+    static QStringList offerable(QLineEdit* b)
+    {
+        QStringList out;
+        QAbstractItemModel* m = b ? b->completer()->model() : nullptr;
+        for (int i = 0; m && i < m->rowCount(); ++i)
+            out << m->index(i, 0).data().toString();
+        return out;
+    }
+    // The entries offered for the text typed so far.
+    static QStringList offered(QLineEdit* b)
+    {
+        QStringList out;
+        QAbstractItemModel* m = b->completer()->completionModel();
+        for (int i = 0; i < m->rowCount(); ++i)
+            out << m->index(i, 0).data().toString();
+        return out;
+    }
+
+    // An entry of the first box picked as a clerk does: part of it typed
+    // (by default a few characters from its middle, in lower case), then the
+    // entry stepped to among the offers and taken with Enter.
+    void pick(const QString& screenName, const QString& name, const QString& entry, QString typed = QString())
+    {
+        QLineEdit* b = box(screenName, name);
+        ASSERT_NE(b, nullptr);
+        if (typed.isEmpty())
+            typed = entry.mid(entry.size() / 3, 4).toLower();
+        b->setFocus(Qt::TabFocusReason);
+        b->selectAll();
+        QTest::keyClicks(b, typed);
+        settle();
+        QAbstractItemView* popup = b->completer()->popup();
+        ASSERT_TRUE(popup->isVisible()) << typed.toStdString();
+        ASSERT_TRUE(offered(b).contains(entry)) << typed.toStdString();
+        for (int guard = 0; popup->currentIndex().data().toString() != entry && guard < 50; ++guard)
+            QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+        settle();
+        ASSERT_EQ(b->text(), entry);
+    }
+
     // Main menu -> search choice -> search screen.
     QWidget* openSearch(const QString& mainButton, const QString& searchName)
     {
@@ -155,7 +204,7 @@ protected:
     {
         QWidget* w = openSearch(
             print ? QStringLiteral("cmdPreviewPrint") : QStringLiteral("cmdEditView"), ScreenName::SearchByName);
-        choose(list(ScreenName::SearchByName, QStringLiteral("cboName")), kObrien);
+        pick(ScreenName::SearchByName, QStringLiteral("cboName"), kObrien);
         choose(list(ScreenName::SearchByName, QStringLiteral("cboSSN")), kSsn);
         choose(list(ScreenName::SearchByName, QStringLiteral("cboCode")), code);
         return w;
@@ -263,10 +312,13 @@ TEST_F(SearchScreens, TheChoiceScreenLeadsToEitherSearchWhichStartsWithNothingCh
         EXPECT_EQ(child<QPushButton>(w, c.okButton)->text(), QStringLiteral("OK"));
         EXPECT_EQ(child<QPushButton>(w, c.backButton)->text(), c.backCaption);
 
-        // Drop-down lists with nothing chosen; the first list has the focus.
+        // An empty box to type in that offers every entry, drop-down lists
+        // after it with nothing chosen; the box has the focus.
         activate(w);
-        QComboBox* first = list(c.name, c.firstList);
-        EXPECT_EQ(entries(first), c.firstEntries);
+        QLineEdit* first = box(c.name, c.firstList);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->text(), QString());
+        EXPECT_EQ(offerable(first), c.firstEntries);
         for (QComboBox* l : w->findChildren<QComboBox*>()) {
             EXPECT_FALSE(l->isEditable()) << l->objectName().toStdString();
             EXPECT_EQ(l->currentIndex(), -1) << l->objectName().toStdString();
@@ -292,7 +344,6 @@ TEST_F(SearchScreens, TheChoiceScreenLeadsToEitherSearchWhichStartsWithNothingCh
 TEST_F(SearchScreens, ChoosingAnotherNameEmptiesTheLaterListsUntilChosenAgain)
 {
     QWidget* w = openByName(QStringLiteral("A"));
-    QComboBox* cboName = list(ScreenName::SearchByName, QStringLiteral("cboName"));
     QComboBox* cboSSN = list(ScreenName::SearchByName, QStringLiteral("cboSSN"));
     QComboBox* cboCode = list(ScreenName::SearchByName, QStringLiteral("cboCode"));
     EXPECT_EQ(entries(cboSSN), QStringList({ kSsn, QStringLiteral("999-99-9999") }));
@@ -300,7 +351,7 @@ TEST_F(SearchScreens, ChoosingAnotherNameEmptiesTheLaterListsUntilChosenAgain)
     EXPECT_EQ(entries(cboCode), QStringList({ QStringLiteral("A"), QStringLiteral("B") }));
     EXPECT_EQ(state.CurrentSSNId, QStringLiteral("A"));
 
-    choose(cboName, QStringLiteral("Smith, Jane"));
+    pick(ScreenName::SearchByName, QStringLiteral("cboName"), QStringLiteral("Smith, Jane"));
     EXPECT_EQ(state.CurrentName, QStringLiteral("Smith, Jane"));
     EXPECT_EQ(entries(cboSSN), QStringList({ kSsn }));
     EXPECT_EQ(cboSSN->currentIndex(), -1);
@@ -319,12 +370,80 @@ TEST_F(SearchScreens, ChoosingAnotherNameEmptiesTheLaterListsUntilChosenAgain)
     EXPECT_FALSE(screens.isLoaded(ScreenName::CalculationBackPay));
 }
 
+TEST_F(SearchScreens, TheFirstBoxOffersWhatContainsTheTypedTextAndChoosesOnlyAnEntry)
+{
+    QWidget* w = openSearch(QStringLiteral("cmdEditView"), ScreenName::SearchByName);
+    QLineEdit* cboName = box(ScreenName::SearchByName, QStringLiteral("cboName"));
+    QComboBox* cboSSN = list(ScreenName::SearchByName, QStringLiteral("cboSSN"));
+    QComboBox* cboCode = list(ScreenName::SearchByName, QStringLiteral("cboCode"));
+    ASSERT_TRUE(cboName && cboSSN && cboCode);
+    auto retype = [&](const QString& text) {
+        cboName->setFocus(Qt::TabFocusReason);
+        cboName->selectAll();
+        QTest::keyClicks(cboName, text);
+        settle();
+    };
+    // Anywhere in the name, whatever the case.
+    const struct {
+        const char* typed;
+        QStringList offers;
+    } cases[] = {
+        { "BRIEN", { kObrien } },
+        { "a", { QStringLiteral("Adams, Zed"), QStringLiteral("Smith, Jane") } },
+        { "jane", { QStringLiteral("Smith, Jane") } },
+    };
+    for (const auto& c : cases) {
+        retype(QString::fromUtf8(c.typed));
+        EXPECT_EQ(offered(cboName), c.offers) << c.typed;
+        EXPECT_EQ(state.CurrentName, QString()) << c.typed;
+    }
+
+    // The whole name typed in another case, then Enter: the entry as stored.
+    retype(QStringLiteral("o'brien, JOHN"));
+    QTest::keyClick(cboName->completer()->popup()->isVisible() ? static_cast<QWidget*>(cboName->completer()->popup())
+                                                               : static_cast<QWidget*>(cboName),
+        Qt::Key_Return);
+    settle();
+    EXPECT_EQ(cboName->text(), kObrien);
+    EXPECT_EQ(state.CurrentName, kObrien);
+    EXPECT_EQ(entries(cboSSN), QStringList({ kSsn, QStringLiteral("999-99-9999") }));
+    choose(cboSSN, kSsn);
+    EXPECT_EQ(entries(cboCode), QStringList({ QStringLiteral("A"), QStringLiteral("B") }));
+
+    // Editing the chosen name drops the choice and the lists after it; a text
+    // that is no entry chooses nothing, and OK says so.
+    cboName->setFocus(Qt::TabFocusReason);
+    cboName->end(false);
+    QTest::keyClick(cboName, Qt::Key_Backspace);
+    settle();
+    EXPECT_EQ(state.CurrentName, QString());
+    EXPECT_EQ(entries(cboSSN), QStringList());
+    EXPECT_EQ(entries(cboCode), QStringList());
+    click(w, QStringLiteral("cmdSearchbyName"));
+    EXPECT_EQ(texts(), QStringList({ QStringLiteral("Enter Name prior to performing search!") }));
+    EXPECT_EQ(state.CurrentName, QString());
+
+    // The SSN screen: nine digits without hyphens stand for the SSN.
+    click(w, QStringLiteral("cmdSBYBack"));
+    activate(screen(ScreenName::MainPage));
+    w = openSearch(QStringLiteral("cmdEditView"), ScreenName::SearchBySSN);
+    QLineEdit* ssnBox = box(ScreenName::SearchBySSN, QStringLiteral("cboSSN"));
+    ASSERT_NE(ssnBox, nullptr);
+    QTest::keyClicks(ssnBox, QStringLiteral("111111111"));
+    QTest::keyClick(ssnBox, Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(ssnBox->text(), kSsn);
+    EXPECT_EQ(state.CurrentSSN, kSsn);
+    EXPECT_EQ(entries(list(ScreenName::SearchBySSN, QStringLiteral("cboCode"))),
+        QStringList({ QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") }));
+}
+
 TEST_F(SearchScreens, TheFirstListGetsTheFocusOnActivationButNotBackFromAMessage)
 {
     QWidget* w = openSearch(QStringLiteral("cmdEditView"), ScreenName::SearchByName);
-    QComboBox* cboName = list(ScreenName::SearchByName, QStringLiteral("cboName"));
+    QLineEdit* cboName = box(ScreenName::SearchByName, QStringLiteral("cboName"));
     QComboBox* cboSSN = list(ScreenName::SearchByName, QStringLiteral("cboSSN"));
-    choose(cboName, kObrien);
+    pick(ScreenName::SearchByName, QStringLiteral("cboName"), kObrien);
     choose(cboSSN, kSsn);
     ASSERT_TRUE(cboSSN->hasFocus());
 
@@ -370,7 +489,7 @@ TEST_F(SearchScreens, EditRoadOpensOnlyTheChosenRecordInPayPeriodOrder)
             w = openByName(c.code);
         } else {
             w = openSearch(QStringLiteral("cmdEditView"), ScreenName::SearchBySSN);
-            choose(list(c.screen, QStringLiteral("cboSSN")), kSsn);
+            pick(c.screen, QStringLiteral("cboSSN"), kSsn);
             EXPECT_EQ(entries(list(c.screen, QStringLiteral("cboCode"))),
                 QStringList({ QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") }));
             choose(list(c.screen, QStringLiteral("cboCode")), c.code);
@@ -444,7 +563,7 @@ TEST_F(SearchScreens, PrintRoadRunsTheThreeReportsOfTheChosenRecordOnly)
             w = openByName(c.code, true);
         } else {
             w = openSearch(QStringLiteral("cmdPreviewPrint"), ScreenName::SearchBySSN);
-            choose(list(c.screen, QStringLiteral("cboSSN")), kSsn);
+            pick(c.screen, QStringLiteral("cboSSN"), kSsn);
             choose(list(c.screen, QStringLiteral("cboCode")), c.code);
         }
         ASSERT_NE(w, nullptr);
@@ -523,7 +642,7 @@ TEST_F(SearchScreens, BackKeepsTheStateAndTheMainMenuUnloadsTheChoiceScreen)
 
     // A search screen's Back: AppState is not reset.
     QWidget* w = openSearch(QStringLiteral("cmdPreviewPrint"), ScreenName::SearchBySSN);
-    choose(list(ScreenName::SearchBySSN, QStringLiteral("cboSSN")), QStringLiteral("222-22-2222"));
+    pick(ScreenName::SearchBySSN, QStringLiteral("cboSSN"), QStringLiteral("222-22-2222"));
     click(w, QStringLiteral("cmdBacktoMain"));
     EXPECT_TRUE(visible(ScreenName::MainPage));
     EXPECT_FALSE(screens.isLoaded(ScreenName::SearchBySSN));
@@ -591,7 +710,7 @@ TEST_F(SearchScreens, NothingIsCutOff)
     activate(choice);
     click(choice, QStringLiteral("cmdSearchbyName"));
     QWidget* w = screen(ScreenName::SearchByName);
-    choose(list(ScreenName::SearchByName, QStringLiteral("cboName")), kObrien);
+    pick(ScreenName::SearchByName, QStringLiteral("cboName"), kObrien);
     check(w);
     click(w, QStringLiteral("cmdSBYBack"));
     check(openSearch(QStringLiteral("cmdEditView"), ScreenName::SearchBySSN));
