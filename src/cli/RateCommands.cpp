@@ -32,9 +32,10 @@ int cmdInit(Context& c)
     } else if (!c.args.isEmpty()) {
         throw UsageError(QStringLiteral("usage: init [--rates CSV]"));
     }
-    if (QFile::exists(c.dbPath))
+    const SqlDialect& dialect = SqlDialect::forLocation(c.dbPath);
+    if (!dialect.isServer() && QFile::exists(c.dbPath))
         throw UsageError(QStringLiteral("refusing to overwrite existing file ") + c.dbPath);
-    Database::createFile(c.dbPath, Database::shippedSchema(), rates);
+    Database::createFile(c.dbPath, Database::shippedSchema(dialect.engine()), rates);
     return Ok;
 }
 

@@ -1,9 +1,13 @@
 #pragma once
-// Access to the database file. A Database is a handle on the one SQLite
-// connection kept per file: handles on the same path share it (so an action
-// that opens the file in several places still runs in one transaction), and
-// the connection closes when the last handle goes. Every statement binds its
-// values as parameters.
+// Access to the database: an SQLite file, or a PostgreSQL database named by
+// a postgresql:// URI. A Database is a handle on the one connection kept per
+// location: handles on the same location share it (so an action that opens
+// the database in several places still runs in one transaction), and the
+// connection closes when the last handle goes. Every statement binds its
+// values as parameters. Statements are written in SQLite's form; the dialect
+// of the engine (store/SqlDialect.h) turns them into the server's.
+
+#include "store/SqlDialect.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -14,7 +18,7 @@
 #include <stdexcept>
 #include <vector>
 
-// An error of the database engine, carrying SQLite's own message.
+// An error of the database engine, carrying the engine's own message.
 class DbError : public std::runtime_error {
 public:
     explicit DbError(const QString& message)
@@ -24,7 +28,9 @@ public:
 
 class Database {
 public:
-    // Opens an existing file; a missing or unreadable file throws DbError.
+    // Opens an existing file, or connects to the database a URI names; a
+    // missing or unreadable file, or a server that cannot be reached, throws
+    // DbError.
     explicit Database(const QString& path);
     ~Database();
     Database(const Database&) = delete;
@@ -33,12 +39,21 @@ public:
     // Creates a new database file from the schema and fills [Interest Rate]
     // from a rate file (CSV "Effective Date,Leap Year,Interest Rate", dates
     // MM/DD/YYYY). Refuses an existing file. Throws DbError on failure and
-    // leaves no file behind.
+    // leaves no file behind. Given a URI, creates the tables in the (existing,
+    // empty) server database in one transaction, and refuses a database that
+    // already holds them.
     static void createFile(const QString& path, const QString& schemaSql, const QString& ratesCsv);
-    static QString shippedSchema();
+    // The shipped schema of an engine.
+    static QString shippedSchema(SqlEngine engine = SqlEngine::SQLite);
     static QString shippedRates();
 
     const QString& path() const { return m_path; }
+    const SqlDialect& dialect() const;
+
+    // The catalogue: the real spelling of a table named in any case (empty
+    // when there is none), and its columns in order without the row key.
+    QString tableName(const QString& anyCase);
+    QStringList columnNames(const QString& table);
 
     // Statements that return no rows. Returns the number of rows changed.
     int exec(const QString& sql, const QVariantList& params = {});
