@@ -19,19 +19,28 @@
 #include <vector>
 
 // An error of the database engine, carrying the engine's own message.
-class DbError : public std::runtime_error {
+class DbError : public std::runtime_error
+{
 public:
     explicit DbError(const QString& message)
-        : std::runtime_error(message.toStdString()), msg(message) {}
+        : std::runtime_error(message.toStdString())
+        , msg(message)
+    {
+    }
     QString msg;
 };
 
-class Database {
+class Database
+{
 public:
+    // Shared: the connection of the location kept for the process. Own: a
+    // connection of this handle alone (another session, as another
+    // workstation would have).
+    enum class Connection { Shared, Own };
     // Opens an existing file, or connects to the database a URI names; a
     // missing or unreadable file, or a server that cannot be reached, throws
     // DbError.
-    explicit Database(const QString& path);
+    explicit Database(const QString& path, Connection connection = Connection::Shared);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -49,6 +58,8 @@ public:
 
     const QString& path() const { return m_path; }
     const SqlDialect& dialect() const;
+    // The Qt connection, for what the statements above do not cover.
+    QSqlDatabase connection() const;
 
     // The catalogue: the real spelling of a table named in any case (empty
     // when there is none), and its columns in order without the row key.
@@ -60,8 +71,7 @@ public:
     // Statements that return rows: each row's values, in order.
     std::vector<QVariantList> rows(const QString& sql, const QVariantList& params = {});
     // Streams rows to `f` without holding them.
-    void forEach(const QString& sql, const QVariantList& params,
-                 const std::function<void(const QSqlQuery&)>& f);
+    void forEach(const QString& sql, const QVariantList& params, const std::function<void(const QSqlQuery&)>& f);
     // A prepared statement kept for repeated use on this connection.
     QSqlQuery& prepared(const QString& sql);
     void run(QSqlQuery& q, const QVariantList& params);
@@ -78,9 +88,9 @@ public:
     // on its own. Transactions begun inside a savepoint nest in it, and one of
     // them rolling back condemns only the part: rollbackToSavepoint() undoes
     // the part and the outer transaction goes on. Savepoints nest.
-    void savepoint();            // throws DbError outside a transaction
-    void releaseSavepoint();     // keeps the part (throws when it was condemned)
-    void rollbackToSavepoint();  // undoes the part
+    void savepoint(); // throws DbError outside a transaction
+    void releaseSavepoint(); // keeps the part (throws when it was condemned)
+    void rollbackToSavepoint(); // undoes the part
 
     // Hook for tests: called before each write statement runs; may throw.
     static std::function<void(const QString& sql)>& writeHook();
@@ -94,9 +104,14 @@ private:
 
 // RAII guard around a part of a transaction: a savepoint in the constructor,
 // rolled back to in the destructor unless release() was called.
-class Savepoint {
+class Savepoint
+{
 public:
-    explicit Savepoint(Database& db) : m_db(db) { m_db.savepoint(); }
+    explicit Savepoint(Database& db)
+        : m_db(db)
+    {
+        m_db.savepoint();
+    }
     ~Savepoint()
     {
         if (!m_done) {
@@ -121,9 +136,14 @@ private:
 
 // RAII guard around an action that writes: begins in the constructor, rolls
 // back in the destructor unless commit() was called.
-class Transaction {
+class Transaction
+{
 public:
-    explicit Transaction(Database& db) : m_db(db) { m_db.begin(); }
+    explicit Transaction(Database& db)
+        : m_db(db)
+    {
+        m_db.begin();
+    }
     ~Transaction()
     {
         if (!m_done) {

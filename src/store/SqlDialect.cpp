@@ -6,7 +6,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-namespace {
+namespace
+{
 
 // The spelling of every name in the PostgreSQL schema, keyed by its lower
 // case: the first spelling met wins, so that a statement, the schema and the
@@ -38,7 +39,7 @@ QString doubleQuoted(const QString& name)
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
-}  // namespace
+} // namespace
 
 const SqlDialect& SqlDialect::of(SqlEngine engine)
 {
@@ -184,9 +185,10 @@ QString SqlDialect::lastInsertIdSql() const
 
 QString SqlDialect::tableNameSql() const
 {
-    return isServer() ? QStringLiteral("SELECT table_name FROM information_schema.tables "
-                                       "WHERE table_schema = current_schema() AND lower(table_name) = lower(?)")
-                      : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
+    return isServer()
+        ? QStringLiteral("SELECT table_name FROM information_schema.tables "
+                         "WHERE table_schema = current_schema() AND lower(table_name) = lower(?)")
+        : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
 }
 
 QString SqlDialect::columnNamesSql() const

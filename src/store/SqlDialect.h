@@ -20,7 +20,8 @@
 
 enum class SqlEngine { SQLite, PostgreSQL };
 
-class SqlDialect {
+class SqlDialect
+{
 public:
     static const SqlDialect& of(SqlEngine engine);
     // The dialect of a location: PostgreSQL for a connection URI, else SQLite.
@@ -77,6 +78,9 @@ public:
     QString unlockSql() const;
 
 private:
-    explicit SqlDialect(SqlEngine e) : m_engine(e) {}
+    explicit SqlDialect(SqlEngine e)
+        : m_engine(e)
+    {
+    }
     SqlEngine m_engine;
 };
