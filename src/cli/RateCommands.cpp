@@ -7,11 +7,9 @@
 #include <QFile>
 #include <QSqlQuery>
 
-namespace cli
-{
+namespace cli {
 
-namespace
-{
+namespace {
 
 QDate needDate(const QString& text)
 {
@@ -21,7 +19,7 @@ QDate needDate(const QString& text)
     return *d;
 }
 
-} // namespace
+}  // namespace
 
 int cmdInit(Context& c)
 {
@@ -47,10 +45,7 @@ int cmdRatesList(Context& c)
         throw UsageError(QStringLiteral("usage: rates list"));
     Database db(c.dbPath);
     for (const RateEntry& e : LoadRateTable(db))
-        printOut(QStringLiteral("%1,%2,%3")
-                     .arg(dateMasked(e.effectiveDate))
-                     .arg(e.leapYear ? 1 : 0)
-                     .arg(plainNumber(e.annualRate)));
+        printOut(QStringLiteral("%1,%2,%3").arg(dateMasked(e.effectiveDate)).arg(e.leapYear ? 1 : 0).arg(plainNumber(e.annualRate)));
     return Ok;
 }
 
@@ -73,20 +68,17 @@ int cmdRatesSet(Context& c)
         throw UsageError(QStringLiteral("not a rate: ") + a[1]);
     Database db(c.dbPath);
     Transaction t(db);
-    auto existing
-        = db.rows(QStringLiteral("SELECT rowid FROM [Interest Rate] WHERE [Effective Date]=?"), { dateIso(d) });
+    auto existing = db.rows(QStringLiteral("SELECT rowid FROM [Interest Rate] WHERE [Effective Date]=?"), {dateIso(d)});
     if (existing.empty()) {
         if (leap < 0)
             leap = QDate::isLeapYear(d.year()) ? 1 : 0;
-        db.exec(
-            QStringLiteral("INSERT INTO [Interest Rate] ([Effective Date],[Leap Year],[Interest Rate]) VALUES (?,?,?)"),
-            { dateIso(d), leap, *rate });
+        db.exec(QStringLiteral("INSERT INTO [Interest Rate] ([Effective Date],[Leap Year],[Interest Rate]) VALUES (?,?,?)"),
+                {dateIso(d), leap, *rate});
     } else if (leap < 0) {
-        db.exec(QStringLiteral("UPDATE [Interest Rate] SET [Interest Rate]=? WHERE [Effective Date]=?"),
-            { *rate, dateIso(d) });
+        db.exec(QStringLiteral("UPDATE [Interest Rate] SET [Interest Rate]=? WHERE [Effective Date]=?"), {*rate, dateIso(d)});
     } else {
         db.exec(QStringLiteral("UPDATE [Interest Rate] SET [Interest Rate]=?,[Leap Year]=? WHERE [Effective Date]=?"),
-            { *rate, leap, dateIso(d) });
+                {*rate, leap, dateIso(d)});
     }
     t.commit();
     return Ok;
@@ -102,11 +94,8 @@ int cmdRateLookup(Context& c)
     bool leap = false;
     double daily = LookUpDailyRate(t, d, leap);
     int next = DaysToNextRateChange(t, d);
-    printOut(QStringLiteral("daily=%1 leap=%2 next=%3")
-                 .arg(formatMask(daily, QStringLiteral("0.000000000")))
-                 .arg(leap ? 1 : 0)
-                 .arg(next));
+    printOut(QStringLiteral("daily=%1 leap=%2 next=%3").arg(formatMask(daily, QStringLiteral("0.000000000"))).arg(leap ? 1 : 0).arg(next));
     return Ok;
 }
 
-} // namespace cli
+}  // namespace cli

@@ -23,7 +23,7 @@ struct Database::Shared {
         int depth;
         bool failed;
     };
-    std::vector<Mark> savepoints; // open savepoints, innermost last
+    std::vector<Mark> savepoints;  // open savepoints, innermost last
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> statements;
     ~Shared()
     {
@@ -38,8 +38,7 @@ struct Database::Shared {
     QSqlDatabase db() const { return QSqlDatabase::database(connectionName, false); }
 };
 
-namespace
-{
+namespace {
 
 std::map<QString, std::weak_ptr<Database::Shared>>& registry()
 {
@@ -142,7 +141,7 @@ std::shared_ptr<Database::Shared> openShared(const QString& path, bool create, b
     return sp;
 }
 
-} // namespace
+}  // namespace
 
 std::function<void(const QString&)>& Database::writeHook()
 {
@@ -150,8 +149,7 @@ std::function<void(const QString&)>& Database::writeHook()
     return hook;
 }
 
-Database::Database(const QString& path, Connection connection)
-    : m_path(path)
+Database::Database(const QString& path, Connection connection) : m_path(path)
 {
     if (!SqlDialect::isServerUri(path) && !QFileInfo::exists(path))
         throw DbError(QStringLiteral("unable to open database file: ") + path);
@@ -215,7 +213,8 @@ std::vector<QVariantList> Database::rows(const QString& sql, const QVariantList&
     return out;
 }
 
-void Database::forEach(const QString& sql, const QVariantList& params, const std::function<void(const QSqlQuery&)>& f)
+void Database::forEach(const QString& sql, const QVariantList& params,
+                       const std::function<void(const QSqlQuery&)>& f)
 {
     QSqlQuery& q = prepared(sql);
     run(q, params);
@@ -292,13 +291,12 @@ bool Database::inTransaction() const
     return m_shared->depth > 0;
 }
 
-namespace
-{
+namespace {
 QString savepointName(size_t n)
 {
     return QStringLiteral("qm_part_") + QString::number(n);
 }
-} // namespace
+}  // namespace
 
 void Database::savepoint()
 {
@@ -308,7 +306,7 @@ void Database::savepoint()
     QSqlQuery q(sh.db());
     if (!q.exec(QStringLiteral("SAVEPOINT ") + savepointName(sh.savepoints.size() + 1)))
         throw DbError(errorText(q.lastError()));
-    sh.savepoints.push_back({ sh.depth, sh.failed });
+    sh.savepoints.push_back({sh.depth, sh.failed});
     ++sh.depth;
     sh.failed = false;
 }
@@ -361,14 +359,14 @@ const SqlDialect& Database::dialect() const
 
 QString Database::tableName(const QString& anyCase)
 {
-    auto r = rows(dialect().tableNameSql(), { anyCase });
+    auto r = rows(dialect().tableNameSql(), {anyCase});
     return r.empty() ? QString() : r[0][0].toString();
 }
 
 QStringList Database::columnNames(const QString& table)
 {
     QStringList cols;
-    for (const QVariantList& r : rows(dialect().columnNamesSql(), { table }))
+    for (const QVariantList& r : rows(dialect().columnNamesSql(), {table}))
         cols << r[0].toString();
     return cols;
 }
@@ -389,8 +387,7 @@ QString Database::shippedRates()
     return QString::fromUtf8(f.readAll());
 }
 
-namespace
-{
+namespace {
 
 struct RateRow {
     QDate d;
@@ -416,15 +413,15 @@ std::vector<RateRow> parseRates(const QString& ratesCsv)
         QString leap = f.size() == 3 ? f[1].trimmed() : QString();
         if (!d || !r || (leap != QLatin1String("0") && leap != QLatin1String("1")))
             throw DbError(QStringLiteral("rate file line %1 is not \"MM/DD/YYYY,0|1,RATE\": %2").arg(lineNo).arg(line));
-        rates.push_back({ *d, leap.toInt(), *r });
+        rates.push_back({*d, leap.toInt(), *r});
     }
     return rates;
 }
 
 // Runs the schema's statements (";"-separated, "--" comment lines) and fills
 // the rate table, all in one transaction.
-void fillSchemaAndRates(
-    QSqlDatabase db, const SqlDialect& dialect, const QString& schemaSql, const std::vector<RateRow>& rates)
+void fillSchemaAndRates(QSqlDatabase db, const SqlDialect& dialect, const QString& schemaSql,
+                        const std::vector<RateRow>& rates)
 {
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("BEGIN")))
@@ -464,7 +461,7 @@ void fillSchemaAndRates(
 void createOnServer(const QString& uri, const QString& schemaSql, const std::vector<RateRow>& rates)
 {
     Database target(uri);
-    for (const char* table : { "Back Pay", "Interest Rate", "Report" })
+    for (const char* table : {"Back Pay", "Interest Rate", "Report"})
         if (!target.tableName(QString::fromLatin1(table)).isEmpty())
             throw DbError(QStringLiteral("%1 already holds a table \"%2\"; refusing to create the tables again")
                               .arg(SqlDialect::describe(uri), QString::fromLatin1(table)));
@@ -472,7 +469,7 @@ void createOnServer(const QString& uri, const QString& schemaSql, const std::vec
     fillSchemaAndRates(shared->db(), *shared->dialect, schemaSql, rates);
 }
 
-} // namespace
+}  // namespace
 
 void Database::createFile(const QString& path, const QString& schemaSql, const QString& ratesCsv)
 {

@@ -19,19 +19,14 @@
 #include <vector>
 
 // An error of the database engine, carrying the engine's own message.
-class DbError : public std::runtime_error
-{
+class DbError : public std::runtime_error {
 public:
     explicit DbError(const QString& message)
-        : std::runtime_error(message.toStdString())
-        , msg(message)
-    {
-    }
+        : std::runtime_error(message.toStdString()), msg(message) {}
     QString msg;
 };
 
-class Database
-{
+class Database {
 public:
     // Shared: the connection of the location kept for the process. Own: a
     // connection of this handle alone (another session, as another
@@ -71,7 +66,8 @@ public:
     // Statements that return rows: each row's values, in order.
     std::vector<QVariantList> rows(const QString& sql, const QVariantList& params = {});
     // Streams rows to `f` without holding them.
-    void forEach(const QString& sql, const QVariantList& params, const std::function<void(const QSqlQuery&)>& f);
+    void forEach(const QString& sql, const QVariantList& params,
+                 const std::function<void(const QSqlQuery&)>& f);
     // A prepared statement kept for repeated use on this connection.
     QSqlQuery& prepared(const QString& sql);
     void run(QSqlQuery& q, const QVariantList& params);
@@ -88,9 +84,9 @@ public:
     // on its own. Transactions begun inside a savepoint nest in it, and one of
     // them rolling back condemns only the part: rollbackToSavepoint() undoes
     // the part and the outer transaction goes on. Savepoints nest.
-    void savepoint(); // throws DbError outside a transaction
-    void releaseSavepoint(); // keeps the part (throws when it was condemned)
-    void rollbackToSavepoint(); // undoes the part
+    void savepoint();            // throws DbError outside a transaction
+    void releaseSavepoint();     // keeps the part (throws when it was condemned)
+    void rollbackToSavepoint();  // undoes the part
 
     // Hook for tests: called before each write statement runs; may throw.
     static std::function<void(const QString& sql)>& writeHook();
@@ -104,14 +100,9 @@ private:
 
 // RAII guard around a part of a transaction: a savepoint in the constructor,
 // rolled back to in the destructor unless release() was called.
-class Savepoint
-{
+class Savepoint {
 public:
-    explicit Savepoint(Database& db)
-        : m_db(db)
-    {
-        m_db.savepoint();
-    }
+    explicit Savepoint(Database& db) : m_db(db) { m_db.savepoint(); }
     ~Savepoint()
     {
         if (!m_done) {
@@ -136,14 +127,9 @@ private:
 
 // RAII guard around an action that writes: begins in the constructor, rolls
 // back in the destructor unless commit() was called.
-class Transaction
-{
+class Transaction {
 public:
-    explicit Transaction(Database& db)
-        : m_db(db)
-    {
-        m_db.begin();
-    }
+    explicit Transaction(Database& db) : m_db(db) { m_db.begin(); }
     ~Transaction()
     {
         if (!m_done) {
