@@ -229,8 +229,19 @@ void CompactDatabaseFile(const QString& dbPath, const QString& scratchPath)
         throw DbError(f.errorString() + QStringLiteral(": ") + scratch);
 }
 
+bool SaidServerMaintains(const QString& location, Prompter& prompter)
+{
+    if (!SqlDialect::forLocation(location).serverMaintained())
+        return false;
+    prompter.message(ServerMaintainsText.arg(SqlDialect::describe(location)), ServerMaintainsTitle,
+                     MsgIcon::Information, MsgButtons::Ok);
+    return true;
+}
+
 void RepairDatabase(const AppState& s, Prompter& prompter)
 {
+    if (SaidServerMaintains(s.DatabasePath, prompter))
+        return;
     prompter.setBusy(true);
     try {
         RepairDatabaseFile(s.DatabasePath);
@@ -244,6 +255,8 @@ void RepairDatabase(const AppState& s, Prompter& prompter)
 
 bool CompactAtExit(const AppState& s, Prompter& prompter)
 {
+    if (SaidServerMaintains(s.DatabasePath, prompter))
+        return false;
     prompter.setBusy(true);
     try {
         CompactDatabaseFile(s.DatabasePath, QDir::current().absoluteFilePath(ScratchFileName));

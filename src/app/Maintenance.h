@@ -39,6 +39,14 @@ inline const QString WrongBrowserTitle = QStringLiteral("Invalid Selection");
 // The file-open dialog's filter for Locate Browser.
 inline const QString BrowserFilter = QStringLiteral("Web browser program (*)");
 
+// Repair and compaction are matters of an SQLite file. On a database server
+// both only tell the user that the server maintains the database.
+inline const QString ServerMaintainsTitle = QStringLiteral("Database Maintenance");
+inline const QString ServerMaintainsText
+    = QStringLiteral("The database server maintains %1 itself.  Repair and compaction are only done on database files.");
+// Shows that message (information, OK) and returns true on a server database.
+bool SaidServerMaintains(const QString& location, Prompter& prompter);
+
 // Throws DbError with the engine's text (or the integrity check's findings).
 void RepairDatabaseFile(const QString& path);
 
