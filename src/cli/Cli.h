@@ -40,5 +40,6 @@ int cmdFactor(Context& c);
 int cmdDelete(Context& c);
 int cmdReport(Context& c);
 int cmdBatch(Context& c);
+int cmdCopy(Context& c);
 
 }  // namespace cli

@@ -30,9 +30,11 @@ void printErr(const QString& s)
 namespace {
 
 const char* kUsage =
-    "usage: quillmark-cli [--db PATH] COMMAND [ARGS]\n"
+    "usage: quillmark-cli [--db PATH|URI] COMMAND [ARGS]\n"
+    "  PATH: an SQLite database file; URI: a PostgreSQL database, postgresql://[user@][host][:port]/dbname\n"
+    "  (?host=/socket/folder for a Unix socket; passwords come from ~/.pgpass or the service file)\n"
     "commands:\n"
-    "  init [--rates CSV]                 create a new database file\n"
+    "  init [--rates CSV]                 create a new database file (or the tables in a server database)\n"
     "  rates list                         list the interest rate table\n"
     "  rates set DATE RATE [--leap 0|1]   set (or add) the rate of an effective date\n"
     "  rate-lookup DATE                   daily rate, leap flag and days to the next change\n"
@@ -42,7 +44,8 @@ const char* kUsage =
     "  factor SSN CODE GROSS OUTSIDE      change a record's outside earnings factor\n"
     "  delete SSN CODE                    delete a record\n"
     "  report SSN CODE --pdf DIR          write the three reports as PDF files\n"
-    "  batch FILE.csv [--pdf DIR] [--summary OUT.csv]  compute a group settlement\n";
+    "  batch FILE.csv [--pdf DIR] [--summary OUT.csv]  compute a group settlement\n"
+    "  copy --from DB --to DB [--append]  copy all records and the rate table into another database\n";
 
 }  // namespace
 
@@ -104,6 +107,7 @@ int main(int argc, char** argv)
         {QStringLiteral("delete"), cli::cmdDelete},
         {QStringLiteral("report"), cli::cmdReport},
         {QStringLiteral("batch"), cli::cmdBatch},
+        {QStringLiteral("copy"), cli::cmdCopy},
     };
     auto it = commands.find(cmd);
     if (it == commands.end()) {

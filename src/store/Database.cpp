@@ -199,6 +199,13 @@ int Database::exec(const QString& sql, const QVariantList& params)
     return n;
 }
 
+void Database::command(const QString& sql)
+{
+    QSqlQuery q(m_shared->db());
+    if (!q.exec(m_shared->dialect->translate(sql)))
+        throw DbError(errorText(q.lastError()));
+}
+
 std::vector<QVariantList> Database::rows(const QString& sql, const QVariantList& params)
 {
     std::vector<QVariantList> out;

@@ -63,6 +63,9 @@ public:
 
     // Statements that return no rows. Returns the number of rows changed.
     int exec(const QString& sql, const QVariantList& params = {});
+    // A statement without parameters that the server cannot prepare (schema
+    // changes, table locks); runs at once, not kept.
+    void command(const QString& sql);
     // Statements that return rows: each row's values, in order.
     std::vector<QVariantList> rows(const QString& sql, const QVariantList& params = {});
     // Streams rows to `f` without holding them.

@@ -206,6 +206,12 @@ QString SqlDialect::tableExistsSql() const
                       : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
 }
 
+QString SqlDialect::lockTablesSql() const
+{
+    return isServer() ? QStringLiteral("LOCK TABLE [Back Pay], [Interest Rate], [Report] IN SHARE ROW EXCLUSIVE MODE")
+                      : QString();
+}
+
 QString SqlDialect::tryLockSql() const
 {
     // One 64-bit key from both texts; the separator keeps ("12","3") and

@@ -67,6 +67,11 @@ public:
     // Whether the database holds a table of this name: one row, or none.
     QString tableExistsSql() const;
 
+    // Keeps other sessions from writing the three tables until the end of the
+    // transaction (they may still read). Empty on SQLite, whose transactions
+    // that write hold the whole file.
+    QString lockTablesSql() const;
+
     // Compaction and repair are matters of the SQLite file; a server keeps
     // its databases itself.
     bool serverMaintained() const { return isServer(); }
