@@ -16,6 +16,8 @@
 
 struct Database::Shared {
     QString connectionName;
+    QString key;        // of the registry; empty when not shared
+    bool lost = false;  // the server's connection is gone
     const SqlDialect* dialect = &SqlDialect::of(SqlEngine::SQLite);
     int depth = 0;
     bool failed = false;
@@ -108,8 +110,10 @@ std::shared_ptr<Database::Shared> openShared(const QString& path, bool create, b
     }
     if (SqlDialect::isServerUri(path)) {
         auto sp = openServer(path);
-        if (shared)
+        if (shared) {
+            sp->key = key;
             reg[key] = sp;
+        }
         return sp;
     }
     auto sp = std::make_shared<Database::Shared>();
@@ -163,15 +167,50 @@ QSqlDatabase Database::connection() const
 
 Database::~Database() = default;
 
+QString Database::connectionLostText(const QString& location)
+{
+    return QStringLiteral("The connection to the database server was lost (%1).  Nothing of the action in progress "
+                          "was stored; the next action connects again.")
+        .arg(SqlDialect::describe(location));
+}
+
+void Database::throwIfLost() const
+{
+    if (m_shared->lost)
+        throw ConnectionLost(connectionLostText(m_path));
+}
+
+void Database::fail(const QSqlError& e)
+{
+    Shared& sh = *m_shared;
+    if (sh.dialect->isServer() && !sh.lost) {
+        // A statement the server refused leaves the connection answering (at
+        // worst that the transaction is aborted); a lost one answers nothing.
+        QSqlQuery probe(sh.db());
+        if (!probe.exec(QStringLiteral("SELECT 1"))
+            && probe.lastError().nativeErrorCode() != QLatin1String("25P02")) {
+            sh.lost = true;
+            auto& reg = registry();
+            auto it = reg.find(sh.key);
+            if (!sh.key.isEmpty() && it != reg.end() && it->second.lock().get() == &sh)
+                reg.erase(it);
+        }
+    }
+    if (sh.lost)
+        throw ConnectionLost(connectionLostText(m_path));
+    throw DbError(errorText(e));
+}
+
 QSqlQuery& Database::prepared(const QString& sql)
 {
+    throwIfLost();
     auto it = m_shared->statements.find(sql);
     if (it != m_shared->statements.end())
         return *it->second;
     auto q = std::make_unique<QSqlQuery>(m_shared->db());
     q->setForwardOnly(true);
     if (!q->prepare(m_shared->dialect->translate(sql)))
-        throw DbError(errorText(q->lastError()));
+        fail(q->lastError());
     QSqlQuery& ref = *q;
     m_shared->statements.emplace(sql, std::move(q));
     return ref;
@@ -184,9 +223,9 @@ void Database::run(QSqlQuery& q, const QVariantList& params)
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, m_shared->dialect->bindable(params[i]));
     if (!q.exec()) {
-        QString msg = errorText(q.lastError());
+        const QSqlError e = q.lastError();
         q.finish();
-        throw DbError(msg);
+        fail(e);
     }
 }
 
@@ -201,9 +240,10 @@ int Database::exec(const QString& sql, const QVariantList& params)
 
 void Database::command(const QString& sql)
 {
+    throwIfLost();
     QSqlQuery q(m_shared->db());
     if (!q.exec(m_shared->dialect->translate(sql)))
-        throw DbError(errorText(q.lastError()));
+        fail(q.lastError());
 }
 
 std::vector<QVariantList> Database::rows(const QString& sql, const QVariantList& params)
@@ -248,12 +288,13 @@ qint64 Database::lastInsertRowId()
 
 void Database::begin()
 {
+    throwIfLost();
     if (m_shared->depth++ == 0) {
         m_shared->failed = false;
         QSqlQuery q(m_shared->db());
         if (!q.exec(m_shared->dialect->beginSql())) {
             --m_shared->depth;
-            throw DbError(errorText(q.lastError()));
+            fail(q.lastError());
         }
     }
 }
@@ -271,10 +312,10 @@ void Database::commit()
         throw DbError(QStringLiteral("the action was rolled back"));
     }
     if (!q.exec(QStringLiteral("COMMIT"))) {
-        QString msg = errorText(q.lastError());
+        const QSqlError e = q.lastError();
         QSqlQuery r(m_shared->db());
         r.exec(QStringLiteral("ROLLBACK"));
-        throw DbError(msg);
+        fail(e);
     }
 }
 

@@ -26,6 +26,14 @@ public:
     QString msg;
 };
 
+// The connection to the database server was lost: whatever the action had
+// written is not stored (the server rolls an unfinished transaction back).
+// Handles opened afterwards connect again.
+class ConnectionLost : public DbError {
+public:
+    using DbError::DbError;
+};
+
 class Database {
 public:
     // Shared: the connection of the location kept for the process. Own: a
@@ -91,12 +99,21 @@ public:
     void releaseSavepoint();     // keeps the part (throws when it was condemned)
     void rollbackToSavepoint();  // undoes the part
 
+    // The message of a lost connection to the server of `location`.
+    static QString connectionLostText(const QString& location);
+
     // Hook for tests: called before each write statement runs; may throw.
     static std::function<void(const QString& sql)>& writeHook();
 
     struct Shared;
 
 private:
+    // Throws for a failed statement: ConnectionLost when the server's
+    // connection is gone (the connection is then dropped, so that the next
+    // handle connects again), else DbError with the engine's text.
+    [[noreturn]] void fail(const QSqlError& e);
+    void throwIfLost() const;
+
     QString m_path;
     std::shared_ptr<Shared> m_shared;
 };

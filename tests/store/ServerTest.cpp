@@ -128,3 +128,35 @@ TEST_P(StoredValues, ComeBackExactly)
     EXPECT_EQ(t.count(QStringLiteral("Back Pay"), QStringLiteral("[Starts] < ?"), { QStringLiteral("2024-03-01") }), 7);
     EXPECT_EQ(t.count(QStringLiteral("Back Pay"), QStringLiteral("[Starts] > ?"), { QStringLiteral("2024-02-28") }), 7);
 }
+
+// The server ends the program's session in the middle of an action (a
+// restart, a network failure): the action is not stored, the message says so,
+// and the next handle connects again.
+TEST_F(ServerDatabase, ALostConnectionLeavesNothingAndTheNextHandleReconnects)
+{
+    TestDb t(ratesEightSeven(), SqlEngine::PostgreSQL);
+    const int pid = t.db().rows(QStringLiteral("SELECT pg_backend_pid()"))[0][0].toInt();
+    try {
+        Transaction tr(t.db());
+        t.db().exec(QStringLiteral("DELETE FROM [Interest Rate]"));
+        {
+            Database admin(t.path(), Database::Connection::Own);
+            admin.rows(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
+        }
+        t.db().exec(QStringLiteral("INSERT INTO [Interest Rate] ([Effective Date],[Leap Year],[Interest Rate]) "
+                                   "VALUES (?,?,?)"),
+                    {QStringLiteral("2001-01-01"), 0, 9.0});
+        tr.commit();
+        ADD_FAILURE() << "the action went on without its connection";
+    } catch (const ConnectionLost& e) {
+        EXPECT_EQ(e.msg, Database::connectionLostText(t.path()));
+        EXPECT_TRUE(e.msg.startsWith(QStringLiteral("The connection to the database server was lost (database qm_")))
+            << e.msg.toStdString();
+    }
+    // The handle on the lost connection keeps saying so; a new one works.
+    EXPECT_THROW(t.db().rows(QStringLiteral("SELECT 1")), ConnectionLost);
+    EXPECT_EQ(t.committedCount(QStringLiteral("Interest Rate")), 2);
+    Database again(t.path());
+    EXPECT_EQ(again.rows(QStringLiteral("SELECT count(*) FROM [Interest Rate]"))[0][0].toInt(), 2);
+    EXPECT_NE(again.rows(QStringLiteral("SELECT pg_backend_pid()"))[0][0].toInt(), pid);
+}
