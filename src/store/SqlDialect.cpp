@@ -225,3 +225,8 @@ QString SqlDialect::unlockSql() const
     return isServer() ? QStringLiteral("SELECT pg_advisory_unlock(hashtextextended(?::text || '/' || ?::text, 0))")
                       : QString();
 }
+
+QString SqlDialect::lockSsnSql() const
+{
+    return isServer() ? QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended(?::text, 1))") : QString();
+}

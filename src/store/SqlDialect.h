@@ -81,6 +81,10 @@ public:
     // tryLockSql returns one row with true when the lock was taken.
     QString tryLockSql() const;
     QString unlockSql() const;
+    // Serialises the transactions that give out a record code for an SSN: the
+    // lock lasts until the transaction ends. Empty on SQLite, whose writing
+    // transactions are serialised already.
+    QString lockSsnSql() const;
 
 private:
     explicit SqlDialect(SqlEngine e)

@@ -2,8 +2,10 @@
 // in an existing database, and values that come back exactly as stored.
 
 #include "store/Database.h"
+#include "store/RecordLock.h"
 #include "support/TestDb.h"
 
+#include <QRegularExpression>
 #include <QUuid>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -159,4 +161,43 @@ TEST_F(ServerDatabase, ALostConnectionLeavesNothingAndTheNextHandleReconnects)
     Database again(t.path());
     EXPECT_EQ(again.rows(QStringLiteral("SELECT count(*) FROM [Interest Rate]"))[0][0].toInt(), 2);
     EXPECT_NE(again.rows(QStringLiteral("SELECT pg_backend_pid()"))[0][0].toInt(), pid);
+}
+
+TEST_F(ServerDatabase, ARecordIsEditedOnOneWorkstationAtATime)
+{
+    TestDb t(ratesEightSeven(), SqlEngine::PostgreSQL);
+    const QString ssn = QStringLiteral("123-45-6789");
+    auto first = RecordLock::take(t.path(), ssn, QStringLiteral("A"));
+    ASSERT_TRUE(first);
+
+    LockHolder holder;
+    EXPECT_FALSE(RecordLock::take(t.path(), ssn, QStringLiteral("A"), &holder));
+    QString user = qEnvironmentVariable("USER");
+    if (user.isEmpty())
+        user = qEnvironmentVariable("LOGNAME");
+    if (user.isEmpty())
+        user = QStringLiteral("quillmark");
+    EXPECT_EQ(holder.user, user);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d$")).match(holder.since).hasMatch())
+        << holder.since.toStdString();
+    EXPECT_EQ(RecordLock::editedElsewhereText(holder).toStdString(),
+              "This record is being edited on another workstation (" + user.toStdString() + " since "
+                  + holder.since.toStdString() + "). It opens for viewing only.");
+
+    // Another record of the same SSN, and the same code of another SSN, are free.
+    EXPECT_TRUE(RecordLock::take(t.path(), ssn, QStringLiteral("B")));
+    EXPECT_TRUE(RecordLock::take(t.path(), QStringLiteral("123-45-678"), QStringLiteral("9A")));
+
+    // The edit ends: the record is free again.
+    first.reset();
+    EXPECT_TRUE(RecordLock::take(t.path(), ssn, QStringLiteral("A")));
+}
+
+TEST(RecordLockOnAFile, IsAlwaysGranted)
+{
+    TestDb t(ratesEightSeven());
+    auto a = RecordLock::take(t.path(), QStringLiteral("123-45-6789"), QStringLiteral("A"));
+    auto b = RecordLock::take(t.path(), QStringLiteral("123-45-6789"), QStringLiteral("A"));
+    EXPECT_TRUE(a);
+    EXPECT_TRUE(b);
 }
