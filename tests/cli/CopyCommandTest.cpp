@@ -150,16 +150,17 @@ TEST_P(CopyCommand, AppendAddsNewRecordsAndKeepsTheTargetsRates)
     EXPECT_EQ(target.committedCount(QStringLiteral("Back Pay")), 7);
 }
 
-TEST_P(CopyCommand, ARowTheTargetCannotHoldStoresNothing)
+// An SQLite file stores any text in a date column; the server does not.
+TEST(CopyCommandToServer, ARowTheTargetCannotHoldStoresNothing)
 {
-    if (!onServer())
-        GTEST_SKIP() << "an SQLite file stores any text in a date column";
+    if (testServerUri().isEmpty())
+        GTEST_SKIP() << "no PostgreSQL server for this run (QM_TEST_POSTGRES); CTest starts one";
     TestDb source(ratesEightSeven());
     addRecords(source.db(), QStringLiteral("123-45-6789"));
     // The last row comes from an older program that kept free text in a date.
     source.db().exec(QStringLiteral("INSERT INTO [Back Pay] ([SSN],[SSNId],[Pay Period],[Starts]) VALUES (?,?,?,?)"),
                      {QStringLiteral("111-11-1111"), QStringLiteral("A"), 1, QStringLiteral("sometime in May")});
-    TestDb target(ratesEightSeven(), engine());
+    TestDb target(ratesEightSeven(), SqlEngine::PostgreSQL);
     CliRun r = copy(source.path(), target.path());
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("sometime in May"))) << r.err.toStdString();
