@@ -234,7 +234,7 @@ bool SaidServerMaintains(const QString& location, Prompter& prompter)
     if (!SqlDialect::forLocation(location).serverMaintained())
         return false;
     prompter.message(ServerMaintainsText.arg(SqlDialect::describe(location)), ServerMaintainsTitle,
-                     MsgIcon::Information, MsgButtons::Ok);
+        MsgIcon::Information, MsgButtons::Ok);
     return true;
 }
 

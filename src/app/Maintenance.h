@@ -42,8 +42,8 @@ inline const QString BrowserFilter = QStringLiteral("Web browser program (*)");
 // Repair and compaction are matters of an SQLite file. On a database server
 // both only tell the user that the server maintains the database.
 inline const QString ServerMaintainsTitle = QStringLiteral("Database Maintenance");
-inline const QString ServerMaintainsText
-    = QStringLiteral("The database server maintains %1 itself.  Repair and compaction are only done on database files.");
+inline const QString ServerMaintainsText = QStringLiteral(
+    "The database server maintains %1 itself.  Repair and compaction are only done on database files.");
 // Shows that message (information, OK) and returns true on a server database.
 bool SaidServerMaintains(const QString& location, Prompter& prompter);
 

@@ -3,7 +3,8 @@
 #include "cli/Cli.h"
 #include "store/DatabaseCopy.h"
 
-namespace cli {
+namespace cli
+{
 
 int cmdCopy(Context& c)
 {
@@ -32,4 +33,4 @@ int cmdCopy(Context& c)
     return Ok;
 }
 
-}  // namespace cli
+} // namespace cli

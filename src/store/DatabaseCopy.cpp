@@ -8,7 +8,8 @@
 #include <QSqlField>
 #include <QSqlRecord>
 
-namespace {
+namespace
+{
 
 const QString kBackPay = QStringLiteral("Back Pay");
 const QString kRates = QStringLiteral("Interest Rate");
@@ -24,7 +25,8 @@ CopyCounts countsOf(Database& db)
 {
     CopyCounts c;
     c.payPeriods = countOf(db, QStringLiteral("SELECT count(*) FROM [Back Pay]"));
-    c.records = countOf(db, QStringLiteral("SELECT count(*) FROM (SELECT DISTINCT [SSN],[SSNId] FROM [Back Pay]) AS r"));
+    c.records
+        = countOf(db, QStringLiteral("SELECT count(*) FROM (SELECT DISTINCT [SSN],[SSNId] FROM [Back Pay]) AS r"));
     c.rates = countOf(db, QStringLiteral("SELECT count(*) FROM [Interest Rate]"));
     c.reportRows = countOf(db, QStringLiteral("SELECT count(*) FROM [Report]"));
     return c;
@@ -37,8 +39,8 @@ struct Column {
     bool text;
 };
 
-std::vector<Column> columnsToCopy(Database& source, const QString& from, Database& target, const QString& to,
-                                  const QString& table)
+std::vector<Column> columnsToCopy(
+    Database& source, const QString& from, Database& target, const QString& to, const QString& table)
 {
     const QStringList targetCols = target.columnNames(table);
     const QStringList sourceCols = source.columnNames(table);
@@ -50,10 +52,10 @@ std::vector<Column> columnsToCopy(Database& source, const QString& from, Databas
     std::vector<Column> cols;
     for (const QString& c : targetCols) {
         if (!sourceCols.contains(c, Qt::CaseInsensitive))
-            throw CopyRefused(QStringLiteral("%1 is not a Quillmark database: table [%2] has no column [%3]")
-                                  .arg(from, table, c));
+            throw CopyRefused(
+                QStringLiteral("%1 is not a Quillmark database: table [%2] has no column [%3]").arg(from, table, c));
         const QSqlField f = rec.field(c);
-        cols.push_back({c, !f.isValid() || f.metaType().id() == QMetaType::QString});
+        cols.push_back({ c, !f.isValid() || f.metaType().id() == QMetaType::QString });
     }
     return cols;
 }
@@ -68,8 +70,8 @@ int copyRows(Database& source, Database& target, const QString& table, const std
         names << QLatin1Char('[') + c.name + QLatin1Char(']');
         marks << QStringLiteral("?");
     }
-    const QString insert = QStringLiteral("INSERT INTO [") + table + QStringLiteral("] (") + names.join(QLatin1Char(','))
-        + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    const QString insert = QStringLiteral("INSERT INTO [") + table + QStringLiteral("] (")
+        + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
     const QString select = QStringLiteral("SELECT ") + names.join(QLatin1Char(',')) + QStringLiteral(" FROM [") + table
         + QStringLiteral("] ORDER BY rowid");
     int n = 0;
@@ -95,7 +97,8 @@ using Pairs = std::vector<std::pair<QString, QString>>;
 Pairs recordsOf(Database& db)
 {
     Pairs out;
-    for (const auto& r : db.rows(QStringLiteral("SELECT DISTINCT [SSN],[SSNId] FROM [Back Pay] ORDER BY [SSN],[SSNId]")))
+    for (const auto& r :
+        db.rows(QStringLiteral("SELECT DISTINCT [SSN],[SSNId] FROM [Back Pay] ORDER BY [SSN],[SSNId]")))
         out.emplace_back(r[0].toString(), r[1].toString());
     return out;
 }
@@ -103,8 +106,9 @@ Pairs recordsOf(Database& db)
 QStringList rateLines(Database& db)
 {
     QStringList out;
-    for (const auto& r : db.rows(QStringLiteral("SELECT [Effective Date],[Leap Year],[Interest Rate] FROM [Interest Rate] "
-                                                "ORDER BY [Effective Date]")))
+    for (const auto& r :
+        db.rows(QStringLiteral("SELECT [Effective Date],[Leap Year],[Interest Rate] FROM [Interest Rate] "
+                               "ORDER BY [Effective Date]")))
         out << QStringLiteral("%1,%2,%3").arg(r[0].toString(), r[1].toString()).arg(r[2].toDouble(), 0, 'g', 17);
     return out;
 }
@@ -123,7 +127,7 @@ void expectCount(const QString& to, const QString& what, int found, int expected
                           .arg(to, QString::number(found), what, QString::number(expected)));
 }
 
-}  // namespace
+} // namespace
 
 CopyResult CopyDatabase(const QString& from, const QString& to, bool append)
 {
@@ -152,7 +156,9 @@ CopyResult CopyDatabase(const QString& from, const QString& to, bool append)
     if (append) {
         QStringList clashes;
         for (const auto& [ssn, code] : records)
-            if (!target.rows(QStringLiteral("SELECT 1 FROM [Back Pay] WHERE [SSN]=? AND [SSNId]=? LIMIT 1"), {ssn, code})
+            if (!target
+                     .rows(
+                         QStringLiteral("SELECT 1 FROM [Back Pay] WHERE [SSN]=? AND [SSNId]=? LIMIT 1"), { ssn, code })
                      .empty())
                 clashes << ssn + QLatin1Char(' ') + code;
         if (!clashes.isEmpty())
@@ -160,13 +166,14 @@ CopyResult CopyDatabase(const QString& from, const QString& to, bool append)
                                   .arg(SqlDialect::describe(to))
                                   .arg(clashes.size())
                                   .arg(clashes.mid(0, 5).join(QStringLiteral(", ")),
-                                       clashes.size() > 5 ? QStringLiteral(", ...") : QString()));
+                                      clashes.size() > 5 ? QStringLiteral(", ...") : QString()));
         result.ratesDiffer = rateLines(source) != rateLines(target);
     }
     // Report rows are written afresh whenever a record is reported; those a
     // target holds for a copied record are stale.
     for (const auto& [ssn, code] : records)
-        reportRowsReplaced += target.exec(QStringLiteral("DELETE FROM [Report] WHERE [SSN]=? AND [SSNId]=?"), {ssn, code});
+        reportRowsReplaced
+            += target.exec(QStringLiteral("DELETE FROM [Report] WHERE [SSN]=? AND [SSNId]=?"), { ssn, code });
     result.copied.records = int(records.size());
     result.copied.payPeriods = copyRows(source, target, kBackPay, backPayCols);
     result.copied.reportRows = copyRows(source, target, kReport, reportCols);
@@ -181,7 +188,7 @@ CopyResult CopyDatabase(const QString& from, const QString& to, bool append)
     expectCount(to, QStringLiteral("records"), after.records, before.records + result.copied.records);
     expectCount(to, QStringLiteral("rates"), after.rates, append ? before.rates : result.copied.rates);
     expectCount(to, QStringLiteral("report rows"), after.reportRows,
-                before.reportRows - reportRowsReplaced + result.copied.reportRows);
+        before.reportRows - reportRowsReplaced + result.copied.reportRows);
     const CopyCounts inSource = countsOf(source);
     expectCount(from, QStringLiteral("pay period rows copied"), result.copied.payPeriods, inSource.payPeriods);
     expectCount(from, QStringLiteral("report rows copied"), result.copied.reportRows, inSource.reportRows);
@@ -196,7 +203,7 @@ QStringList DescribeCopy(const CopyResult& r, const QString& from, const QString
     QStringList lines;
     lines << QStringLiteral("Copied %1 records (%2 pay period rows) and %3 report rows from %4 to %5.")
                  .arg(en.toString(r.copied.records), en.toString(r.copied.payPeriods), en.toString(r.copied.reportRows),
-                      SqlDialect::describe(from), SqlDialect::describe(to));
+                     SqlDialect::describe(from), SqlDialect::describe(to));
     if (r.ratesReplaced)
         lines << QStringLiteral("The rate table (%1 rates) replaced the target's.").arg(en.toString(r.copied.rates));
     else
@@ -204,8 +211,10 @@ QStringList DescribeCopy(const CopyResult& r, const QString& from, const QString
     if (r.ratesDiffer)
         lines << QStringLiteral("Note: the rate tables of the two databases differ; records copied keep the figures "
                                 "computed with the source's rates until they are recalculated.");
-    lines << QStringLiteral("%1 now holds %2 records (%3 pay period rows), %4 rates and %5 report rows; counts verified.")
-                 .arg(SqlDialect::describe(to), en.toString(r.targetAfter.records), en.toString(r.targetAfter.payPeriods),
-                      en.toString(r.targetAfter.rates), en.toString(r.targetAfter.reportRows));
+    lines << QStringLiteral(
+        "%1 now holds %2 records (%3 pay period rows), %4 rates and %5 report rows; counts verified.")
+                 .arg(SqlDialect::describe(to), en.toString(r.targetAfter.records),
+                     en.toString(r.targetAfter.payPeriods), en.toString(r.targetAfter.rates),
+                     en.toString(r.targetAfter.reportRows));
     return lines;
 }

@@ -18,22 +18,26 @@
 // A copy that the user must decide about (records already there, the same
 // database twice): nothing was written.
 struct CopyRefused : std::runtime_error {
-    explicit CopyRefused(const QString& m) : std::runtime_error(m.toStdString()), msg(m) {}
+    explicit CopyRefused(const QString& m)
+        : std::runtime_error(m.toStdString())
+        , msg(m)
+    {
+    }
     QString msg;
 };
 
 struct CopyCounts {
-    int payPeriods = 0;  // rows of [Back Pay]
-    int records = 0;     // distinct SSN and code pairs
-    int rates = 0;       // rows of [Interest Rate]
-    int reportRows = 0;  // rows of [Report]
+    int payPeriods = 0; // rows of [Back Pay]
+    int records = 0; // distinct SSN and code pairs
+    int rates = 0; // rows of [Interest Rate]
+    int reportRows = 0; // rows of [Report]
 };
 
 struct CopyResult {
     CopyCounts copied;
     CopyCounts targetAfter;
     bool ratesReplaced = false;
-    bool ratesDiffer = false;  // on append: the source's rate table is not the target's
+    bool ratesDiffer = false; // on append: the source's rate table is not the target's
 };
 
 // Throws CopyRefused, or DbError for the engines' failures (nothing written).

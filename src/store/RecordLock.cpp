@@ -5,7 +5,8 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
-namespace {
+namespace
+{
 
 const QString kTag = QStringLiteral("quillmark: ");
 
@@ -29,14 +30,14 @@ LockHolder holderOf(Database& db, const QString& ssn, const QString& code)
                        "WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 1 "
                        "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
                        "AND l.classid = ((k.key >> 32) & 4294967295)::oid AND l.objid = (k.key & 4294967295)::oid"),
-        {ssn, code});
-    LockHolder h{QStringLiteral("another clerk"), QStringLiteral("--:--")};
+        { ssn, code });
+    LockHolder h { QStringLiteral("another clerk"), QStringLiteral("--:--") };
     if (rows.empty())
         return h;
     static const QRegularExpression tagged(QStringLiteral("^quillmark: (.+) since (\\d\\d:\\d\\d)$"));
     const auto m = tagged.match(rows[0][0].toString());
     if (m.hasMatch())
-        return {m.captured(1), m.captured(2)};
+        return { m.captured(1), m.captured(2) };
     if (!rows[0][1].toString().isEmpty())
         h.user = rows[0][1].toString();
     if (!rows[0][2].toString().isEmpty())
@@ -44,7 +45,7 @@ LockHolder holderOf(Database& db, const QString& ssn, const QString& code)
     return h;
 }
 
-}  // namespace
+} // namespace
 
 QString RecordLock::editedElsewhereText(const LockHolder& holder)
 {
@@ -53,8 +54,8 @@ QString RecordLock::editedElsewhereText(const LockHolder& holder)
         .arg(holder.user, holder.since);
 }
 
-std::unique_ptr<RecordLock> RecordLock::take(const QString& location, const QString& ssn, const QString& code,
-                                             LockHolder* holder)
+std::unique_ptr<RecordLock> RecordLock::take(
+    const QString& location, const QString& ssn, const QString& code, LockHolder* holder)
 {
     std::unique_ptr<RecordLock> lock(new RecordLock);
     const SqlDialect& dialect = SqlDialect::forLocation(location);
@@ -64,8 +65,8 @@ std::unique_ptr<RecordLock> RecordLock::take(const QString& location, const QStr
     const QString since = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm"));
     // The application name is what the other sessions can read about this one.
     db->rows(QStringLiteral("SELECT set_config('application_name', ?, false)"),
-             {kTag + clerkName(*db) + QStringLiteral(" since ") + since});
-    if (!db->rows(dialect.tryLockSql(), {ssn, code})[0][0].toBool()) {
+        { kTag + clerkName(*db) + QStringLiteral(" since ") + since });
+    if (!db->rows(dialect.tryLockSql(), { ssn, code })[0][0].toBool()) {
         if (holder)
             *holder = holderOf(*db, ssn, code);
         return nullptr;
@@ -74,4 +75,4 @@ std::unique_ptr<RecordLock> RecordLock::take(const QString& location, const QStr
     return lock;
 }
 
-RecordLock::~RecordLock() = default;  // closing the session releases the lock
+RecordLock::~RecordLock() = default; // closing the session releases the lock

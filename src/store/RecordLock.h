@@ -12,11 +12,12 @@
 class Database;
 
 struct LockHolder {
-    QString user;   // the clerk's login name
-    QString since;  // "HH:MM", when the lock was taken
+    QString user; // the clerk's login name
+    QString since; // "HH:MM", when the lock was taken
 };
 
-class RecordLock {
+class RecordLock
+{
 public:
     // "This record is being edited on another workstation (USER since HH:MM).
     // It opens for viewing only."
@@ -24,13 +25,13 @@ public:
 
     // Takes the lock; null when another session holds it (`holder`, if given,
     // then names it). Throws DbError when the database cannot be reached.
-    static std::unique_ptr<RecordLock> take(const QString& location, const QString& ssn, const QString& code,
-                                            LockHolder* holder = nullptr);
+    static std::unique_ptr<RecordLock> take(
+        const QString& location, const QString& ssn, const QString& code, LockHolder* holder = nullptr);
     ~RecordLock();
     RecordLock(const RecordLock&) = delete;
     RecordLock& operator=(const RecordLock&) = delete;
 
 private:
     RecordLock() = default;
-    std::unique_ptr<Database> m_db;  // the session that holds the lock (none on SQLite)
+    std::unique_ptr<Database> m_db; // the session that holds the lock (none on SQLite)
 };

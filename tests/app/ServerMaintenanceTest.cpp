@@ -25,8 +25,9 @@ TEST(ServerMaintenance, RepairAndCompactionOnlySayTheServerMaintainsTheDatabase)
 
     ASSERT_EQ(p.messages.size(), 2u);
     for (const Message& m : p.messages) {
-        EXPECT_EQ(m.text.toStdString(), "The database server maintains database backpay on /nonexistent/socket itself.  "
-                                        "Repair and compaction are only done on database files.");
+        EXPECT_EQ(m.text.toStdString(),
+            "The database server maintains database backpay on /nonexistent/socket itself.  "
+            "Repair and compaction are only done on database files.");
         EXPECT_EQ(m.title, Maintenance::ServerMaintainsTitle);
         EXPECT_EQ(m.icon, MsgIcon::Information);
     }

@@ -8,7 +8,8 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 struct CliRun {
     int exitCode = -1;
@@ -35,7 +36,7 @@ CliRun runCli(const QStringList& args)
 
 CliRun copy(const QString& from, const QString& to, bool append = false)
 {
-    QStringList args{QStringLiteral("copy"), QStringLiteral("--from"), from, QStringLiteral("--to"), to};
+    QStringList args { QStringLiteral("copy"), QStringLiteral("--from"), from, QStringLiteral("--to"), to };
     if (append)
         args << QStringLiteral("--append");
     return runCli(args);
@@ -52,17 +53,19 @@ void addRecords(Database& db, const QString& firstSsn)
     const struct {
         QString ssn, code;
         int periods;
-    } records[] = {{firstSsn, QStringLiteral("A"), 3}, {firstSsn, QStringLiteral("B"), 2}, {QStringLiteral("987-65-4321"), QStringLiteral("A"), 1}};
+    } records[] = { { firstSsn, QStringLiteral("A"), 3 }, { firstSsn, QStringLiteral("B"), 2 },
+        { QStringLiteral("987-65-4321"), QStringLiteral("A"), 1 } };
     for (const auto& r : records) {
         for (int p = 1; p <= r.periods; ++p) {
-            db.exec(insert, {r.ssn, QStringLiteral("O'Brien, Kate"), p, QStringLiteral("2024-02-15"), QStringLiteral("2024-02-29"),
-                             QStringLiteral("2024-03-07"), 1234.5 + p, 0.000000001 * p + 1.0 / 3.0, p % 2, 14,
-                             p == r.periods ? QVariant(QStringLiteral("2024-06-30")) : QVariant(),
-                             QStringLiteral("Grievance ''42''"), r.code, 5e-324 + p});
+            db.exec(insert,
+                { r.ssn, QStringLiteral("O'Brien, Kate"), p, QStringLiteral("2024-02-15"), QStringLiteral("2024-02-29"),
+                    QStringLiteral("2024-03-07"), 1234.5 + p, 0.000000001 * p + 1.0 / 3.0, p % 2, 14,
+                    p == r.periods ? QVariant(QStringLiteral("2024-06-30")) : QVariant(),
+                    QStringLiteral("Grievance ''42''"), r.code, 5e-324 + p });
         }
         db.exec(QStringLiteral("INSERT INTO [Report] ([SSN],[SSNId],[lastfirstname],[Pay Period],[Starts],[BackPay]) "
                                "VALUES (?,?,?,?,?,?)"),
-                {r.ssn, r.code, QStringLiteral("O'Brien, Kate"), 1, QStringLiteral("2024-02-15"), 99.125});
+            { r.ssn, r.code, QStringLiteral("O'Brien, Kate"), 1, QStringLiteral("2024-02-15"), 99.125 });
     }
 }
 
@@ -72,27 +75,29 @@ QStringList dump(const QString& location)
 {
     Database db(location, Database::Connection::Own);
     QStringList out;
-    for (const QString& table : {QStringLiteral("Back Pay"), QStringLiteral("Interest Rate"), QStringLiteral("Report")}) {
+    for (const QString& table :
+        { QStringLiteral("Back Pay"), QStringLiteral("Interest Rate"), QStringLiteral("Report") }) {
         QStringList cols;
         for (const QString& c : db.columnNames(table))
             cols << QLatin1Char('[') + c + QLatin1Char(']');
-        for (const auto& row : db.rows(QStringLiteral("SELECT ") + cols.join(QLatin1Char(',')) + QStringLiteral(" FROM [")
-                                       + table + QStringLiteral("] ORDER BY rowid"))) {
+        for (const auto& row : db.rows(QStringLiteral("SELECT ") + cols.join(QLatin1Char(','))
+                 + QStringLiteral(" FROM [") + table + QStringLiteral("] ORDER BY rowid"))) {
             QStringList vals;
             for (const QVariant& v : row)
-                vals << (v.isNull() ? QStringLiteral("NULL")
-                                    : v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17)
-                                                                     : v.toString());
+                vals << (v.isNull()                       ? QStringLiteral("NULL")
+                        : v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17)
+                                                          : v.toString());
             out << table + QStringLiteral(": ") + vals.join(QLatin1Char('|'));
         }
     }
     return out;
 }
 
-class CopyCommand : public EngineTest {
+class CopyCommand : public EngineTest
+{
 };
 
-}  // namespace
+} // namespace
 
 QM_ON_BOTH_ENGINES(CopyCommand);
 
@@ -137,7 +142,7 @@ TEST_P(CopyCommand, AppendAddsNewRecordsAndKeepsTheTargetsRates)
     addRecords(first.db(), QStringLiteral("123-45-6789"));
     TestDb second(QStringLiteral("01/01/1998,0,8\n"));
     second.db().exec(QStringLiteral("INSERT INTO [Back Pay] ([SSN],[SSNId],[Pay Period],[Starts]) VALUES (?,?,?,?)"),
-                     {QStringLiteral("555-55-5555"), QStringLiteral("A"), 1, QStringLiteral("2001-01-01")});
+        { QStringLiteral("555-55-5555"), QStringLiteral("A"), 1, QStringLiteral("2001-01-01") });
     TestDb target(QString(), engine());
     ASSERT_EQ(copy(first.path(), target.path()).exitCode, 0);
 
@@ -159,7 +164,7 @@ TEST(CopyCommandToServer, ARowTheTargetCannotHoldStoresNothing)
     addRecords(source.db(), QStringLiteral("123-45-6789"));
     // The last row comes from an older program that kept free text in a date.
     source.db().exec(QStringLiteral("INSERT INTO [Back Pay] ([SSN],[SSNId],[Pay Period],[Starts]) VALUES (?,?,?,?)"),
-                     {QStringLiteral("111-11-1111"), QStringLiteral("A"), 1, QStringLiteral("sometime in May")});
+        { QStringLiteral("111-11-1111"), QStringLiteral("A"), 1, QStringLiteral("sometime in May") });
     TestDb target(ratesEightSeven(), SqlEngine::PostgreSQL);
     CliRun r = copy(source.path(), target.path());
     EXPECT_EQ(r.exitCode, 1);
@@ -172,10 +177,11 @@ TEST(CopyCommandUsage, BadArgumentsAndTheSameDatabaseAreRefused)
 {
     TestDb t(ratesEightSeven());
     const QStringList bad[] = {
-        {QStringLiteral("copy")},
-        {QStringLiteral("copy"), QStringLiteral("--from"), t.path()},
-        {QStringLiteral("copy"), QStringLiteral("--from"), t.path(), QStringLiteral("--to")},
-        {QStringLiteral("copy"), QStringLiteral("--from"), t.path(), QStringLiteral("--to"), t.path(), QStringLiteral("--force")},
+        { QStringLiteral("copy") },
+        { QStringLiteral("copy"), QStringLiteral("--from"), t.path() },
+        { QStringLiteral("copy"), QStringLiteral("--from"), t.path(), QStringLiteral("--to") },
+        { QStringLiteral("copy"), QStringLiteral("--from"), t.path(), QStringLiteral("--to"), t.path(),
+            QStringLiteral("--force") },
     };
     for (const QStringList& args : bad) {
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
@@ -183,7 +189,8 @@ TEST(CopyCommandUsage, BadArgumentsAndTheSameDatabaseAreRefused)
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_TRUE(r.err.contains(QStringLiteral("usage: copy"))) << r.err.toStdString();
     }
-    CliRun r = copy(t.path(), t.dir() + QStringLiteral("/../") + QFileInfo(t.dir()).fileName() + QStringLiteral("/kest.mdb"));
+    CliRun r = copy(
+        t.path(), t.dir() + QStringLiteral("/../") + QFileInfo(t.dir()).fileName() + QStringLiteral("/kest.mdb"));
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.err.contains(QStringLiteral("the same database"))) << r.err.toStdString();
     r = copy(t.path(), t.dir() + QStringLiteral("/missing.mdb"));

@@ -143,11 +143,11 @@ TEST_F(ServerDatabase, ALostConnectionLeavesNothingAndTheNextHandleReconnects)
         t.db().exec(QStringLiteral("DELETE FROM [Interest Rate]"));
         {
             Database admin(t.path(), Database::Connection::Own);
-            admin.rows(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
+            admin.rows(QStringLiteral("SELECT pg_terminate_backend(?)"), { pid });
         }
         t.db().exec(QStringLiteral("INSERT INTO [Interest Rate] ([Effective Date],[Leap Year],[Interest Rate]) "
                                    "VALUES (?,?,?)"),
-                    {QStringLiteral("2001-01-01"), 0, 9.0});
+            { QStringLiteral("2001-01-01"), 0, 9.0 });
         tr.commit();
         ADD_FAILURE() << "the action went on without its connection";
     } catch (const ConnectionLost& e) {
@@ -181,8 +181,8 @@ TEST_F(ServerDatabase, ARecordIsEditedOnOneWorkstationAtATime)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d$")).match(holder.since).hasMatch())
         << holder.since.toStdString();
     EXPECT_EQ(RecordLock::editedElsewhereText(holder).toStdString(),
-              "This record is being edited on another workstation (" + user.toStdString() + " since "
-                  + holder.since.toStdString() + "). It opens for viewing only.");
+        "This record is being edited on another workstation (" + user.toStdString() + " since "
+            + holder.since.toStdString() + "). It opens for viewing only.");
 
     // Another record of the same SSN, and the same code of another SSN, are free.
     EXPECT_TRUE(RecordLock::take(t.path(), ssn, QStringLiteral("B")));
