@@ -2,6 +2,7 @@
 // database (an SQLite file, or the test run's PostgreSQL server) in one
 // transaction, refused where it would clash, and read back unchanged.
 
+#include "CliSupport.h"
 #include "support/TestDb.h"
 
 #include <QFileInfo>
@@ -10,29 +11,6 @@
 
 namespace
 {
-
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CliRun runCli(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(QM_CLI_PATH), args);
-    CliRun r;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        ADD_FAILURE() << "quillmark-cli did not finish: " << args.join(QLatin1Char(' ')).toStdString();
-        return r;
-    }
-    r.exitCode = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 CliRun copy(const QString& from, const QString& to, bool append = false)
 {
@@ -69,30 +47,6 @@ void addRecords(Database& db, const QString& firstSsn)
     }
 }
 
-// Every row of the three tables, in row order, as text (dates ISO, numbers
-// with all their digits, NULL for null).
-QStringList dump(const QString& location)
-{
-    Database db(location, Database::Connection::Own);
-    QStringList out;
-    for (const QString& table :
-        { QStringLiteral("Back Pay"), QStringLiteral("Interest Rate"), QStringLiteral("Report") }) {
-        QStringList cols;
-        for (const QString& c : db.columnNames(table))
-            cols << QLatin1Char('[') + c + QLatin1Char(']');
-        for (const auto& row : db.rows(QStringLiteral("SELECT ") + cols.join(QLatin1Char(','))
-                 + QStringLiteral(" FROM [") + table + QStringLiteral("] ORDER BY rowid"))) {
-            QStringList vals;
-            for (const QVariant& v : row)
-                vals << (v.isNull()                       ? QStringLiteral("NULL")
-                        : v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17)
-                                                          : v.toString());
-            out << table + QStringLiteral(": ") + vals.join(QLatin1Char('|'));
-        }
-    }
-    return out;
-}
-
 class CopyCommand : public EngineTest
 {
 };
@@ -106,7 +60,7 @@ TEST_P(CopyCommand, CopiesEverythingThenRefusesToCopyTwice)
     TestDb source(ratesEightSeven());
     addRecords(source.db(), QStringLiteral("123-45-6789"));
     TestDb target(QStringLiteral("01/01/2020,1,5\n"), engine());
-    const QStringList before = dump(source.path());
+    const QStringList before = dumpTables(source.path());
 
     CliRun r = copy(source.path(), target.path());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -115,14 +69,14 @@ TEST_P(CopyCommand, CopiesEverythingThenRefusesToCopyTwice)
     EXPECT_TRUE(r.out.contains(QStringLiteral("now holds 3 records (6 pay period rows), 2 rates and 3 report rows; "
                                               "counts verified.")))
         << r.out.toStdString();
-    EXPECT_EQ(dump(target.path()), before);
+    EXPECT_EQ(dumpTables(target.path()), before);
 
     // And back into a new file: the same rows again.
     TestDb back;
     back.db().exec(QStringLiteral("DELETE FROM [Interest Rate]"));
     r = copy(target.path(), back.path());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(dump(back.path()), before);
+    EXPECT_EQ(dumpTables(back.path()), before);
 
     // A target with records is refused, a clashing append too; neither writes.
     r = copy(source.path(), target.path());
@@ -133,7 +87,7 @@ TEST_P(CopyCommand, CopiesEverythingThenRefusesToCopyTwice)
     EXPECT_TRUE(r.err.contains(QStringLiteral("already holds 3 of the records to copy (SSN and code): "
                                               "123-45-6789 A, 123-45-6789 B, 987-65-4321 A")))
         << r.err.toStdString();
-    EXPECT_EQ(dump(target.path()), before);
+    EXPECT_EQ(dumpTables(target.path()), before);
 }
 
 TEST_P(CopyCommand, AppendAddsNewRecordsAndKeepsTheTargetsRates)
