@@ -198,6 +198,8 @@ void Database::fail(const QSqlError& e)
     }
     if (sh.lost)
         throw ConnectionLost(connectionLostText(m_path));
+    if (sh.dialect->isBusy(e.nativeErrorCode()))
+        throw DbBusy(errorText(e));
     throw DbError(errorText(e));
 }
 

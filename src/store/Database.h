@@ -34,6 +34,14 @@ public:
     using DbError::DbError;
 };
 
+// Another session held what the statement needed (a busy file, a deadlock, a
+// serialisation failure): the action was rolled back, and running it again
+// may well succeed.
+class DbBusy : public DbError {
+public:
+    using DbError::DbError;
+};
+
 class Database {
 public:
     // Shared: the connection of the location kept for the process. Own: a

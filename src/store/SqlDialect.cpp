@@ -230,3 +230,10 @@ QString SqlDialect::lockSsnSql() const
 {
     return isServer() ? QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended(?::text, 1))") : QString();
 }
+
+bool SqlDialect::isBusy(const QString& nativeCode) const
+{
+    static const QStringList sqlite{QStringLiteral("5"), QStringLiteral("6")};
+    static const QStringList server{QStringLiteral("40001"), QStringLiteral("40P01"), QStringLiteral("55P03")};
+    return (isServer() ? server : sqlite).contains(nativeCode);
+}

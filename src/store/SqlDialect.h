@@ -72,6 +72,11 @@ public:
     // that write hold the whole file.
     QString lockTablesSql() const;
 
+    // Whether an engine error code (QSqlError::nativeErrorCode) means that
+    // another session held what the statement needed: SQLite's busy and
+    // locked, the server's serialisation failure, deadlock and lock refusal.
+    bool isBusy(const QString& nativeCode) const;
+
     // Compaction and repair are matters of the SQLite file; a server keeps
     // its databases itself.
     bool serverMaintained() const { return isServer(); }

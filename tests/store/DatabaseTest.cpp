@@ -360,3 +360,30 @@ TEST_P(DatabaseEngines, ReaderThatThrowsLeavesNoStatementRunning)
     insertRate(db, QStringLiteral("1999-01-01"), 6);
     EXPECT_EQ(db.rows(QStringLiteral("SELECT count(*) FROM [Interest Rate]"))[0][0].toInt(), 3);
 }
+
+// A writer that finds another session holding what it needs gets DbBusy (so
+// that the action can be tried again), not a plain failure.
+TEST_P(DatabaseEngines, AWriterHeldUpByAnotherSessionIsBusy)
+{
+    TestDb t(ratesEightSeven(), engine());
+    Database first(t.path(), Database::Connection::Own);
+    Database second(t.path(), Database::Connection::Own);
+    Transaction holds(first);
+    first.exec(QStringLiteral("UPDATE [Interest Rate] SET [Interest Rate] = 9"));
+    try {
+        if (onServer()) {
+            Transaction waits(second);
+            second.rows(QStringLiteral("SELECT 1 FROM [Interest Rate] FOR UPDATE NOWAIT"));
+        } else {
+            Transaction waits(second);  // waits out the busy timeout
+        }
+        ADD_FAILURE() << "not held up";
+    } catch (const DbBusy& e) {
+        EXPECT_FALSE(e.msg.isEmpty());
+    }
+    holds.commit();
+    Transaction now(second);
+    second.exec(QStringLiteral("UPDATE [Interest Rate] SET [Interest Rate] = 6"));
+    now.commit();
+    EXPECT_EQ(t.committedCount(QStringLiteral("Interest Rate")), 2);
+}
