@@ -1,4 +1,4 @@
-# Writes the shipped database next to the programs unless one is there already.
+# Writes a database made by "quillmark-cli init" at DB unless one is there already.
 if(EXISTS "${DB}")
   return()
 endif()

@@ -7,6 +7,7 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   sqlite3 poppler-utils xvfb xauth
   postgresql libqt6sql6-psql
+  appstream desktop-file-utils dpkg-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do

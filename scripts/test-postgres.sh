@@ -63,15 +63,16 @@ start)
         cat "$dir/initdb.log" >&2
         exit 1
     }
-    # A throwaway cluster: no TCP port, the socket in DIR, no waiting for disks.
+    # A throwaway cluster: no TCP port, the socket in DIR, no waiting for disks
+    # (QM_PG_DURABLE=1 keeps the server's durable defaults, for benchmarks).
     cat >>"$dir/data/postgresql.conf" <<CONF
 listen_addresses = ''
 unix_socket_directories = '$dir'
-fsync = off
-synchronous_commit = off
-full_page_writes = off
 max_connections = 200
 CONF
+    if [ "${QM_PG_DURABLE:-0}" != 1 ]; then
+        printf "fsync = off\nsynchronous_commit = off\nfull_page_writes = off\n" >>"$dir/data/postgresql.conf"
+    fi
     server_up || {
         cat "$dir/server.log" >&2
         exit 1

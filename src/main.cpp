@@ -1,13 +1,18 @@
 // Quillmark desktop program.
 #include "app/AppState.h"
+#include "app/CommandLine.h"
+#include "app/DataLocations.h"
 #include "app/QtPrompter.h"
 #include "app/UiArt.h"
 #include "app/UiScreens.h"
 #include "app/UiStartUp.h"
+#include "app/frmMainPage.h"
 #include "store/Database.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
+#include <cstdio>
 #include <exception>
 
 namespace
@@ -46,14 +51,39 @@ private:
     bool m_failed = false;
 };
 
+void print(FILE* to, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), to);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // --help and --version answer without a display.
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            print(stdout, CommandLine::DesktopHelp());
+            return 0;
+        }
+        if (a == QLatin1String("--version") || a == QLatin1String("-v")) {
+            print(stdout, CommandLine::VersionText(QStringLiteral("quillmark")) + QLatin1Char('\n'));
+            return 0;
+        }
+    }
+
     QuillmarkApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmark"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLMARK_VERSION));
+    QGuiApplication::setDesktopFileName(CommandLine::DesktopFileName);
     QApplication::setWindowIcon(UiArt::appIcon());
+    const CommandLine::Desktop options = CommandLine::ParseDesktop(QApplication::arguments().mid(1));
+    if (!options.error.isEmpty()) {
+        print(
+            stderr, QStringLiteral("quillmark: ") + options.error + QStringLiteral("\n") + CommandLine::DesktopHelp());
+        return 2;
+    }
     // Screens come and go while the main menu is hidden; only Exit ends the run.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -65,7 +95,14 @@ int main(int argc, char** argv)
     RegisterScreens(ctx);
     prompter.rateScreenHook = [&screens] { screens.showModal(ScreenName::InterestRate); };
 
-    const int status = StartUp(ctx, QCoreApplication::applicationDirPath()) ? app.exec() : 1;
+    const DataLocations::Request request { options.db, QCoreApplication::applicationDirPath(),
+        DataLocations::UserDataFolder() };
+    const bool started = StartUp(ctx, request);
+    if (started && options.checkStart) {
+        if (auto* menu = qobject_cast<frmMainPage*>(screens.widget(ScreenName::MainPage)))
+            QTimer::singleShot(0, menu, &frmMainPage::cmdExit_Click);
+    }
+    const int status = started ? app.exec() : 1;
     screens.destroyAll();
     return status;
 }

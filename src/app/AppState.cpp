@@ -1,5 +1,6 @@
 #include "app/AppState.h"
 
+#include "app/DataLocations.h"
 #include "store/Database.h"
 
 #include <QDir>
@@ -37,11 +38,8 @@ void ResetAppState(AppState& s, const std::function<void()>& unloadWorkScreens)
 void InitStartUpState(AppState& s, const QString& appDir)
 {
     s.FirstEffectiveDate = QDate(1987, 12, 22);
-    QString dir = QDir::cleanPath(appDir);
-    if (!dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
-    s.AppDirectory = dir;
-    s.DatabasePath = s.AppDirectory + QStringLiteral("kest.mdb");
+    s.AppDirectory = DataLocations::ApplicationFilesFolder(appDir);
+    s.DatabasePath = QDir(appDir).filePath(DataLocations::DatabaseFileName);
     QSettings settings(QStringLiteral("Quillmark"), QStringLiteral("Quillmark"));
     QString stored = settings.value(QStringLiteral("StartUP/IEPath")).toString();
     if (!stored.isEmpty()) {

@@ -11,8 +11,9 @@
 
 struct AppState {
     // Paths and settings
-    QString AppDirectory;   // folder of the program, with a trailing separator
-    QString DatabasePath;   // AppDirectory + "kest.mdb"
+    QString AppDirectory;   // folder of the help documents and report templates, with a trailing separator
+    QString DatabasePath;   // the database worked on (see DataLocations.h)
+    bool DatabaseReadOnly = false;  // opened for viewing and reports only
     QString BrowserPath;
     QDate FirstEffectiveDate;
 
@@ -35,11 +36,11 @@ struct AppState {
 
     // Pay period amounts and computation
     int16_t CurrentPayPeriod = 0;
-    float TotalGrossPaid = 0;        // A
-    float CorrectedTotalGross = 0;   // B
-    float GrossBackPayOwed = 0;      // C
-    float AdjustedGrossBackPay = 0;  // D
-    float CumulativeAmounts[2] = {0, 0};  // [0] sum of D, [1] sum of C
+    double TotalGrossPaid = 0;        // A
+    double CorrectedTotalGross = 0;   // B
+    double GrossBackPayOwed = 0;      // C
+    double AdjustedGrossBackPay = 0;  // D
+    double CumulativeAmounts[2] = {0, 0};  // [0] sum of D, [1] sum of C
     double DailyRate = 0;
     bool RateLeapYear = false;
     ::RateTable RateTable;
@@ -72,8 +73,11 @@ void ResetAppState(AppState& s, const std::function<void()>& unloadWorkScreens =
 
 class Database;
 
-// The toolkit-free part of start-up: FirstEffectiveDate, AppDirectory,
-// DatabasePath and BrowserPath. `appDir` is the folder of the program.
+// The toolkit-free part of start-up: FirstEffectiveDate, AppDirectory (the
+// application files folder, DataLocations::ApplicationFilesFolder),
+// DatabasePath (kest.mdb beside the program, until the start-up chooses the
+// database: DatabaseChoice::StartDatabase) and BrowserPath. `appDir` is the
+// folder of the program.
 // BrowserPath comes from the settings "Quillmark"/"StartUP"/"IEPath"; with
 // none stored, the desktop's opener xdg-open when it is on PATH, else
 // AppDirectory + "Iexplore.exe".

@@ -33,9 +33,9 @@ inline const QString MissingDocumentText
     = QStringLiteral("On line Documentation file does not exist see your system administrator!");
 inline const QString MissingDocumentTitle = QStringLiteral("Invalid File Location");
 inline const QString BrowserFailedText
-    = QStringLiteral("Internet Explorer is not located in the specified directory.  "
+    = QStringLiteral("The web browser could not be started.  "
                      "Go to Main Menu and use the Tools / Locate Browser menu item to "
-                     "find the Internet Browser.");
+                     "choose the web browser program.");
 inline const QString BrowserFailedTitle = QStringLiteral("Invalid Browser Location");
 
 // The full path of `fileName` in `folder`, matched without regard to letter

@@ -277,7 +277,7 @@ bool IsBrowserProgram(const QString& path)
 
 bool LocateBrowser(AppState& s, Prompter& prompter)
 {
-    const QString chosen = prompter.openFile(BrowserFilter);
+    const QString chosen = prompter.openFile(BrowserFilter, BrowserDialogTitle);
     if (chosen.isEmpty())
         return false;
     s.BrowserPath = QFileInfo(chosen).absoluteFilePath();

@@ -34,10 +34,13 @@ namespace Maintenance
 
 inline const QString DatabaseErrorTitle = QStringLiteral("Database Error");
 inline const QString ScratchFileName = QStringLiteral("Tempdb.mdb");
-inline const QString WrongBrowserText = QStringLiteral("Wrong file selected.  Find the IExplore.EXE file!");
+inline const QString WrongBrowserText
+    = QStringLiteral("Wrong file selected.  Choose the program file of a web browser: an executable file "
+                     "such as /usr/bin/firefox or /usr/bin/xdg-open.");
 inline const QString WrongBrowserTitle = QStringLiteral("Invalid Selection");
-// The file-open dialog's filter for Locate Browser.
+// The file-open dialog's filter and title for Locate Browser.
 inline const QString BrowserFilter = QStringLiteral("Web browser program (*)");
+inline const QString BrowserDialogTitle = QStringLiteral("Locate Web Browser Program");
 
 // Repair and compaction are matters of an SQLite file. On a database server
 // both only tell the user that the server maintains the database.

@@ -31,13 +31,27 @@ void ScriptedPrompter::showRateScreen()
     onRateScreen();
 }
 
-QString ScriptedPrompter::openFile(const QString&)
+namespace {
+QString takeFront(std::deque<QString>& q)
 {
-    if (files.empty())
+    if (q.empty())
         return QString();
-    QString f = files.front();
-    files.pop_front();
+    QString f = q.front();
+    q.pop_front();
     return f;
+}
+}  // namespace
+
+QString ScriptedPrompter::openFile(const QString&, const QString& title)
+{
+    fileTitles.push_back(title);
+    return takeFront(files);
+}
+
+QString ScriptedPrompter::saveFile(const QString&, const QString& title)
+{
+    fileTitles.push_back(title);
+    return takeFront(saveFiles);
 }
 
 bool ScriptedPrompter::startProgram(const QString& program, const QStringList& args)

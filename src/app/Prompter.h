@@ -34,8 +34,11 @@ public:
     virtual QDate pickDate(const QDate& date) = 0;
     // The interest rate maintenance screen, modal. Returns when it has closed.
     virtual void showRateScreen() = 0;
-    // A file-open dialog; empty when cancelled.
-    virtual QString openFile(const QString& filter) = 0;
+    // A file-open dialog titled `title` (what it opens); empty when cancelled.
+    virtual QString openFile(const QString& filter, const QString& title = QString()) = 0;
+    // A file-save dialog (the name of a new file; an existing file is not
+    // confirmed for replacing, the caller refuses it); empty when cancelled.
+    virtual QString saveFile(const QString& filter, const QString& title) = 0;
     // Starts a program with an argument list without waiting; false on failure.
     virtual bool startProgram(const QString& program, const QStringList& args) = 0;
     // The busy pointer around operations over several rows.
@@ -54,7 +57,8 @@ public:
     MsgAnswer message(const Message& m) override;
     QDate pickDate(const QDate& date) override;
     void showRateScreen() override;
-    QString openFile(const QString& filter) override;
+    QString openFile(const QString& filter, const QString& title = QString()) override;
+    QString saveFile(const QString& filter, const QString& title) override;
     bool startProgram(const QString& program, const QStringList& args) override;
     void setBusy(bool busy) override { busyCalls.push_back(busy); }
     void beep() override { ++beeps; }
@@ -64,6 +68,8 @@ public:
     std::deque<MsgAnswer> answers;
     std::deque<QDate> dates;           // picker answers; none left: no choice
     std::deque<QString> files;         // open-file answers; none left: cancel
+    std::deque<QString> saveFiles;     // save-file answers; none left: cancel
+    std::vector<QString> fileTitles;   // the title of every file dialog, in order
     // What the rate screen does while shown; unset: the rate screen is not
     // available and MissingRateAbort is thrown.
     std::function<void()> onRateScreen;

@@ -94,9 +94,15 @@ void QtPrompter::showRateScreen()
         rateScreenHook();
 }
 
-QString QtPrompter::openFile(const QString& filter)
+QString QtPrompter::openFile(const QString& filter, const QString& title)
 {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(), filter);
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, QString(), filter);
+}
+
+QString QtPrompter::saveFile(const QString& filter, const QString& title)
+{
+    return QFileDialog::getSaveFileName(
+        QApplication::activeWindow(), title, QString(), filter, nullptr, QFileDialog::DontConfirmOverwrite);
 }
 
 bool QtPrompter::startProgram(const QString& program, const QStringList& args)

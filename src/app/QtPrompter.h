@@ -20,7 +20,8 @@ public:
     // Runs the rate screen hook; without one, nothing happens.
     void showRateScreen() override;
     // QFileDialog; empty when cancelled.
-    QString openFile(const QString& filter) override;
+    QString openFile(const QString& filter, const QString& title = QString()) override;
+    QString saveFile(const QString& filter, const QString& title) override;
     // QProcess::startDetached with an argument list; no shell.
     bool startProgram(const QString& program, const QStringList& args) override;
     // The hourglass pointer (nested calls balance).

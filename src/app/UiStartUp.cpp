@@ -1,20 +1,16 @@
 #include "app/UiStartUp.h"
 
 #include "app/AppState.h"
-#include "app/Maintenance.h"
-#include "app/Prompter.h"
+#include "app/DatabaseChoice.h"
 #include "app/UiScreens.h"
-#include "store/Database.h"
+#include "app/frmMainPage.h"
 
-bool StartUp(UiContext& ctx, const QString& appDir)
+bool StartUp(UiContext& ctx, const DataLocations::Request& request)
 {
-    InitStartUpState(ctx.state, appDir);
+    InitStartUpState(ctx.state, request.programDir);
     ctx.screens.show(ScreenName::MainPage);
-    try {
-        LoadRateTableInto(ctx.state);
-    } catch (const DbError& e) {
-        ctx.prompter.message(e.msg, Maintenance::DatabaseErrorTitle, MsgIcon::Critical, MsgButtons::Ok);
-        return false;
-    }
-    return true;
+    const bool ok = DatabaseChoice::StartDatabase(ctx.state, ctx.prompter, request);
+    if (auto* menu = qobject_cast<frmMainPage*>(ctx.screens.widget(ScreenName::MainPage)))
+        menu->showDatabaseStatus();
+    return ok;
 }

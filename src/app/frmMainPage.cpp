@@ -1,11 +1,15 @@
 #include "app/frmMainPage.h"
 
 #include "app/AppState.h"
+#include "app/DatabaseChoice.h"
+#include "app/DatabaseFile.h"
 #include "app/MainMenu.h"
 #include "app/Maintenance.h"
 #include "app/UiArt.h"
 #include "app/UiScreens.h"
 #include "payperiods/frmGroupSettlement.h"
+#include "rates/RateCoverage.h"
+#include "rates/frmRateImport.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,6 +18,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 namespace
@@ -68,6 +73,19 @@ frmMainPage::frmMainPage(UiContext& ctx)
     mnuToolsLocateBrowser->setObjectName(QStringLiteral("mnuToolsLocateBrowser"));
     QAction* mnuToolsGroupSettlement = mnuTools->addAction(QStringLiteral("Import &Group Settlement..."));
     mnuToolsGroupSettlement->setObjectName(QStringLiteral("mnuToolsGroupSettlement"));
+    QAction* mnuToolsImportRates = mnuTools->addAction(QStringLiteral("Import Interest &Rates..."));
+    mnuToolsImportRates->setObjectName(QStringLiteral("mnuToolsImportRates"));
+    mnuTools->addSeparator();
+    QAction* mnuToolsOpenDatabase = mnuTools->addAction(QStringLiteral("&Open Database..."));
+    mnuToolsOpenDatabase->setObjectName(QStringLiteral("mnuToolsOpenDatabase"));
+    QAction* mnuToolsNewDatabase = mnuTools->addAction(QStringLiteral("&New Database..."));
+    mnuToolsNewDatabase->setObjectName(QStringLiteral("mnuToolsNewDatabase"));
+
+    // Status line: which database is open.
+    m_databaseStatus = new QLabel(this);
+    m_databaseStatus->setObjectName(QStringLiteral("lblDatabaseStatus"));
+    m_databaseStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusBar()->addWidget(m_databaseStatus, 1);
 
     auto* page = new Backdrop(this);
     page->setObjectName(QStringLiteral("picBackground"));
@@ -164,20 +182,61 @@ frmMainPage::frmMainPage(UiContext& ctx)
     // Handlers.
     AppState& s = m_ctx.state;
     Screens& screens = m_ctx.screens;
-    connect(cmdAddRecord, &QPushButton::clicked, this, [&s, &screens] { MainMenu::AddRecord(s, screens); });
-    connect(cmdEditView, &QPushButton::clicked, this, [&s, &screens] { MainMenu::EditView(s, screens); });
+    Prompter& prompter = m_ctx.prompter;
+    connect(cmdAddRecord, &QPushButton::clicked, this, [&s, &screens, &prompter] {
+        if (!DatabaseChoice::RefuseWhenReadOnly(s, prompter))
+            MainMenu::AddRecord(s, screens);
+    });
+    connect(cmdEditView, &QPushButton::clicked, this, [&s, &screens, &prompter] {
+        if (!DatabaseChoice::RefuseWhenReadOnly(s, prompter))
+            MainMenu::EditView(s, screens);
+    });
     connect(cmdPreviewPrint, &QPushButton::clicked, this, [&s, &screens] { MainMenu::PreviewPrint(s, screens); });
     connect(cmdHelp, &QPushButton::clicked, this, [&s, &screens] { MainMenu::Help(s, screens); });
-    connect(cmdInterestUpdate, &QPushButton::clicked, this, [&s, &screens] { MainMenu::InterestUpdate(s, screens); });
+    connect(cmdInterestUpdate, &QPushButton::clicked, this, [this, &s, &screens, &prompter] {
+        if (!DatabaseChoice::RefuseWhenReadOnly(s, prompter))
+            MainMenu::InterestUpdate(s, screens);
+        refreshRateCoverage();
+    });
     connect(cmdExit, &QPushButton::clicked, this, &frmMainPage::cmdExit_Click);
     connect(mnuHelpHelp, &QAction::triggered, this, [&s, &screens] { MainMenu::Help(s, screens); });
     connect(mnuHelpAbout, &QAction::triggered, this, [&screens] { MainMenu::About(screens); });
-    connect(mnuToolsRepairMDB, &QAction::triggered, this,
-        [this] { Maintenance::RepairDatabase(m_ctx.state, m_ctx.prompter); });
+    connect(mnuToolsRepairMDB, &QAction::triggered, this, [this] {
+        if (!DatabaseChoice::RefuseWhenReadOnly(m_ctx.state, m_ctx.prompter))
+            Maintenance::RepairDatabase(m_ctx.state, m_ctx.prompter);
+    });
     connect(mnuToolsLocateBrowser, &QAction::triggered, this,
         [this] { Maintenance::LocateBrowser(m_ctx.state, m_ctx.prompter); });
-    connect(mnuToolsGroupSettlement, &QAction::triggered, this,
-        [this] { frmGroupSettlement::Import(m_ctx.state, m_ctx.prompter, this); });
+    connect(mnuToolsGroupSettlement, &QAction::triggered, this, [this] {
+        if (!DatabaseChoice::RefuseWhenReadOnly(m_ctx.state, m_ctx.prompter))
+            frmGroupSettlement::Import(m_ctx.state, m_ctx.prompter, this);
+    });
+    connect(mnuToolsImportRates, &QAction::triggered, this, [this] {
+        if (!DatabaseChoice::RefuseWhenReadOnly(m_ctx.state, m_ctx.prompter))
+            frmRateImport::Import(m_ctx.state, m_ctx.prompter, this);
+        refreshRateCoverage();
+    });
+    connect(mnuToolsOpenDatabase, &QAction::triggered, this, [this] {
+        // Screens unloaded earlier close their handles on the old file first.
+        m_ctx.screens.releaseUnloaded();
+        DatabaseChoice::OpenDatabase(m_ctx.state, m_ctx.prompter);
+        showDatabaseStatus();
+        refreshRateCoverage();
+    });
+    connect(mnuToolsNewDatabase, &QAction::triggered, this, [this] {
+        m_ctx.screens.releaseUnloaded();
+        DatabaseChoice::NewDatabase(
+            m_ctx.state, m_ctx.prompter, DataLocations::StarterDatabase(m_ctx.state.AppDirectory));
+        showDatabaseStatus();
+        refreshRateCoverage();
+    });
+
+    // The status line: how far the rate table reaches.
+    lblRateCoverage = new QLabel(this);
+    lblRateCoverage->setObjectName(QStringLiteral("lblRateCoverage"));
+    statusBar()->addPermanentWidget(lblRateCoverage);
+    statusBar()->setSizeGripEnabled(false);
+    refreshRateCoverage();
 
     // Fixed border: the window keeps the size its contents ask for.
     adjustSize();
@@ -187,6 +246,14 @@ frmMainPage::frmMainPage(UiContext& ctx)
     m_form.Create(this, QStringLiteral("Quillmark"));
     m_form.SetWindowPlacement();
     MainMenu::Loaded(s);
+}
+
+void frmMainPage::showDatabaseStatus()
+{
+    const QString text = DatabaseFile::StatusText(m_ctx.state.DatabasePath, m_ctx.state.DatabaseReadOnly);
+    // A long path is cut at the window's edge; the tip shows it whole.
+    m_databaseStatus->setText(text);
+    m_databaseStatus->setToolTip(text);
 }
 
 void frmMainPage::cmdExit_Click()
@@ -201,6 +268,17 @@ void frmMainPage::cmdExit_Click()
         m_ctx.endProgram();
 }
 
+void frmMainPage::refreshRateCoverage()
+{
+    lblRateCoverage->setText(RateCoverage::StatusText(m_ctx.state.RateTable));
+}
+
+void frmMainPage::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    refreshRateCoverage();
+}
+
 void frmMainPage::closeEvent(QCloseEvent* e)
 {
     // Only Exit unloads the main menu; the window has no close box and refuses
@@ -212,12 +290,16 @@ void frmMainPage::closeEvent(QCloseEvent* e)
     e->accept();
     if (!isMinimized())
         m_form.SaveWindowPlacement();
-    Maintenance::CompactAtExit(m_ctx.state, m_ctx.prompter);
+    // A read-only database is left exactly as it is.
+    if (!m_ctx.state.DatabaseReadOnly)
+        Maintenance::CompactAtExit(m_ctx.state, m_ctx.prompter);
 }
 
 void frmMainPage::changeEvent(QEvent* e)
 {
     QMainWindow::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
         MainMenu::Activated(m_ctx.screens);
+        refreshRateCoverage();
+    }
 }

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 
 struct UiContext;
+class QLabel;
 class QPushButton;
 
 class frmMainPage : public QMainWindow
@@ -20,8 +21,14 @@ public:
     // The Exit button's work: ResetAppState, unload of the main menu (its
     // placement saved, the database compacted), then the end of the program.
     void cmdExit_Click();
+    // The status line's account of how far the rate table reaches, from the
+    // rate table in memory.
+    void refreshRateCoverage();
+    // Shows the open database on the status line.
+    void showDatabaseStatus();
 
 protected:
+    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
 
@@ -29,4 +36,6 @@ private:
     UiContext& m_ctx;
     CForm m_form;
     bool m_exiting = false;
+    QLabel* lblRateCoverage = nullptr;
+    QLabel* m_databaseStatus = nullptr;
 };

@@ -9,7 +9,7 @@
 
 namespace cli {
 
-enum Exit { Ok = 0, DbFailure = 1, BadInput = 2, MissingRate = 3 };
+enum Exit { Ok = 0, DbFailure = 1, BadInput = 2, MissingRate = 3, RecordInUse = 4 };
 
 // Bad usage or bad input: exit 2 with the message on stderr.
 struct UsageError : std::runtime_error {
@@ -18,8 +18,8 @@ struct UsageError : std::runtime_error {
 };
 
 struct Context {
-    QString dbPath;   // --db or kest.mdb in the program's folder
-    QString appDir;   // folder of the program
+    QString dbPath;   // --db, else the one DataLocations chooses
+    QString appDir;   // folder of the help documents and report templates
     QStringList args; // the command's arguments (after the command word)
 };
 
@@ -32,6 +32,8 @@ void printErr(const QString& s);
 int cmdInit(Context& c);
 int cmdRatesList(Context& c);
 int cmdRatesSet(Context& c);
+int cmdRatesAdd(Context& c);
+int cmdRatesImport(Context& c);
 int cmdRateLookup(Context& c);
 int cmdCompute(Context& c);
 int cmdShow(Context& c);

@@ -1,15 +1,22 @@
+#include "app/Clock.h"
 #include "cli/Cli.h"
 #include "common/DateText.h"
 #include "common/Numbers.h"
+#include "rates/RateChecks.h"
+#include "rates/RateCoverage.h"
+#include "rates/RateImport.h"
 #include "rates/RateTable.h"
 #include "store/Database.h"
 
 #include <QFile>
 #include <QSqlQuery>
+#include <optional>
 
-namespace cli {
+namespace cli
+{
 
-namespace {
+namespace
+{
 
 QDate needDate(const QString& text)
 {
@@ -19,18 +26,66 @@ QDate needDate(const QString& text)
     return *d;
 }
 
-}  // namespace
+// Takes a flag out of the arguments; true when it was there.
+bool takeFlag(QStringList& a, const QString& flag)
+{
+    return a.removeAll(flag) > 0;
+}
+
+// What the screen would refuse ends the command; what it would ask to
+// confirm ends it too unless --force was given.
+void requireApproval(const QStringList& refusals, const QStringList& confirmations, bool force)
+{
+    if (!refusals.isEmpty())
+        throw UsageError(refusals.join(QLatin1Char('\n')));
+    if (confirmations.isEmpty())
+        return;
+    if (!force)
+        throw UsageError(confirmations.join(QLatin1Char('\n')) + QStringLiteral("\nGive --force to store it anyway."));
+    printErr(QStringLiteral("stored with --force: ") + confirmations.join(QLatin1Char('\n')));
+}
+
+void requireApproval(const RateCheck::Findings& f, bool force)
+{
+    QStringList refusals, confirmations;
+    for (const RateCheck::Finding& x : f)
+        (x.refusal ? refusals : confirmations) << x.text;
+    requireApproval(refusals, confirmations, force);
+}
+
+QString entryLine(const RateEntry& e)
+{
+    return QStringLiteral("%1,%2,%3")
+        .arg(dateMasked(e.effectiveDate))
+        .arg(e.leapYear ? 1 : 0)
+        .arg(plainNumber(e.annualRate));
+}
+
+QString readFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw UsageError(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()));
+    return QString::fromUtf8(f.readAll());
+}
+
+} // namespace
 
 int cmdInit(Context& c)
 {
     QString rates = Database::shippedRates();
-    if (c.args.size() == 2 && c.args[0] == QLatin1String("--rates")) {
-        QFile f(c.args[1]);
+    QStringList a = c.args;
+    const bool force = takeFlag(a, QStringLiteral("--force"));
+    if (a.size() == 2 && a[0] == QLatin1String("--rates")) {
+        QFile f(a[1]);
         if (!f.open(QIODevice::ReadOnly))
-            throw DbError(QStringLiteral("cannot read %1: %2").arg(c.args[1], f.errorString()));
+            throw DbError(QStringLiteral("cannot read %1: %2").arg(a[1], f.errorString()));
         rates = QString::fromUtf8(f.readAll());
-    } else if (!c.args.isEmpty()) {
-        throw UsageError(QStringLiteral("usage: init [--rates CSV]"));
+        // The rates of a new file pass the same checks as an import.
+        const RateImport::Plan plan = RateImport::MakePlan(rates, {});
+        requireApproval(plan.refusals, plan.confirmations, force);
+    } else if (!a.isEmpty()) {
+        throw UsageError(QStringLiteral("usage: init [--rates CSV [--force]]"));
     }
     const SqlDialect& dialect = SqlDialect::forLocation(c.dbPath);
     if (!dialect.isServer() && QFile::exists(c.dbPath))
@@ -45,13 +100,14 @@ int cmdRatesList(Context& c)
         throw UsageError(QStringLiteral("usage: rates list"));
     Database db(c.dbPath);
     for (const RateEntry& e : LoadRateTable(db))
-        printOut(QStringLiteral("%1,%2,%3").arg(dateMasked(e.effectiveDate)).arg(e.leapYear ? 1 : 0).arg(plainNumber(e.annualRate)));
+        printOut(entryLine(e));
     return Ok;
 }
 
 int cmdRatesSet(Context& c)
 {
     QStringList a = c.args;
+    const bool force = takeFlag(a, QStringLiteral("--force"));
     int leap = -1;
     int li = a.indexOf(QStringLiteral("--leap"));
     if (li >= 0) {
@@ -61,26 +117,107 @@ int cmdRatesSet(Context& c)
         a.remove(li, 2);
     }
     if (a.size() != 2)
-        throw UsageError(QStringLiteral("usage: rates set DATE RATE [--leap 0|1]"));
+        throw UsageError(QStringLiteral("usage: rates set DATE RATE [--leap 0|1] [--force]"));
     QDate d = needDate(a[0]);
-    auto rate = readLocaleNumber(a[1]);
-    if (!rate || *rate < 0)
+    const RateCheck::RateReading reading = RateCheck::ReadRate(a[1]);
+    if (reading.refusal)
+        throw UsageError(reading.refusal->text);
+    if (!reading.value)
         throw UsageError(QStringLiteral("not a rate: ") + a[1]);
+    const double rate = *reading.value;
     Database db(c.dbPath);
     Transaction t(db);
-    auto existing = db.rows(QStringLiteral("SELECT rowid FROM [Interest Rate] WHERE [Effective Date]=?"), {dateIso(d)});
+    auto existing
+        = db.rows(QStringLiteral("SELECT [Leap Year] FROM [Interest Rate] WHERE [Effective Date]=?"), { dateIso(d) });
+    RateCheck::Proposed row;
+    row.date = d;
+    row.rate = rate;
+    // A new row's date is checked; a stored flag is questioned only when given.
+    row.checkDate = existing.empty();
+    row.checkLeap = existing.empty() || leap >= 0;
+    if (existing.empty() && leap < 0)
+        leap = QDate::isLeapYear(d.year()) ? 1 : 0;
+    row.leapYear = leap >= 0 ? leap == 1 : existing.front()[0].toLongLong() != 0;
+    requireApproval(RateCheck::Check(row), force);
     if (existing.empty()) {
-        if (leap < 0)
-            leap = QDate::isLeapYear(d.year()) ? 1 : 0;
-        db.exec(QStringLiteral("INSERT INTO [Interest Rate] ([Effective Date],[Leap Year],[Interest Rate]) VALUES (?,?,?)"),
-                {dateIso(d), leap, *rate});
+        db.exec(
+            QStringLiteral("INSERT INTO [Interest Rate] ([Effective Date],[Leap Year],[Interest Rate]) VALUES (?,?,?)"),
+            { dateIso(d), leap, rate });
     } else if (leap < 0) {
-        db.exec(QStringLiteral("UPDATE [Interest Rate] SET [Interest Rate]=? WHERE [Effective Date]=?"), {*rate, dateIso(d)});
+        db.exec(QStringLiteral("UPDATE [Interest Rate] SET [Interest Rate]=? WHERE [Effective Date]=?"),
+            { rate, dateIso(d) });
     } else {
         db.exec(QStringLiteral("UPDATE [Interest Rate] SET [Interest Rate]=?,[Leap Year]=? WHERE [Effective Date]=?"),
-                {*rate, leap, dateIso(d)});
+            { rate, leap, dateIso(d) });
     }
     t.commit();
+    return Ok;
+}
+
+int cmdRatesAdd(Context& c)
+{
+    QStringList a = c.args;
+    std::optional<QDate> through;
+    const int ti = a.indexOf(QStringLiteral("--through"));
+    if (ti >= 0) {
+        if (ti + 1 >= a.size())
+            throw UsageError(QStringLiteral("--through takes a date (MM/DD/YYYY)"));
+        through = needDate(a[ti + 1]);
+        a.remove(ti, 2);
+    }
+    if (!a.isEmpty())
+        throw UsageError(QStringLiteral("usage: rates add [--through DATE]"));
+    // Ten years at a time is more than any catching up needs.
+    constexpr int MaxQuarters = 40;
+    Database db(c.dbPath);
+    Transaction t(db);
+    RateTable table = LoadRateTable(db);
+    std::vector<RateEntry> added;
+    for (;;) {
+        const RateEntry e = RateCoverage::NextQuarter(table, Clock::today());
+        if (through ? e.effectiveDate > *through : !added.empty())
+            break;
+        if (int(added.size()) == MaxQuarters)
+            throw UsageError(QStringLiteral("--through %1 would add more than %2 quarters; add at most %2 at a time")
+                                 .arg(dateMasked(*through))
+                                 .arg(MaxQuarters));
+        requireApproval(RateCheck::Check({ e.effectiveDate, e.leapYear, e.annualRate }), false);
+        db.exec(
+            QStringLiteral("INSERT INTO [Interest Rate] ([Effective Date],[Leap Year],[Interest Rate]) VALUES (?,?,?)"),
+            { dateIso(e.effectiveDate), e.leapYear ? 1 : 0, e.annualRate });
+        table.push_back(e);
+        added.push_back(e);
+    }
+    t.commit();
+    if (added.empty())
+        printOut(QStringLiteral("nothing to add: the table already has the quarter of ") + dateMasked(*through));
+    for (const RateEntry& e : added)
+        printOut(QStringLiteral("added ") + entryLine(e));
+    return Ok;
+}
+
+int cmdRatesImport(Context& c)
+{
+    QStringList a = c.args;
+    const bool force = takeFlag(a, QStringLiteral("--force"));
+    const bool dryRun = takeFlag(a, QStringLiteral("--dry-run"));
+    if (a.size() != 1)
+        throw UsageError(QStringLiteral("usage: rates import FILE.csv [--force] [--dry-run]"));
+    const QString text = readFile(a[0]);
+    Database db(c.dbPath);
+    const RateImport::Plan plan = RateImport::MakePlan(text, LoadRateTable(db));
+    if (!plan.refusals.isEmpty())
+        throw UsageError(RateImport::RefusedText(plan));
+    requireApproval({}, plan.confirmations, force);
+    for (const RateImport::Change& ch : plan.changes) {
+        if (ch.before)
+            printOut(QStringLiteral("changed %1 -> %2").arg(entryLine(*ch.before), entryLine(ch.entry)));
+        else
+            printOut(QStringLiteral("added ") + entryLine(ch.entry));
+    }
+    printOut(RateImport::Summary(plan));
+    if (!dryRun)
+        RateImport::Apply(db, plan);
     return Ok;
 }
 
@@ -94,8 +231,11 @@ int cmdRateLookup(Context& c)
     bool leap = false;
     double daily = LookUpDailyRate(t, d, leap);
     int next = DaysToNextRateChange(t, d);
-    printOut(QStringLiteral("daily=%1 leap=%2 next=%3").arg(formatMask(daily, QStringLiteral("0.000000000"))).arg(leap ? 1 : 0).arg(next));
+    printOut(QStringLiteral("daily=%1 leap=%2 next=%3")
+                 .arg(formatMask(daily, QStringLiteral("0.000000000")))
+                 .arg(leap ? 1 : 0)
+                 .arg(next));
     return Ok;
 }
 
-}  // namespace cli
+} // namespace cli

@@ -3,6 +3,9 @@
 
 #include "cli/Cli.h"
 #include "store/Database.h"
+#include "app/CommandLine.h"
+#include "app/DataLocations.h"
+#include "app/DatabaseFile.h"
 #include "app/Prompter.h"
 
 #include <QCoreApplication>
@@ -31,12 +34,17 @@ namespace {
 
 const char* kUsage =
     "usage: quillmark-cli [--db PATH|URI] COMMAND [ARGS]\n"
+    "       quillmark-cli --help | --version\n"
     "  PATH: an SQLite database file; URI: a PostgreSQL database, postgresql://[user@][host][:port]/dbname\n"
     "  (?host=/socket/folder for a Unix socket; passwords come from ~/.pgpass or the service file)\n"
     "commands:\n"
-    "  init [--rates CSV]                 create a new database file (or the tables in a server database)\n"
+    "  init [--rates CSV [--force]]       create a new database file (or the tables in a server database)\n"
     "  rates list                         list the interest rate table\n"
-    "  rates set DATE RATE [--leap 0|1]   set (or add) the rate of an effective date\n"
+    "  rates set DATE RATE [--leap 0|1] [--force]\n"
+    "                                     set (or add) the rate of an effective date\n"
+    "  rates add [--through DATE]         add the next quarter (or each quarter through DATE), rate 0\n"
+    "  rates import FILE.csv [--force] [--dry-run]\n"
+    "                                     add or change the rates a rate file gives\n"
     "  rate-lookup DATE                   daily rate, leap flag and days to the next change\n"
     "  compute CASE.json                  compute a new record\n"
     "  show SSN CODE                      print a record\n"
@@ -45,7 +53,21 @@ const char* kUsage =
     "  delete SSN CODE                    delete a record\n"
     "  report SSN CODE --pdf DIR          write the three reports as PDF files\n"
     "  batch FILE.csv [--pdf DIR] [--summary OUT.csv]  compute a group settlement\n"
-    "  copy --from DB --to DB [--append]  copy all records and the rate table into another database\n";
+    "  copy --from DB --to DB [--append]  copy all records and the rate table into another database\n"
+    "Without --db the command works on the database the desktop program opened\n"
+    "last, else on a writable kest.mdb beside the program, else on\n"
+    "$XDG_DATA_HOME/Quillmark/kest.mdb (~/.local/share/Quillmark/kest.mdb), made\n"
+    "on first use from the starter database (init creates that file itself).\n"
+    "Exit status: 0 done, 1 database or file error, 2 bad usage or a refused\n"
+    "entry, 3 an interest rate is missing, 4 the record is being edited on another\n"
+    "workstation. See quillmark-cli(1).\n";
+
+// The commands that change the database.
+bool writes(const QString& cmd)
+{
+    return cmd != QLatin1String("rates list") && cmd != QLatin1String("rate-lookup")
+        && cmd != QLatin1String("show") && cmd != QLatin1String("report");
+}
 
 }  // namespace
 
@@ -71,11 +93,11 @@ int main(int argc, char** argv)
     args.removeFirst();
 
     cli::Context ctx;
-    ctx.appDir = QCoreApplication::applicationDirPath();
-    ctx.dbPath = QDir(ctx.appDir).filePath(QStringLiteral("kest.mdb"));
+    const QString programDir = QCoreApplication::applicationDirPath();
+    ctx.appDir = QDir::cleanPath(DataLocations::ApplicationFilesFolder(programDir));
     if (!args.isEmpty() && args.first() == QLatin1String("--db")) {
         if (args.size() < 2) {
-            cli::printErr(QStringLiteral("--db needs a path"));
+            cli::printErr(QStringLiteral("--db needs a path or a postgresql:// URI"));
             return cli::BadInput;
         }
         ctx.dbPath = args[1];
@@ -85,10 +107,14 @@ int main(int argc, char** argv)
         std::fputs(kUsage, args.isEmpty() ? stderr : stdout);
         return args.isEmpty() ? cli::BadInput : cli::Ok;
     }
+    if (args.first() == QLatin1String("--version") || args.first() == QLatin1String("-v")) {
+        cli::printOut(CommandLine::VersionText(QStringLiteral("quillmark-cli")));
+        return cli::Ok;
+    }
     QString cmd = args.takeFirst();
     if (cmd == QLatin1String("rates")) {
         if (args.isEmpty()) {
-            cli::printErr(QStringLiteral("rates needs list or set"));
+            cli::printErr(QStringLiteral("rates needs list, set, add or import"));
             return cli::BadInput;
         }
         cmd += QLatin1Char(' ') + args.takeFirst();
@@ -99,6 +125,8 @@ int main(int argc, char** argv)
         {QStringLiteral("init"), cli::cmdInit},
         {QStringLiteral("rates list"), cli::cmdRatesList},
         {QStringLiteral("rates set"), cli::cmdRatesSet},
+        {QStringLiteral("rates add"), cli::cmdRatesAdd},
+        {QStringLiteral("rates import"), cli::cmdRatesImport},
         {QStringLiteral("rate-lookup"), cli::cmdRateLookup},
         {QStringLiteral("compute"), cli::cmdCompute},
         {QStringLiteral("show"), cli::cmdShow},
@@ -114,6 +142,34 @@ int main(int argc, char** argv)
         cli::printErr(QStringLiteral("unknown command: ") + cmd);
         std::fputs(kUsage, stderr);
         return cli::BadInput;
+    }
+    try {
+        if (cmd == QLatin1String("copy")) {
+            // names its two databases itself
+        } else if (ctx.dbPath.isEmpty() && cmd == QLatin1String("init")) {
+            ctx.dbPath = QDir(DataLocations::UserDataFolder()).filePath(DataLocations::DatabaseFileName);
+            QDir().mkpath(DataLocations::UserDataFolder());
+        } else if (ctx.dbPath.isEmpty()) {
+            const DataLocations::Choice choice
+                = DataLocations::ChooseDatabase({ QString(), programDir, DataLocations::UserDataFolder() });
+            for (const QString& notice : choice.notices)
+                cli::printErr(notice);
+            ctx.dbPath = choice.path;
+        }
+        if (cmd != QLatin1String("init") && cmd != QLatin1String("copy")) {
+            const QString problem = DatabaseFile::Problem(ctx.dbPath);
+            if (!problem.isEmpty()) {
+                cli::printErr(problem);
+                return cli::DbFailure;
+            }
+            if (writes(cmd) && DatabaseFile::IsReadOnly(ctx.dbPath)) {
+                cli::printErr(DatabaseFile::ReadOnlyText(ctx.dbPath));
+                return cli::DbFailure;
+            }
+        }
+    } catch (const DbError& e) {
+        cli::printErr(e.msg);
+        return cli::DbFailure;
     }
     try {
         return it->second(ctx);

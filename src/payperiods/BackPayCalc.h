@@ -12,10 +12,20 @@
 //
 // The screen mirrors the texts and states (onChanged) and forwards events.
 // Each action that writes runs in one transaction: when it fails, the
-// database, the row set and the application state are as before it.
+// database, the row set and the application state are as before it, except
+// for interest rates the clerk entered on the rate screen while it waited:
+// those stay stored.
+//
+// The computations (BackPayAccrual.cpp) read the record's periods as typed
+// values (PayRecord.h), let the accrual engine (AccrualEngine.h) work out the
+// steps, and store the steps as report rows and the result in the row. Box
+// texts are what the screen shows: the "0.00" rounding of an amount box on
+// display changes no stored value.
 
 #include "app/AppState.h"
 #include "app/Prompter.h"
+#include "payperiods/AccrualEngine.h"
+#include "payperiods/PayRecord.h"
 #include "store/Database.h"
 #include "store/RowSet.h"
 
@@ -24,42 +34,62 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
-// Positions of the 22 columns of the row set.
-namespace BackPayCol {
+// The bound boxes txtBackPayCalc(0..17) of the pay period screen.
+namespace Box
+{
 enum {
-    SSN = 0, LastFirstName, PayPeriod, Starts, Ends, PayDate, TotGrossPaid, CorrectedTotGross,
-    GrossBackPayOwed, AdjGrossBackPay, IntRate, CumIntOwed, LeapYr, NoDaysPerPayPeriod,
-    DayBackPayStops, PayFactor, MName, Agency, Note, SSNId, CumAdjGross, TotalOwed, Count
+    PayPeriod = 0,
+    Starts,
+    Ends,
+    PayDate,
+    A,
+    B,
+    C,
+    D,
+    IntRate,
+    CumIntOwed,
+    LeapYr,
+    StopDate,
+    Days,
+    MName,
+    Agency,
+    Note,
+    TotalOwed,
+    CumAdjGross,
+    Count
 };
 }
 
-// Column of each bound box txtBackPayCalc(0..17).
-extern const std::array<int, 18> kFieldColumn;
-// The 22 columns of [Back Pay] in row set order, with their types.
-const std::vector<ColumnSpec>& BackPayColumns();
+// Column of each bound box.
+extern const std::array<int, Box::Count> kFieldColumn;
 
-class BackPayCalc {
-public:
-    BackPayCalc(AppState& state, Prompter& prompter);
-    ~BackPayCalc();
-
-    // ---- what the screen mirrors -------------------------------------------
-    std::array<QString, 18> txtBackPayCalc;
+// What the screen mirrors: the texts of the bound boxes and the states of
+// the controls.
+struct BackPayView {
+    std::array<QString, Box::Count> txtBackPayCalc;
     QString txtOutsideEarningsFactor;
     QString lblSSN, lblSSNID, lblIdentifyName, lblMidName;
     QString lblBeginDate, lblEndDate;
     bool cmdAccrualEnabled = false;
     bool cmdBackEnabled = false;
     bool cmdNextPayPeriodEnabled = true;
-    bool dateButtonsEnabled = true;      // cmdBeginDate, cmdEndDate, cmdPayDate
-    bool navigatorVisible = false;       // Data1 "Review Records"
+    bool dateButtonsEnabled = true; // cmdBeginDate, cmdEndDate, cmdPayDate
+    bool navigatorVisible = false; // Data1 "Review Records"
     QString cmdFinalPayPeriodCaption;
     QString cmdRtnMainMenuCaption;
-    bool identificationSaveEnabled = false;  // frmIDINFO's hidden Save
+    bool identificationSaveEnabled = false; // frmIDINFO's hidden Save
     QDate PeriodStartDate;
     bool AmountsChanged = false;
-    bool deleted = false;                // the record was deleted: nothing more is written
+    bool deleted = false; // the record was deleted: nothing more is written
+};
+
+class BackPayCalc : public BackPayView
+{
+public:
+    BackPayCalc(AppState& state, Prompter& prompter);
+    ~BackPayCalc();
 
     // Called after every change of a text or state the screen shows.
     std::function<void()> onChanged;
@@ -71,13 +101,13 @@ public:
     void load();
     // The activation steps (Form_Activate).
     void activate();
-    // A text typed or put into box i (0..17) of txtBackPayCalc: a pending
-    // change of the current row; runs the change rules unless ResetInProgress.
+    // A text typed or put into box i of txtBackPayCalc: a pending change of
+    // the current row; runs the change rules unless ResetInProgress.
     void setField(int i, const QString& text);
     void setFactorBox(const QString& text);
     // A key typed into an amount box or the factor box.
     void keyTyped() { AmountsChanged = true; }
-    // LostFocus of A (4) or B (5): "0.00" formatting.
+    // LostFocus of A or B: a text the clerk typed is taken to cents ("0.00").
     void leaveAmount(int i);
 
     // Navigator (edit mode): the current row moves; pending changes are written.
@@ -88,13 +118,14 @@ public:
     int position() const;
     int rowCount() const;
 
-    // Buttons. Each returns when the action is over.
-    bool addNewPayPeriod();             // "Add New Pay Period"
-    bool finalPayPeriod();              // "This is Final Pay Period " / "Recalculate Interest"
-    bool accrualDate();                 // "&Accrual Date"
+    // Buttons. Each returns when the action is over; false when it was
+    // refused (the messages said why) and nothing of it was stored.
+    bool addNewPayPeriod(); // "Add New Pay Period"
+    bool finalPayPeriod(); // "This is Final Pay Period " / "Recalculate Interest"
+    bool accrualDate(); // "&Accrual Date"
     enum class Exit { Stayed, Left };
-    Exit returnToMainMenu();            // cmdRtnMainMenu and the close box
-    Exit deleteRecord();                // "Delete Record"
+    Exit returnToMainMenu(); // cmdRtnMainMenu and the close box
+    Exit deleteRecord(); // "Delete Record"
     // Unloads: writes what is pending unless the record was deleted.
     void unload();
 
@@ -110,12 +141,14 @@ public:
     void saveFromIdentification();
 
     // ---- computations (public operations of the screen) --------------------
+    // The latest period of a new record (the current, last row).
     void CalcInterest();
+    // Row p of a record being recalculated (the current row).
     void ReCalcInterest(int p);
+    // The final accrual of a new record, from the last pay date to the stop date.
     void PrepareFinalAccrual();
     void CalcFinalAccrual();
     void ShowFinalAccrualDates(bool notLast);
-    void WriteReportRow();
     // Rebuilds PayPeriodRows from the row set; the first row becomes current.
     void LoadPayPeriodRows();
 
@@ -124,46 +157,90 @@ public:
 
 private:
     struct Snapshot;
-    template <class F> bool action(F&& body);
+    struct AccrualPlan;
+    enum class Kind { Period, Recalc, Final };
+    // Thrown inside an action: the action is undone and the message shown.
+    struct Refusal {
+        Message message;
+    };
+    bool runAction(const std::function<bool()>& body);
+    bool runActionOnce(const std::function<bool()>& body);
     void beginFirstPayPeriod();
+    void claimRecordCode();
+    void fillNewPeriod(const QDate& start);
     void runActivationSteps();
-    void accrue(double T, double D, const QDate& start, int days, int16_t next, bool recalc);
-    void showRateScreenAndReload(const QString& text);
-    // The rate of the next step of a split accrual, looked up at `at`: sets
-    // the step's days and what remains (remaining -1 after the last step).
-    // False when no rate covers the date.
-    bool takeNextStep(const QDate& at, int& remaining, int& stepDays, int16_t& next);
+    void recalculateAll();
+    void deleteStoredRecord();
+    Accrual::Result accrue(Kind kind, const Accrual::Request& r);
+    void storeAccrual(const AccrualPlan& plan, const Accrual::Result& res);
+    double carryTotals(int row, const Period& cur);
+    void keepTypedRates();
     void LoadPayPeriodRowsFull();
     void runChangeRules(int i);
+    double amountOf(int box) const;
+    void showRounded(int box);
     void loadTextsFromRow();
-    void flush();                 // bound texts -> pending values of the row set
-    void writeRow();              // flush + write
+    void flush(); // bound texts -> pending values of the row set
+    void writeRow(); // flush + write
     void requeryCached();
     void rebuildRow(int row);
-    void appendOrRebuildWritten(int row);
     void reposition();
     void changed();
-    int16_t nextChange(const QDate& d);
-    double lookUp(const QDate& d);
-    void lookUpUntilFound(const QDate& d);
     QString f(int i) const { return txtBackPayCalc[i]; }
     void set(int i, const QString& t);
-    double num(int i) const;
     QDate dateOf(int i) const;
     bool checkEntries(bool finalButton);
+
+    // Which box texts differ from the current row's stored values.
+    struct Binding {
+        std::array<bool, Box::Count> dirty {};
+        std::array<bool, Box::Count> shownRounded {}; // display-only rounding
+        bool factorDirty = false;
+        bool labelsDirty = false;
+    };
 
     AppState& s;
     Prompter& m_prompter;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<RowSet> m_rows;
-    std::array<bool, 18> m_dirty{};
-    bool m_factorDirty = false;
-    bool m_labelsDirty = false;
-    int m_changeDepth = 0;
+    Binding m_bind;
+    bool m_inRules = false;
+    bool m_ratesTyped = false;
+    RateTable m_typedRates;
 };
 
 // Message texts shared with the screens and tests.
-namespace Msg {
+namespace Msg
+{
 extern const QString IncompleteRateTitle;
 extern const QString M1, M2, M3;
-}
+extern const QString InvalidEntryTitle;
+extern const QString AmountsNotNumbers, AmountsNegative, AmountsTooLarge, AmountTooLarge;
+} // namespace Msg
+
+// Captions of the screen's buttons.
+namespace BackPayText
+{
+extern const QString CancelCaption, SaveCaption, SaveCaptionAfterNew, FinalCaption, RecalcCaption;
+// Masks of the amounts: nine decimals (the change rules and the computations),
+// the factor box, and cents (the amount boxes).
+extern const QString NineDecimalMask, FactorMask, CentsMask;
+} // namespace BackPayText
+
+// The message that refuses an amount A or B (not a finite number, negative,
+// beyond the largest amount), or an empty text when it is accepted.
+QString AmountRefusal(std::optional<double> amount);
+
+// The busy pointer for the length of a scope (the prompter counts nested
+// calls, so every true needs its false).
+struct BusyPointer {
+    Prompter& p;
+    explicit BusyPointer(Prompter& pr)
+        : p(pr)
+    {
+        p.setBusy(true);
+    }
+    ~BusyPointer() { p.setBusy(false); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};

@@ -1,6 +1,6 @@
 #pragma once
 // The formatted snapshot of a record's pay period rows: 12 text columns per
-// row, shown by the grid and read by the interest computations.
+// row, shown by the grid (the computations read the typed rows, PayRecord.h).
 //
 //  0 Pay Period  (as stored)          6 Gross Back Pay Owed "#,##0.00#######"
 //  1 Starts      "MM/DD/YYYY"         7 Adj Gross Back Pay  "#,##0.00#######"

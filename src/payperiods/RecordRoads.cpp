@@ -8,44 +8,63 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-namespace {
-
-// Messages shown since `from`.
-std::vector<Message> since(const ScriptedPrompter* sp, size_t from)
+namespace
 {
-    if (!sp)
-        return {};
-    return std::vector<Message>(sp->messages.begin() + std::min(from, sp->messages.size()), sp->messages.end());
-}
 
-size_t messageCount(Prompter& p)
+// The road's door to the user: every message passes to the caller's prompter
+// and is kept, so that a refusal can say why; the date picker answers with
+// the road's own date when it has one.
+class RoadPrompter : public Prompter
 {
-    auto* sp = dynamic_cast<ScriptedPrompter*>(&p);
-    return sp ? sp->messages.size() : 0;
-}
+public:
+    explicit RoadPrompter(Prompter& inner)
+        : m_inner(inner)
+    {
+    }
+    MsgAnswer message(const Message& m) override
+    {
+        messages.push_back(m);
+        return m_inner.message(m);
+    }
+    QDate pickDate(const QDate& date) override
+    {
+        if (pickedDate) {
+            const QDate d = *pickedDate;
+            pickedDate.reset();
+            return d;
+        }
+        return m_inner.pickDate(date);
+    }
+    void showRateScreen() override { m_inner.showRateScreen(); }
+    QString openFile(const QString& filter, const QString& title = QString()) override
+    {
+        return m_inner.openFile(filter, title);
+    }
+    QString saveFile(const QString& filter, const QString& title) override { return m_inner.saveFile(filter, title); }
+    bool startProgram(const QString& program, const QStringList& args) override
+    {
+        return m_inner.startProgram(program, args);
+    }
+    void setBusy(bool busy) override { m_inner.setBusy(busy); }
+    void beep() override { m_inner.beep(); }
 
-[[noreturn]] void refuse(Prompter& p, size_t from)
-{
-    throw RoadRefused{since(dynamic_cast<ScriptedPrompter*>(&p), from)};
-}
+    [[noreturn]] void refuse() const { throw RoadRefused { messages }; }
 
-// A missing rate that the road went on without (a pay period left without
-// results) leaves the record incomplete: the road is abandoned.
-void failOnMissingRate(Prompter& p, size_t from)
-{
-    for (const Message& m : since(dynamic_cast<ScriptedPrompter*>(&p), from))
-        if (m.title == Msg::IncompleteRateTitle && m.text == Msg::M1)
-            throw MissingRateAbort{m.text};
-}
+    std::vector<Message> messages;
+    std::optional<QDate> pickedDate;
 
-void leave(AppState& s, BackPayCalc& calc, Prompter& p, size_t from)
+private:
+    Prompter& m_inner;
+};
+
+void leave(AppState& s, BackPayCalc& calc, RoadPrompter& p)
 {
     if (calc.returnToMainMenu() != BackPayCalc::Exit::Left)
-        refuse(p, from);
+        p.refuse();
     ResetAppState(s, [&] { calc.unload(); });
 }
 
-void openForEdit(AppState& s, Prompter& p, BackPayCalc& calc, const QString& ssn, const QString& code, size_t from)
+void openForEdit(AppState& s, RoadPrompter& p, BackPayCalc& calc, const QString& ssn, const QString& code)
 {
     ResetAppState(s);
     s.PrintMode = false;
@@ -55,15 +74,15 @@ void openForEdit(AppState& s, Prompter& p, BackPayCalc& calc, const QString& ssn
     s.CurrentSSNId.clear();
     calc.load();
     if (!calc.openRecord(ssn, code))
-        refuse(p, from);
+        p.refuse();
     calc.activate();
 }
 
-}  // namespace
+} // namespace
 
-QString RunNewRecord(AppState& s, Prompter& p, const NewRecordCase& c)
+QString RunNewRecord(AppState& s, Prompter& prompter, const NewRecordCase& c)
 {
-    const size_t from = messageCount(p);
+    RoadPrompter p(prompter);
     Database db(s.DatabasePath);
     Transaction t(db);
     // A piece of work starts from the main menu, after the last one was reset.
@@ -72,9 +91,11 @@ QString RunNewRecord(AppState& s, Prompter& p, const NewRecordCase& c)
     s.NewRecordMode = true;
     s.PayScreenInitialised = false;
     if (!IdentificationForward(s, p, c.id))
-        refuse(p, from);
+        p.refuse();
     if (!ValidateGeneralInput(s, p, c.general))
-        refuse(p, from);
+        p.refuse();
+    if (c.periods.empty())
+        p.refuse();
     BackPayCalc calc(s, p);
     if (c.hasOutsideEarnings)
         TakeOutsideEarningsFactor(s, OutsideEarningsFactorText(c.totalGrossBackPayOwed, c.totalOutsideEarnings));
@@ -85,70 +106,66 @@ QString RunNewRecord(AppState& s, Prompter& p, const NewRecordCase& c)
     const QString code = s.CurrentSSNId;
     for (size_t i = 0; i < c.periods.size(); ++i) {
         calc.keyTyped();
-        calc.setField(4, c.periods[i].first);
-        calc.leaveAmount(4);
+        calc.setField(Box::A, c.periods[i].first);
+        calc.leaveAmount(Box::A);
         calc.keyTyped();
-        calc.setField(5, c.periods[i].second);
-        calc.leaveAmount(5);
+        calc.setField(Box::B, c.periods[i].second);
+        calc.leaveAmount(Box::B);
         bool ok = i + 1 < c.periods.size() ? calc.addNewPayPeriod() : calc.finalPayPeriod();
         if (!ok)
-            refuse(p, from);
+            p.refuse();
     }
-    if (c.periods.empty())
-        refuse(p, from);
-    leave(s, calc, p, from);
-    failOnMissingRate(p, from);
+    leave(s, calc, p);
     t.commit();
     return code;
 }
 
-void RunRecalc(AppState& s, Prompter& p, const QString& ssn, const QString& code, std::optional<QDate> stopDate)
+void RunRecalc(AppState& s, Prompter& prompter, const QString& ssn, const QString& code, std::optional<QDate> stopDate)
 {
-    const size_t from = messageCount(p);
+    RoadPrompter p(prompter);
     Database db(s.DatabasePath);
     Transaction t(db);
     BackPayCalc calc(s, p);
-    openForEdit(s, p, calc, ssn, code, from);
+    openForEdit(s, p, calc, ssn, code);
     if (stopDate) {
         calc.moveLast();
-        if (auto* sp = dynamic_cast<ScriptedPrompter*>(&p))
-            sp->dates.push_back(*stopDate);
+        p.pickedDate = *stopDate;
         if (!calc.accrualDate())
-            refuse(p, from);
+            p.refuse();
     }
     if (!calc.finalPayPeriod())
-        refuse(p, from);
-    leave(s, calc, p, from);
+        p.refuse();
+    leave(s, calc, p);
     t.commit();
 }
 
-void RunFactor(AppState& s, Prompter& p, const QString& ssn, const QString& code, const QString& gross,
-               const QString& outside)
+void RunFactor(AppState& s, Prompter& prompter, const QString& ssn, const QString& code, const QString& gross,
+    const QString& outside)
 {
-    const size_t from = messageCount(p);
+    RoadPrompter p(prompter);
     Database db(s.DatabasePath);
     Transaction t(db);
     BackPayCalc calc(s, p);
-    openForEdit(s, p, calc, ssn, code, from);
+    openForEdit(s, p, calc, ssn, code);
     calc.moveFirst();
     if (!calc.cmdBackEnabled)
-        refuse(p, from);
+        p.refuse();
     TakeOutsideEarningsFactor(s, OutsideEarningsFactorText(gross, outside));
     calc.activate();
     calc.applyOutsideEarningsFactor();
-    leave(s, calc, p, from);
+    leave(s, calc, p);
     t.commit();
 }
 
-void RunDelete(AppState& s, Prompter& p, const QString& ssn, const QString& code)
+void RunDelete(AppState& s, Prompter& prompter, const QString& ssn, const QString& code)
 {
-    const size_t from = messageCount(p);
+    RoadPrompter p(prompter);
     Database db(s.DatabasePath);
     Transaction t(db);
     BackPayCalc calc(s, p);
-    openForEdit(s, p, calc, ssn, code, from);
+    openForEdit(s, p, calc, ssn, code);
     if (calc.deleteRecord() != BackPayCalc::Exit::Left)
-        refuse(p, from);
+        p.refuse();
     ResetAppState(s, [&] { calc.unload(); });
     t.commit();
 }
@@ -156,11 +173,12 @@ void RunDelete(AppState& s, Prompter& p, const QString& ssn, const QString& code
 bool RecordExists(const QString& databasePath, const QString& ssn, const QString& code)
 {
     Database db(databasePath);
-    auto r = db.rows(QStringLiteral("SELECT count(*) FROM [Back Pay] WHERE [SSN]=? AND [SSNId]=?"), {ssn, code});
+    auto r = db.rows(QStringLiteral("SELECT count(*) FROM [Back Pay] WHERE [SSN]=? AND [SSNId]=?"), { ssn, code });
     return !r.empty() && r[0][0].toInt() > 0;
 }
 
-namespace {
+namespace
+{
 
 QJsonArray tableRows(Database& db, const QString& sql, const QVariantList& params)
 {
@@ -175,7 +193,9 @@ QJsonArray tableRows(Database& db, const QString& sql, const QVariantList& param
                 o.insert(name, QJsonValue::Null);
                 continue;
             }
-            const QDate d = v.typeId() == QMetaType::QString ? fromIso(v.toString()) : QDate();
+            const QDate d = v.typeId() == QMetaType::QDate ? v.toDate()
+                : v.typeId() == QMetaType::QString       ? fromIso(v.toString())
+                                                         : QDate();
             const bool dateColumn = name == QLatin1String("Starts") || name == QLatin1String("Ends")
                 || name == QLatin1String("Pay Date") || name == QLatin1String("Day Back Pay Stops");
             if (dateColumn && d.isValid())
@@ -192,10 +212,10 @@ QJsonArray tableRows(Database& db, const QString& sql, const QVariantList& param
     return out;
 }
 
-}  // namespace
+} // namespace
 
-QJsonObject RecordJson(const QString& databasePath, const QString& ssn, const QString& code,
-                       const std::vector<Message>& messages)
+QJsonObject RecordJson(
+    const QString& databasePath, const QString& ssn, const QString& code, const std::vector<Message>& messages)
 {
     Database db(databasePath);
     QJsonObject o;
@@ -205,19 +225,19 @@ QJsonObject RecordJson(const QString& databasePath, const QString& ssn, const QS
     for (const ColumnSpec& c : BackPayColumns())
         bp << QLatin1Char('[') + c.name + QLatin1Char(']');
     o.insert(QStringLiteral("backPay"),
-             tableRows(db,
-                       QStringLiteral("SELECT ") + bp.join(QLatin1Char(','))
-                           + QStringLiteral(" FROM [Back Pay] WHERE [SSN]=? AND [SSNId]=? ORDER BY [Pay Period],rowid"),
-                       {ssn, code}));
+        tableRows(db,
+            QStringLiteral("SELECT ") + bp.join(QLatin1Char(','))
+                + QStringLiteral(" FROM [Back Pay] WHERE [SSN]=? AND [SSNId]=? ORDER BY [Pay Period],rowid"),
+            { ssn, code }));
     o.insert(QStringLiteral("report"),
-             tableRows(db,
-                       QStringLiteral("SELECT [SSN],[SSNId],[lastfirstname],[mName],[Agency],[Pay Period],[Starts],"
-                                      "[Ends],[Pay Date],[Tot Gross Paid],[Corrected Tot Gross],[Gross Back Pay Owed],"
-                                      "[Cum Act Gross],[Adj Gross Back Pay],[Int Rate],[Cum Int Owed],[Leap Yr],"
-                                      "[No Days Per Pay Period],[Day Back Pay Stops],[Pay Factor],[Total Owed],"
-                                      "[BackPay],[Cum Gross Back Pay Owed],[No Days Calc],[GrossBackPay],[Note] "
-                                      "FROM [Report] WHERE [SSN]=? AND [SSNId]=? ORDER BY rowid"),
-                       {ssn, code}));
+        tableRows(db,
+            QStringLiteral("SELECT [SSN],[SSNId],[lastfirstname],[mName],[Agency],[Pay Period],[Starts],"
+                           "[Ends],[Pay Date],[Tot Gross Paid],[Corrected Tot Gross],[Gross Back Pay Owed],"
+                           "[Cum Act Gross],[Adj Gross Back Pay],[Int Rate],[Cum Int Owed],[Leap Yr],"
+                           "[No Days Per Pay Period],[Day Back Pay Stops],[Pay Factor],[Total Owed],"
+                           "[BackPay],[Cum Gross Back Pay Owed],[No Days Calc],[GrossBackPay],[Note] "
+                           "FROM [Report] WHERE [SSN]=? AND [SSNId]=? ORDER BY rowid"),
+            { ssn, code }));
     QJsonArray msgs;
     for (const Message& m : messages) {
         QJsonObject mo;

@@ -25,14 +25,19 @@ struct NewRecordCase {
     GeneralInput general;
     bool hasOutsideEarnings = false;
     QString totalGrossBackPayOwed, totalOutsideEarnings;
-    std::vector<std::pair<QString, QString>> periods;  // typed A and B
+    std::vector<std::pair<QString, QString>> periods; // typed A and B
 };
 
 // identification Forward, general input (Yes with the outside earnings
 // entries, or No), the pay period screen's first activation, A and B typed and
 // left for each period, Add New Pay Period for each but the last, This is
 // Final Pay Period on the last, Save & Return. Returns the new record's code.
-// A missing interest rate throws MissingRateAbort (nothing stored).
+//
+// Every road ends in one of three ways: it returns (completed); it throws
+// RoadRefused with the messages shown on the way (refused: an entry check,
+// an amount beyond the record's limits); or the prompter throws
+// MissingRateAbort because a rate is missing and it cannot show the rate
+// screen. Nothing is stored unless the road completed.
 QString RunNewRecord(AppState& s, Prompter& p, const NewRecordCase& c);
 
 // Opens the record as the search does; Accrual Date with `stopDate` when
@@ -40,8 +45,8 @@ QString RunNewRecord(AppState& s, Prompter& p, const NewRecordCase& c);
 void RunRecalc(AppState& s, Prompter& p, const QString& ssn, const QString& code, std::optional<QDate> stopDate);
 // Opens the record; "<< Back" on the first row; the two totals typed on the
 // outside earnings screen; Forward; Save & Return.
-void RunFactor(AppState& s, Prompter& p, const QString& ssn, const QString& code, const QString& gross,
-               const QString& outside);
+void RunFactor(
+    AppState& s, Prompter& p, const QString& ssn, const QString& code, const QString& gross, const QString& outside);
 // Opens the record and deletes it (Delete Record, Yes).
 void RunDelete(AppState& s, Prompter& p, const QString& ssn, const QString& code);
 
@@ -50,5 +55,5 @@ bool RecordExists(const QString& databasePath, const QString& ssn, const QString
 
 // The record as one JSON object: ssn, code, backPay rows (Pay Period order,
 // keyed by column name), report rows (in the order written), messages.
-QJsonObject RecordJson(const QString& databasePath, const QString& ssn, const QString& code,
-                       const std::vector<Message>& messages);
+QJsonObject RecordJson(
+    const QString& databasePath, const QString& ssn, const QString& code, const std::vector<Message>& messages);

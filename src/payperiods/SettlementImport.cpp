@@ -176,10 +176,14 @@ SettlementSummary ImportSettlement(
 namespace
 {
 
-// Amounts to the cent, half away from zero, as the mask "0.00" rounds.
+// Amounts to the cent, half away from zero, as the mask "0.00" rounds. A
+// stored value no record can hold (not finite, or beyond any amount) counts 0.
 qint64 cents(double v)
 {
-    return qint64(std::llround(readLeadingNumber(formatMask(v, QStringLiteral("0.00"))) * 100.0));
+    const double c = readLeadingNumber(formatMask(v, QStringLiteral("0.00"))) * 100.0;
+    if (!std::isfinite(c) || std::fabs(c) > 1e15)
+        return 0;
+    return qint64(std::llround(c));
 }
 
 QString centsText(qint64 c)

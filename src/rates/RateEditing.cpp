@@ -2,9 +2,11 @@
 
 #include "common/DateText.h"
 #include "common/Numbers.h"
+#include "rates/RateCoverage.h"
 #include "store/Database.h"
 #include "store/RowSet.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace RateScreen
@@ -137,6 +139,84 @@ QStringList SaveEdits(RowSet& rows, Edits& edits)
     }
     edits = left;
     return errors;
+}
+
+namespace
+{
+
+RateTable StoredRows(const RowSet& rows)
+{
+    RateTable t;
+    for (int i = 0; i < rows.count(); ++i) {
+        RateEntry e;
+        e.effectiveDate = rows.stored(i, EffectiveDate).toDate();
+        if (!e.effectiveDate.isValid())
+            continue;
+        e.leapYear = rows.stored(i, LeapYear).toBool();
+        e.annualRate = rows.stored(i, InterestRate).toDouble();
+        t.push_back(e);
+    }
+    return t;
+}
+
+} // namespace
+
+RateCheck::Findings CheckEdits(const RowSet& rows, const Edits& edits)
+{
+    RateCheck::Findings out;
+    if (edits.empty() || !rows.hasCurrent())
+        return out;
+    RateCheck::Proposed row;
+    row.checkRate = false;
+    if (edits.interestRate && !edits.interestRate->trimmed().isEmpty()) {
+        RateCheck::RateReading r = RateCheck::ReadRate(*edits.interestRate);
+        if (r.refusal)
+            out.push_back(*r.refusal);
+        else if (r.value) {
+            row.rate = *r.value;
+            row.checkRate = true;
+        }
+    }
+    row.date = rows.value(EffectiveDate).toDate();
+    row.checkDate = false;
+    if (edits.effectiveDate) {
+        auto d = readDate(*edits.effectiveDate);
+        row.date = d ? *d : QDate();
+        row.checkDate = d.has_value();
+    }
+    row.leapYear = edits.leapYear ? *edits.leapYear : rows.value(LeapYear).toBool();
+    row.checkLeap = edits.effectiveDate || edits.leapYear;
+    for (int i = 0; row.checkDate && i < rows.count(); ++i)
+        if (i != rows.position() && rows.stored(i, EffectiveDate).toDate() == row.date)
+            row.dateTaken = true;
+    const RateCheck::Findings more = RateCheck::Check(row);
+    out.insert(out.end(), more.begin(), more.end());
+    std::stable_partition(out.begin(), out.end(), [](const RateCheck::Finding& f) { return f.refusal; });
+    return out;
+}
+
+void AddQuarter(RowSet& rows, const QDate& today)
+{
+    const RateEntry e = RateCoverage::NextQuarter(StoredRows(rows), today);
+    rows.beginNew();
+    rows.setValue(EffectiveDate, e.effectiveDate);
+    rows.setValue(LeapYear, e.leapYear);
+    rows.setValue(InterestRate, e.annualRate);
+    try {
+        rows.write();
+    } catch (const DbError&) {
+        rows.discardPending();
+        rows.moveLast();
+        throw;
+    }
+    rows.moveTo(rows.count() - 1);
+}
+
+QString AddQuarterQuestion(const RowSet& rows, const QDate& today)
+{
+    const RateEntry e = RateCoverage::NextQuarter(StoredRows(rows), today);
+    return QStringLiteral("This is the last row. Add a row for the next quarter, beginning %1?")
+        .arg(dateMasked(e.effectiveDate));
 }
 
 } // namespace RateScreen

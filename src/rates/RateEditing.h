@@ -4,6 +4,9 @@
 // shows, and the conversion of what the user typed into the value the
 // column holds. The screens (frmInterestRate, frmDataGrid) only mirror it.
 
+#include "rates/RateChecks.h"
+
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -66,5 +69,20 @@ struct Edits {
 // stored; the result holds their messages (empty: all stored). A write that
 // the database refuses stores nothing of the row and reports its message.
 QStringList SaveEdits(RowSet& rows, Edits& edits);
+
+// The checks on the edits of the current row before anything of it is
+// written (RateChecks.h): only the values the user changed are checked, the
+// flag whenever the date or the flag changed; a date another stored row
+// holds is refused. Refusals come first. A text that is no number or no date
+// gives no finding here: SaveEdits reports it as a data error.
+RateCheck::Findings CheckEdits(const RowSet& rows, const Edits& edits);
+
+// Appends the row of the next quarter (RateCoverage::NextQuarter over the
+// stored rows; `today` serves an empty table) and makes it the current row.
+// What is pending must have been written. Throws DbError when the table
+// refuses the row.
+void AddQuarter(RowSet& rows, const QDate& today);
+// The question when the user moves past the last row.
+QString AddQuarterQuestion(const RowSet& rows, const QDate& today);
 
 } // namespace RateScreen

@@ -1,7 +1,9 @@
 #include "rates/frmInterestRate.h"
 
 #include "app/AppState.h"
+#include "app/Clock.h"
 #include "app/Prompter.h"
+#include "app/QtPrompter.h"
 #include "rates/RateGridModel.h"
 #include "rates/frmDataGrid.h"
 #include "store/Database.h"
@@ -15,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
@@ -86,6 +87,10 @@ frmInterestRate::frmInterestRate(const QString& databasePath, Prompter* prompter
     fields->addWidget(cmdGrid, 0, 2);
     fields->setColumnMinimumWidth(1, 140);
 
+    cmdNewQuarter = new QPushButton(QStringLiteral("&New Quarter"), this);
+    cmdNewQuarter->setObjectName(QStringLiteral("cmdNewQuarter"));
+    cmdNewQuarter->setAutoDefault(false);
+
     // Data1: the navigator bar along the bottom.
     auto* bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("Data1"));
@@ -107,10 +112,14 @@ frmInterestRate::frmInterestRate(const QString& databasePath, Prompter* prompter
     nav->addWidget(cmdNext);
     nav->addWidget(cmdLast);
 
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(bar, 1);
+    bottom->addWidget(cmdNewQuarter);
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addSpacing(6);
-    layout->addWidget(bar);
+    layout->addLayout(bottom);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(txtFields0, &QLineEdit::textEdited, this, [this](const QString& t) { m_edits.effectiveDate = t; });
@@ -118,9 +127,15 @@ frmInterestRate::frmInterestRate(const QString& databasePath, Prompter* prompter
     connect(chkFields, &QCheckBox::clicked, this, [this](bool on) { m_edits.leapYear = on; });
     connect(cmdFirst, &QToolButton::clicked, this, [this] { navigate(&RowSet::moveFirst); });
     connect(cmdPrevious, &QToolButton::clicked, this, [this] { navigate(&RowSet::movePrevious); });
-    connect(cmdNext, &QToolButton::clicked, this, [this] { navigate(&RowSet::moveNext); });
+    connect(cmdNext, &QToolButton::clicked, this, &frmInterestRate::nextOrAddQuarter);
     connect(cmdLast, &QToolButton::clicked, this, [this] { navigate(&RowSet::moveLast); });
     connect(cmdGrid, &QPushButton::clicked, this, &frmInterestRate::showGrid);
+    connect(cmdNewQuarter, &QPushButton::clicked, this, &frmInterestRate::addQuarter);
+
+    if (!m_prompter) {
+        m_ownPrompter = std::make_unique<QtPrompter>();
+        m_prompter = m_ownPrompter.get();
+    }
 
     // Load: point the data source at the database.
     m_db = std::make_unique<Database>(databasePath);
@@ -179,6 +194,28 @@ void frmInterestRate::showRow()
 
 bool frmInterestRate::saveEdits()
 {
+    return checkEdits() && writeEdits();
+}
+
+bool frmInterestRate::checkEdits()
+{
+    const RateCheck::Findings findings = RateScreen::CheckEdits(*m_rows, m_edits);
+    if (findings.empty() || RateCheck::Approve(*m_prompter, findings))
+        return true;
+    // The cursor goes to the first value in question, its text kept.
+    QWidget* field = txtFields1;
+    if (findings.front().subject == RateCheck::Subject::EffectiveDate)
+        field = txtFields0;
+    else if (findings.front().subject == RateCheck::Subject::LeapYear)
+        field = chkFields;
+    field->setFocus();
+    if (auto* box = qobject_cast<QLineEdit*>(field))
+        box->selectAll();
+    return false;
+}
+
+bool frmInterestRate::writeEdits()
+{
     if (m_edits.empty())
         return true;
     QStringList errors;
@@ -200,13 +237,8 @@ bool frmInterestRate::saveEdits()
 
 void frmInterestRate::dataError(const QString& message)
 {
-    const QString text = RateScreen::DataErrorText(message);
-    if (m_prompter) {
-        m_prompter->message(text, RateScreen::ApplicationTitle, MsgIcon::None, MsgButtons::Ok);
-        return;
-    }
-    QMessageBox box(QMessageBox::NoIcon, RateScreen::ApplicationTitle, text, QMessageBox::Ok, this);
-    box.exec();
+    m_prompter->message(
+        RateScreen::DataErrorText(message), RateScreen::ApplicationTitle, MsgIcon::None, MsgButtons::Ok);
 }
 
 void frmInterestRate::navigate(void (RowSet::*step)())
@@ -219,6 +251,37 @@ void frmInterestRate::navigate(void (RowSet::*step)())
     } catch (const DbError& e) {
         dataError(e.msg);
     }
+}
+
+void frmInterestRate::nextOrAddQuarter()
+{
+    const RowSet& r = *m_rows;
+    const bool onLast = r.hasCurrent() && !r.isNewRow() && r.position() == r.count() - 1;
+    if (!onLast) {
+        navigate(&RowSet::moveNext);
+        return;
+    }
+    if (!saveEdits())
+        return;
+    const QString question = RateScreen::AddQuarterQuestion(r, Clock::today());
+    if (m_prompter->message(question, RateScreen::Caption, MsgIcon::None, MsgButtons::YesNo) == MsgAnswer::Yes)
+        addQuarter();
+}
+
+void frmInterestRate::addQuarter()
+{
+    if (!saveEdits())
+        return;
+    try {
+        BusyPointer busy;
+        RateScreen::AddQuarter(*m_rows, Clock::today());
+    } catch (const DbError& e) {
+        dataError(e.msg);
+        return;
+    }
+    // The clerk types the new quarter's rate next.
+    txtFields1->setFocus();
+    txtFields1->selectAll();
 }
 
 void frmInterestRate::showGrid()
@@ -243,8 +306,11 @@ void frmInterestRate::showGrid()
 void frmInterestRate::done(int result)
 {
     // Unload: what is pending is written; a value that cannot be stored is
-    // reported and the screen closes with the rest stored.
-    saveEdits();
+    // reported and the screen closes with the rest stored. A value the checks
+    // refused, or one not confirmed, keeps the screen open to put it right.
+    if (!checkEdits())
+        return;
+    writeEdits();
     QDialog::done(result);
 }
 

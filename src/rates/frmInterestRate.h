@@ -4,8 +4,11 @@
 // goes back there each time it is shown and after the grid closes); a
 // changed field is written when the user moves to another row, opens the
 // grid or closes the screen. A value the table cannot take is reported in the
-// "Data error event hit err:" box and loses nothing else. The rules live in
-// RateEditing.h.
+// "Data error event hit err:" box and loses nothing else. Before a changed
+// row is written its values are checked (RateChecks.h): a refused or
+// unconfirmed value keeps the row on screen with the text as typed. New
+// Quarter, or moving past the last row, appends the next quarter's row. The
+// rules live in RateEditing.h.
 
 #include "rates/RateEditing.h"
 
@@ -19,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class QtPrompter;
 class RateGridModel;
 class RowSet;
 struct AppState;
@@ -44,9 +48,15 @@ protected:
 private:
     // Activate: the first row with rate 0 becomes current.
     void activateRows();
-    // Writes the typed changes; false (after the data error box) when one
-    // could not be stored.
+    // Checks and writes the typed changes; false when a check refused them
+    // (nothing written) or one could not be stored (after the data error box).
     bool saveEdits();
+    // The checks alone: false when a value was refused or not confirmed; the
+    // cursor is then in its field.
+    bool checkEdits();
+    bool writeEdits();
+    void addQuarter();
+    void nextOrAddQuarter();
     void navigate(void (RowSet::*step)());
     void showRow();
     void showGrid();
@@ -54,6 +64,7 @@ private:
 
     std::unique_ptr<Database> m_db;
     std::unique_ptr<RowSet> m_rows;
+    std::unique_ptr<QtPrompter> m_ownPrompter;
     Prompter* m_prompter;
     RateScreen::Edits m_edits;
     bool m_centred = false;
@@ -65,6 +76,7 @@ private:
     QLabel* lblLabels3;
     QLineEdit* txtFields1;
     QPushButton* cmdGrid;
+    QPushButton* cmdNewQuarter;
     QToolButton* cmdFirst;
     QToolButton* cmdPrevious;
     QToolButton* cmdNext;

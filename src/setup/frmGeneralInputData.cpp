@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/UiArt.h"
 #include "app/UiScreens.h"
+#include "rates/RateCoverage.h"
 #include "setup/RecordSetup.h"
 #include "setup/UiEntryRules.h"
 #include "store/Database.h"
@@ -186,6 +187,7 @@ frmGeneralInputData::frmGeneralInputData(UiContext& ctx)
     connect(cmdCalendar2, &QPushButton::clicked, this, &frmGeneralInputData::cmdCalendar2_Click);
     connect(cmdCalendar3, &QPushButton::clicked, this, &frmGeneralInputData::cmdCalendar3_Click);
     connect(cmdHelp, &QPushButton::clicked, this, &frmGeneralInputData::cmdHelp_Click);
+    connect(txtCalendar3, &QLineEdit::editingFinished, this, &frmGeneralInputData::warnStopDate);
 
     // Load.
     adjustSize();
@@ -265,6 +267,17 @@ void frmGeneralInputData::cmdCalendar2_Click()
 void frmGeneralInputData::cmdCalendar3_Click()
 {
     txtCalendar3->setText(PickStopDate(m_ctx.state, m_ctx.prompter, txtCalendar3->text()));
+    warnStopDate();
+}
+
+void frmGeneralInputData::warnStopDate()
+{
+    try {
+        RateCoverage::WarnStopDateBeyondTable(m_ctx.state, m_ctx.prompter, txtCalendar3->text(), m_warnedStopDate);
+    } catch (const DbError& e) {
+        // The rate table could not be read again after the rate screen.
+        UiEntry::showDbError(m_ctx.prompter, e);
+    }
 }
 
 void frmGeneralInputData::cmdHelp_Click()

@@ -6,6 +6,7 @@
 
 #include "app/UiCForm.h"
 
+#include <QDate>
 #include <QWidget>
 
 struct UiContext;
@@ -38,6 +39,8 @@ protected:
 private:
     bool validate();
     void goOn(const QString& next);
+    // A stop date beyond the rate table's reach is warned about once.
+    void warnStopDate();
 
     UiContext& m_ctx;
     CForm m_form;
@@ -51,4 +54,5 @@ private:
     QLineEdit* txtCalendar2 = nullptr;
     QLineEdit* txtCalendar3 = nullptr;
     QPushButton* cmdBack2 = nullptr;
+    QDate m_warnedStopDate;
 };

@@ -157,7 +157,8 @@ Database::Database(const QString& path, Connection connection) : m_path(path)
 {
     if (!SqlDialect::isServerUri(path) && !QFileInfo::exists(path))
         throw DbError(QStringLiteral("unable to open database file: ") + path);
-    m_shared = openShared(path, false, connection == Connection::Shared);
+    m_own = connection == Connection::Own;
+    m_shared = openShared(path, false, !m_own);
 }
 
 QSqlDatabase Database::connection() const
@@ -174,10 +175,13 @@ QString Database::connectionLostText(const QString& location)
         .arg(SqlDialect::describe(location));
 }
 
-void Database::throwIfLost() const
+void Database::reconnectIfLost()
 {
-    if (m_shared->lost)
+    if (!m_shared->lost)
+        return;
+    if (m_shared->depth > 0)
         throw ConnectionLost(connectionLostText(m_path));
+    m_shared = openShared(m_path, false, !m_own);
 }
 
 void Database::fail(const QSqlError& e)
@@ -205,7 +209,7 @@ void Database::fail(const QSqlError& e)
 
 QSqlQuery& Database::prepared(const QString& sql)
 {
-    throwIfLost();
+    reconnectIfLost();
     auto it = m_shared->statements.find(sql);
     if (it != m_shared->statements.end())
         return *it->second;
@@ -242,7 +246,7 @@ int Database::exec(const QString& sql, const QVariantList& params)
 
 void Database::command(const QString& sql)
 {
-    throwIfLost();
+    reconnectIfLost();
     QSqlQuery q(m_shared->db());
     if (!q.exec(m_shared->dialect->translate(sql)))
         fail(q.lastError());
@@ -290,7 +294,7 @@ qint64 Database::lastInsertRowId()
 
 void Database::begin()
 {
-    throwIfLost();
+    reconnectIfLost();
     if (m_shared->depth++ == 0) {
         m_shared->failed = false;
         QSqlQuery q(m_shared->db());

@@ -28,7 +28,8 @@ public:
 
 // The connection to the database server was lost: whatever the action had
 // written is not stored (the server rolls an unfinished transaction back).
-// Handles opened afterwards connect again.
+// Once the action's transaction has ended, the next statement on any handle
+// connects again.
 class ConnectionLost : public DbError {
 public:
     using DbError::DbError;
@@ -120,9 +121,12 @@ private:
     // connection is gone (the connection is then dropped, so that the next
     // handle connects again), else DbError with the engine's text.
     [[noreturn]] void fail(const QSqlError& e);
-    void throwIfLost() const;
+    // A lost connection: throws ConnectionLost inside the action that lost
+    // it; outside any action, connects again.
+    void reconnectIfLost();
 
     QString m_path;
+    bool m_own = false;
     std::shared_ptr<Shared> m_shared;
 };
 

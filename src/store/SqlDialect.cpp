@@ -10,12 +10,14 @@ namespace
 {
 
 // The spelling of every name in the PostgreSQL schema, keyed by its lower
-// case: the first spelling met wins, so that a statement, the schema and the
-// catalogue always agree on one spelling.
+// case (the first spelling met), and each spelling itself: a name written as
+// the schema writes it stays so (Report's [lastfirstname] beside Back Pay's
+// [LastFirstName]); any other spelling takes the first one.
 const QHash<QString, QString>& canonicalNames()
 {
     static const QHash<QString, QString> names = [] {
         QHash<QString, QString> n;
+        QHash<QString, QString> exact;
         QFile f(SqlDialect::of(SqlEngine::PostgreSQL).schemaResource());
         if (!f.open(QIODevice::ReadOnly))
             return n;
@@ -26,10 +28,18 @@ const QHash<QString, QString>& canonicalNames()
             const QString name = it.next().captured(1);
             if (!n.contains(name.toLower()))
                 n.insert(name.toLower(), name);
+            exact.insert(QLatin1Char('=') + name, name);
         }
+        n.insert(exact);
         return n;
     }();
     return names;
+}
+
+QString spelling(const QHash<QString, QString>& names, const QString& name)
+{
+    const auto exact = names.constFind(QLatin1Char('=') + name);
+    return exact != names.constEnd() ? *exact : names.value(name.toLower(), name);
 }
 
 QString doubleQuoted(const QString& name)
@@ -151,8 +161,7 @@ QString SqlDialect::translate(const QString& sql) const
                 out += QStringView(sql).mid(i);
                 break;
             }
-            const QString name = sql.mid(i + 1, close - i - 1);
-            out += doubleQuoted(names.value(name.toLower(), name));
+            out += doubleQuoted(spelling(names, sql.mid(i + 1, close - i - 1)));
             i = close;
         } else {
             out += c;
@@ -170,7 +179,7 @@ QVariant SqlDialect::bindable(const QVariant& v) const
 
 QString SqlDialect::quoteName(const QString& name) const
 {
-    return doubleQuoted(isServer() ? canonicalNames().value(name.toLower(), name) : name);
+    return doubleQuoted(isServer() ? spelling(canonicalNames(), name) : name);
 }
 
 QString SqlDialect::beginSql() const

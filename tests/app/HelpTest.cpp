@@ -63,8 +63,8 @@ TEST_F(ShellTest, OpenDocumentFailures)
     EXPECT_FALSE(HelpMenu::OpenDocument(state, prompter, QStringLiteral("BackPayLaw.htm")));
     ASSERT_EQ(prompter.messages.size(), 2u);
     EXPECT_EQ(prompter.messages[1].text,
-        QStringLiteral("Internet Explorer is not located in the specified directory.  Go to Main Menu and use "
-                       "the Tools / Locate Browser menu item to find the Internet Browser."));
+        QStringLiteral("The web browser could not be started.  Go to Main Menu and use "
+                       "the Tools / Locate Browser menu item to choose the web browser program."));
     EXPECT_EQ(prompter.messages[1].title, QStringLiteral("Invalid Browser Location"));
     EXPECT_EQ(prompter.messages[1].icon, MsgIcon::Information);
     EXPECT_EQ(prompter.messages[1].buttons, MsgButtons::Ok);

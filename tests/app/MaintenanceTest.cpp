@@ -282,6 +282,7 @@ TEST_F(LocateBrowserTest, AnExecutableFileIsStored)
     EXPECT_EQ(state.BrowserPath, browser);
     EXPECT_EQ(stored(), browser);
     EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_EQ(prompter.fileTitles, std::vector<QString> { QStringLiteral("Locate Web Browser Program") });
     // Start-up reads it back.
     AppState next;
     InitStartUpState(next, dir.path());
@@ -301,7 +302,9 @@ TEST_F(LocateBrowserTest, AFileThatIsNotAProgramIsRefused)
         prompter.files.push_back(chosen);
         EXPECT_FALSE(Maintenance::LocateBrowser(state, prompter));
         ASSERT_EQ(prompter.messages.size(), 1u);
-        EXPECT_EQ(prompter.messages[0].text, QStringLiteral("Wrong file selected.  Find the IExplore.EXE file!"));
+        EXPECT_EQ(prompter.messages[0].text,
+            QStringLiteral("Wrong file selected.  Choose the program file of a web browser: an executable file "
+                           "such as /usr/bin/firefox or /usr/bin/xdg-open."));
         EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Invalid Selection"));
         EXPECT_EQ(prompter.messages[0].icon, MsgIcon::None);
         EXPECT_EQ(prompter.messages[0].buttons, MsgButtons::Ok);

@@ -267,7 +267,9 @@ TEST_F(MainMenuTest, CaptionsButtonsMenusAndFrame)
     EXPECT_EQ(help, (QStringList { QStringLiteral("&Help"), QStringLiteral("&About") }));
     EXPECT_EQ(tools,
         (QStringList { QStringLiteral("&Repair Database"), QStringLiteral("&Locate Browser"),
-            QStringLiteral("Import &Group Settlement...") }));
+            QStringLiteral("Import &Group Settlement..."),
+            QStringLiteral("Import Interest &Rates..."), QString(), QStringLiteral("&Open Database..."),
+            QStringLiteral("&New Database...") }));
 
     // Fixed border, no minimise, maximise or close box.
     EXPECT_EQ(menu->minimumSize(), menu->maximumSize());

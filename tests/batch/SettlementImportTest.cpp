@@ -5,6 +5,7 @@
 #include "SettlementFixture.h"
 #include "app/AppState.h"
 #include "app/Prompter.h"
+#include "payperiods/BackPayCalc.h"
 #include "payperiods/RecordRoads.h"
 #include "support/TestDb.h"
 
@@ -274,4 +275,21 @@ TEST_F(SettlementImportTest, CommandLine)
         for (const char* name : { "Kest.pdf", "Detailed.pdf", "Summary.pdf" })
             EXPECT_TRUE(QFile::exists(QDir(pdf).filePath(QString::fromUtf8(rec) + "/" + name))) << rec << "/" << name;
     EXPECT_EQ(QDir(pdf).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 4);
+}
+
+// An employee whose amounts go beyond what a record may carry is refused with
+// its message; the others are stored.
+TEST_F(SettlementImportTest, AmountBeyondTheLimitRefusesOnlyThatEmployee)
+{
+    std::vector<Employee> list { employees()[0], employees()[5] };
+    list[0].periods[1].second = "1000000000";
+    const QString path = writeFile(dir, "limits.csv", settlementCsv(list));
+    const SettlementSummary sum = ImportSettlement(stateFor(imported.path()), path, 2, {});
+    ASSERT_EQ(sum.employees.size(), 2u);
+    EXPECT_EQ(sum.employees[0].status, SettlementOutcome::Status::Refused);
+    ASSERT_FALSE(sum.employees[0].messages.empty());
+    EXPECT_EQ(sum.employees[0].messages.back().text, Msg::AmountsTooLarge);
+    EXPECT_EQ(imported.count("Back Pay", "[SSN]=?", { QStringLiteral("111-11-1111") }), 0);
+    EXPECT_TRUE(sum.employees[1].computed());
+    EXPECT_EQ(imported.count("Back Pay", "[SSN]=?", { QStringLiteral("666-66-6666") }), 2);
 }

@@ -1,73 +1,17 @@
 // The interest computations and the record workflows, checked against the
 // worked figures of the back pay rules.
 
-#include "app/AppState.h"
-#include "app/Prompter.h"
-#include "common/DateText.h"
-#include "payperiods/BackPayCalc.h"
-#include "payperiods/RecordRoads.h"
-#include "setup/RecordSetup.h"
-#include "support/TestDb.h"
+#include "EngineFixture.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
-#include <gtest/gtest.h>
-
-namespace {
-
-struct Period {
-    QString a, b;
-};
-
-NewRecordCase makeCase(const QString& first, const QString& last, const QString& stop, std::vector<Period> periods,
-                       const QString& days = QStringLiteral("14"), const QString& lag = QStringLiteral("5"))
+namespace
 {
-    NewRecordCase c;
-    c.id = {QStringLiteral("123-45-6789"), QStringLiteral("John"), QStringLiteral("Q"), QStringLiteral("O'Brien"),
-            QStringLiteral("Agency"), QStringLiteral("it's noted")};
-    c.general.daysInPayPeriod = days;
-    c.general.daysBetween = lag;
-    c.general.firstPeriodStart = first;
-    c.general.lastPeriodStart = last;
-    c.general.interestStopDate = stop;
-    for (const Period& p : periods)
-        c.periods.emplace_back(p.a, p.b);
-    return c;
-}
-
-class Engine : public ::testing::Test {
-protected:
-    explicit Engine(const QString& rates = ratesEightSeven()) : db(rates) { reset(); }
-    void reset()
-    {
-        s = AppState();
-        s.FirstEffectiveDate = QDate(1987, 12, 22);
-        s.DatabasePath = db.path();
-        LoadRateTableInto(s);
-    }
-    QString compute(const NewRecordCase& c) { return RunNewRecord(s, p, c); }
-    QJsonArray backPay(const QString& code = QStringLiteral("A"))
-    {
-        return RecordJson(db.path(), QStringLiteral("123-45-6789"), code, {})[QStringLiteral("backPay")].toArray();
-    }
-    QJsonArray report(const QString& code = QStringLiteral("A"))
-    {
-        return RecordJson(db.path(), QStringLiteral("123-45-6789"), code, {})[QStringLiteral("report")].toArray();
-    }
-    static double num(const QJsonValue& row, const char* col) { return row.toObject()[QLatin1String(col)].toDouble(); }
-    static QString str(const QJsonValue& row, const char* col) { return row.toObject()[QLatin1String(col)].toString(); }
-
-    TestDb db;
-    AppState s;
-    ScriptedPrompter p;
-};
 
 // Two 14-day periods of D = 1000 at 8 per cent, pay date lag 5: the first
 // period accrues 14 days; the final accrual runs 10 days to a stop date 9 days
 // after the last pay date.
 TEST_F(Engine, TwoPeriodsAtEightPercent)
 {
-    compute(makeCase("01/04/1998", "01/18/1998", "02/14/1998", {{"1000", "2000"}, {"0", "1000"}}));
+    compute(makeCase("01/04/1998", "01/18/1998", "02/14/1998", { { "1000", "2000" }, { "0", "1000" } }));
     QJsonArray bp = backPay();
     ASSERT_EQ(bp.size(), 2);
     EXPECT_EQ(str(bp[0], "Starts"), "01/04/1998");
@@ -105,7 +49,7 @@ TEST_F(Engine, TwoPeriodsAtEightPercent)
 
 TEST_F(Engine, SecondPeriodBuildsOnTheFirst)
 {
-    compute(makeCase("01/04/1998", "02/01/1998", "03/31/1998", {{"0", "1000"}, {"0", "1000"}, {"0", "1000"}}));
+    compute(makeCase("01/04/1998", "02/01/1998", "03/31/1998", { { "0", "1000" }, { "0", "1000" }, { "0", "1000" } }));
     QJsonArray bp = backPay();
     ASSERT_EQ(bp.size(), 3);
     EXPECT_DOUBLE_EQ(num(bp[1], "Total Owed"), 2009.228043512);
@@ -117,7 +61,7 @@ TEST_F(Engine, SecondPeriodBuildsOnTheFirst)
 // days, two report rows.
 TEST_F(Engine, PeriodSplitAtRateChange)
 {
-    compute(makeCase("03/09/1998", "03/23/1998", "05/29/1998", {{"0", "1000"}, {"0", "1000"}}));
+    compute(makeCase("03/09/1998", "03/23/1998", "05/29/1998", { { "0", "1000" }, { "0", "1000" } }));
     QJsonArray bp = backPay();
     ASSERT_EQ(bp.size(), 2);
     EXPECT_EQ(str(bp[0], "Pay Date"), "03/27/1998");
@@ -146,20 +90,22 @@ TEST_F(Engine, StopDateCapsAccrual)
 {
     // Pay dates 01/22, 02/05, 02/19, 03/05; interest stops 02/08.
     compute(makeCase("01/04/1998", "02/15/1998", "02/08/1998",
-                     {{"0", "1000"}, {"0", "1000"}, {"0", "1000"}, {"0", "1000"}}));
+        { { "0", "1000" }, { "0", "1000" }, { "0", "1000" }, { "0", "1000" } }));
     QJsonArray bp = backPay();
     ASSERT_EQ(bp.size(), 4);
-    EXPECT_DOUBLE_EQ(num(bp[1], "No Days Per Pay Period"), 4);  // 02/05..02/08
+    EXPECT_DOUBLE_EQ(num(bp[1], "No Days Per Pay Period"), 4); // 02/05..02/08
     EXPECT_DOUBLE_EQ(num(bp[2], "No Days Per Pay Period"), 0);
     EXPECT_DOUBLE_EQ(num(bp[2], "Total Owed"), num(bp[1], "Total Owed") + 1000);
     // Final accrual from a last pay date past the stop date: 0 days, factor 1.
     EXPECT_DOUBLE_EQ(num(bp[3], "Total Owed"), num(bp[2], "Total Owed") + 1000);
 }
 
-TEST_F(Engine, SinglePrecisionCumulativeAmount)
+// Amounts and running totals are kept in double precision.
+TEST_F(Engine, CumulativeAmountKeepsItsCents)
 {
-    compute(makeCase("01/04/1998", "01/18/1998", "02/14/1998", {{"0", "123456.78"}, {"0", "1"}}));
-    EXPECT_DOUBLE_EQ(num(backPay()[0], "Cum Adj Gross"), 123456.80);
+    compute(makeCase("01/04/1998", "01/18/1998", "02/14/1998", { { "0", "123456.78" }, { "0", "1" } }));
+    EXPECT_DOUBLE_EQ(num(backPay()[0], "Cum Adj Gross"), 123456.78);
+    EXPECT_DOUBLE_EQ(num(report()[0], "GrossBackPay"), 123456.78);
 }
 
 struct FinalCase {
@@ -168,13 +114,15 @@ struct FinalCase {
     double totalOwed;
 };
 
-class FinalAccrual : public Engine, public ::testing::WithParamInterface<FinalCase> {};
+class FinalAccrual : public Engine, public ::testing::WithParamInterface<FinalCase>
+{
+};
 
 // Last pay date 02/05/1998, previous total owed 1003.072867, D = 1000.
 TEST_P(FinalAccrual, DaysAndTotal)
 {
     const FinalCase& fc = GetParam();
-    compute(makeCase("01/04/1998", "01/18/1998", fc.stop, {{"0", "1000"}, {"0", "1000"}}));
+    compute(makeCase("01/04/1998", "01/18/1998", fc.stop, { { "0", "1000" }, { "0", "1000" } }));
     QJsonArray bp = backPay();
     ASSERT_EQ(bp.size(), 2);
     EXPECT_DOUBLE_EQ(num(bp[1], "No Days Per Pay Period"), fc.days) << fc.stop;
@@ -182,21 +130,18 @@ TEST_P(FinalAccrual, DaysAndTotal)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FinalAccrual,
-                         ::testing::Values(FinalCase{"02/14/1998", 10, 2007.467494695},
-                                           // stop date on the last pay date: one day
-                                           FinalCase{"02/05/1998", 1, 2003.511896505},
-                                           // stop date the day before: nothing accrues
-                                           FinalCase{"02/04/1998", 0, 2003.072867}));
+    ::testing::Values(FinalCase { "02/14/1998", 10, 2007.467494695 },
+        // stop date on the last pay date: one day
+        FinalCase { "02/05/1998", 1, 2003.511896505 },
+        // stop date the day before: nothing accrues
+        FinalCase { "02/04/1998", 0, 2003.072867 }));
 
 TEST(EngineLeap, LeapYearRate)
 {
     TestDb db(QStringLiteral("01/01/2000,1,8\n04/01/2000,1,8\n"));
-    AppState s;
-    s.FirstEffectiveDate = QDate(1987, 12, 22);
-    s.DatabasePath = db.path();
-    LoadRateTableInto(s);
+    AppState s = engineState(db);
     ScriptedPrompter p;
-    NewRecordCase c = makeCase("01/02/2000", "01/16/2000", "02/15/2000", {{"0", "1000"}, {"0", "1000"}});
+    NewRecordCase c = makeCase("01/02/2000", "01/16/2000", "02/15/2000", { { "0", "1000" }, { "0", "1000" } });
     RunNewRecord(s, p, c);
     QJsonArray bp = RecordJson(db.path(), "123-45-6789", "A", {})["backPay"].toArray();
     EXPECT_DOUBLE_EQ(bp[0].toObject()["Int Rate"].toDouble(), 7);
@@ -209,14 +154,14 @@ TEST(EngineLeap, LeapYearRate)
 // ran their full length.
 TEST_F(Engine, RecalculationReproducesStoredRows)
 {
-    compute(makeCase("01/04/1998", "02/01/1998", "03/31/1998", {{"0", "1000"}, {"100", "1200"}, {"0", "900"}}));
+    compute(makeCase("01/04/1998", "02/01/1998", "03/31/1998", { { "0", "1000" }, { "100", "1200" }, { "0", "900" } }));
     QJsonArray before = backPay();
     QJsonArray reportBefore = report();
     RunRecalc(s, p, "123-45-6789", "A", std::nullopt);
     QJsonArray after = backPay();
     ASSERT_EQ(after.size(), 3);
     for (int i = 0; i < 2; ++i) {
-        for (const char* col : {"Cum Int Owed", "Total Owed", "Cum Adj Gross"})
+        for (const char* col : { "Cum Int Owed", "Total Owed", "Cum Adj Gross" })
             EXPECT_DOUBLE_EQ(num(after[i], col), num(before[i], col)) << "row " << i << " " << col;
         EXPECT_EQ(report()[i], reportBefore[i]) << "report row " << i;
     }
@@ -225,7 +170,7 @@ TEST_F(Engine, RecalculationReproducesStoredRows)
 
 TEST_F(Engine, RecalculationAfterAmountChange)
 {
-    compute(makeCase("01/04/1998", "02/01/1998", "03/31/1998", {{"0", "1000"}, {"0", "1000"}, {"0", "1000"}}));
+    compute(makeCase("01/04/1998", "02/01/1998", "03/31/1998", { { "0", "1000" }, { "0", "1000" }, { "0", "1000" } }));
     QJsonArray before = backPay();
     {
         // B of the first period raised by 100 on the edit screen.
@@ -259,7 +204,7 @@ TEST_F(Engine, LastRowDayCountInRecalculation)
     TestDb wide(QStringLiteral("01/01/1999,0,7\n04/01/1999,0,8\n07/01/1999,0,8\n"));
     s.DatabasePath = wide.path();
     LoadRateTableInto(s);
-    RunNewRecord(s, p, makeCase("05/03/1999", "05/17/1999", "06/30/1999", {{"0", "500"}, {"0", "500"}}));
+    RunNewRecord(s, p, makeCase("05/03/1999", "05/17/1999", "06/30/1999", { { "0", "500" }, { "0", "500" } }));
     RunRecalc(s, p, "123-45-6789", "A", std::nullopt);
     QJsonArray bp = RecordJson(wide.path(), "123-45-6789", "A", {})["backPay"].toArray();
     ASSERT_EQ(bp.size(), 2);
@@ -273,7 +218,7 @@ TEST_F(Engine, OutsideEarningsFactor)
     EXPECT_EQ(OutsideEarningsFactorText("3", "1"), "0.333333333");
     EXPECT_EQ(OutsideEarningsFactorText("3", ""), "0.000000000");
     EXPECT_EQ(OutsideEarningsFactorText("12abc", "1"), "0.000000000");
-    NewRecordCase c = makeCase("01/04/1998", "01/18/1998", "02/14/1998", {{"1000", "1500"}, {"0", "1000"}});
+    NewRecordCase c = makeCase("01/04/1998", "01/18/1998", "02/14/1998", { { "1000", "1500" }, { "0", "1000" } });
     c.hasOutsideEarnings = true;
     c.totalGrossBackPayOwed = "10000";
     c.totalOutsideEarnings = "2500";
@@ -300,7 +245,7 @@ TEST_F(Engine, IdentificationChecksAndCodes)
         p.answers = answers;
         return IdentificationForward(s, p, in);
     };
-    IdentificationInput blank{"___-__-____", " ", "", "", "", ""};
+    IdentificationInput blank { "___-__-____", " ", "", "", "", "" };
     EXPECT_FALSE(forward(blank, {}));
     ASSERT_EQ(p.messages.size(), 3u);
     EXPECT_EQ(p.messages[0].text, "You must enter a Social Security Number before proceeding.");
@@ -308,10 +253,10 @@ TEST_F(Engine, IdentificationChecksAndCodes)
     EXPECT_EQ(p.messages[2].text, "You must enter a last name before proceeding.");
     EXPECT_EQ(p.messages[0].title, "Incomplete Entry");
     EXPECT_EQ(p.messages[0].buttons, MsgButtons::OkCancel);
-    EXPECT_FALSE(forward(blank, {MsgAnswer::Cancel}));
+    EXPECT_FALSE(forward(blank, { MsgAnswer::Cancel }));
     EXPECT_EQ(p.messages.size(), 1u);
 
-    IdentificationInput ok{"123-45-6789", " Ann ", "", "Lee", "", "a'b"};
+    IdentificationInput ok { "123-45-6789", " Ann ", "", "Lee", "", "a'b" };
     EXPECT_TRUE(forward(ok, {}));
     EXPECT_EQ(s.CurrentName, "Lee,  Ann ");
     EXPECT_EQ(s.CurrentNotes, "a''b");
@@ -319,7 +264,8 @@ TEST_F(Engine, IdentificationChecksAndCodes)
 
     auto addRows = [&](const QString& code, int n) {
         for (int i = 0; i < n; ++i)
-            db.db().exec("INSERT INTO [Back Pay] ([SSN],[SSNId],[Pay Period]) VALUES (?,?,?)", {"123-45-6789", code, i + 1});
+            db.db().exec(
+                "INSERT INTO [Back Pay] ([SSN],[SSNId],[Pay Period]) VALUES (?,?,?)", { "123-45-6789", code, i + 1 });
     };
     addRows("B", 1);
     EXPECT_EQ(NextSSNId(db.db(), "123-45-6789"), "A");
@@ -341,7 +287,7 @@ TEST_F(Engine, GeneralInputChecks)
         p.answers = answers;
         return ValidateGeneralInput(s, p, in);
     };
-    GeneralInput good{"14", "5", "01/04/1998", "01/18/1998", "02/14/1998"};
+    GeneralInput good { "14", "5", "01/04/1998", "01/18/1998", "02/14/1998" };
     EXPECT_TRUE(validate(good));
     EXPECT_EQ(s.ExpectedPeriodCount, 2);
     EXPECT_TRUE(p.messages.empty());
@@ -355,29 +301,32 @@ TEST_F(Engine, GeneralInputChecks)
     lag0.daysBetween = "0";
     EXPECT_FALSE(validate(lag0));
     ASSERT_EQ(p.messages.size(), 1u);
-    EXPECT_EQ(p.messages[0].text, "You must enter the number of days between end of pay period and date paychecks are "
-                                  "normally issued before proceeding.");
+    EXPECT_EQ(p.messages[0].text,
+        "You must enter the number of days between end of pay period and date paychecks are "
+        "normally issued before proceeding.");
 
     GeneralInput uneven = good;
     uneven.lastPeriodStart = "01/19/1998";
     EXPECT_FALSE(validate(uneven));
     ASSERT_EQ(p.messages.size(), 1u);
-    EXPECT_EQ(p.messages[0].text, "The date you entered is not an even multiple of 14 days after the first effective date.");
+    EXPECT_EQ(
+        p.messages[0].text, "The date you entered is not an even multiple of 14 days after the first effective date.");
     EXPECT_EQ(p.messages[0].buttons, MsgButtons::Ok);
 
     GeneralInput reversed = good;
     reversed.firstPeriodStart = "02/01/1998";
-    EXPECT_FALSE(validate(reversed, {MsgAnswer::Cancel}));
+    EXPECT_FALSE(validate(reversed, { MsgAnswer::Cancel }));
     ASSERT_EQ(p.messages.size(), 1u);
-    EXPECT_EQ(p.messages[0].text, "The first day of the first pay period must come before the first day of the last pay "
-                                  "period before proceeding.");
+    EXPECT_EQ(p.messages[0].text,
+        "The first day of the first pay period must come before the first day of the last pay "
+        "period before proceeding.");
 
     GeneralInput noStop = good;
     noStop.interestStopDate = "13/45/1998";
     EXPECT_FALSE(validate(noStop));
     ASSERT_EQ(p.messages.size(), 1u);
     EXPECT_EQ(p.messages[0].text,
-              "You must enter the selected date on which back pay interest stops accruing before proceeding.");
+        "You must enter the selected date on which back pay interest stops accruing before proceeding.");
 
     GeneralInput uncovered = good;
     uncovered.interestStopDate = "07/01/1998";
@@ -385,41 +334,40 @@ TEST_F(Engine, GeneralInputChecks)
     ASSERT_EQ(p.messages.size(), 1u);
     EXPECT_EQ(p.messages[0].title, "Incomplete Interest Rate Table");
     EXPECT_EQ(p.messages[0].text,
-              "There is no Interest rate in the table covering dates specified!  Update Interest Rates before continuing.");
+        "There is no Interest rate in the table covering dates specified!  Update Interest Rates before continuing.");
 }
 
 TEST_F(Engine, PeriodCountChecks)
 {
     // "This is Final Pay Period" on period 3 of 5.
-    NewRecordCase c = makeCase("01/04/1998", "03/01/1998", "03/31/1998",
-                               {{"0", "1"}, {"0", "1"}, {"0", "1"}});
+    NewRecordCase c = makeCase("01/04/1998", "03/01/1998", "03/31/1998", { { "0", "1" }, { "0", "1" }, { "0", "1" } });
     try {
         compute(c);
         FAIL() << "accepted a record short of its periods";
     } catch (const RoadRefused& r) {
         ASSERT_EQ(r.messages.size(), 1u);
         EXPECT_EQ(r.messages[0].text,
-                  "Based upon the entries in the General Input Data Screen there are 5 pay periods.  You have only "
-                  "entered 2 pay period!  Please enter all pay periods before selecting the Final Pay Period button.");
+            "Based upon the entries in the General Input Data Screen there are 5 pay periods.  You have only "
+            "entered 2 pay period!  Please enter all pay periods before selecting the Final Pay Period button.");
     }
     EXPECT_EQ(db.count("Back Pay"), 0);
     EXPECT_EQ(db.count("Report"), 0);
 
     // One period more than expected.
     try {
-        compute(makeCase("01/04/1998", "01/04/1998", "03/31/1998", {{"0", "1"}, {"0", "1"}}));
+        compute(makeCase("01/04/1998", "01/04/1998", "03/31/1998", { { "0", "1" }, { "0", "1" } }));
         FAIL() << "accepted an extra period";
     } catch (const RoadRefused& r) {
         ASSERT_EQ(r.messages.size(), 1u);
         EXPECT_EQ(r.messages[0].text,
-                  "Based upon the entries in the General Input Data Screen there are only 1 pay periods!  You are "
-                  "attempting to exceed this amount.  Please check your entries to insure accuracy.  If entries are "
-                  "correct you should select the \"This is Final Pay Period\" button! ");
+            "Based upon the entries in the General Input Data Screen there are only 1 pay periods!  You are "
+            "attempting to exceed this amount.  Please check your entries to insure accuracy.  If entries are "
+            "correct you should select the \"This is Final Pay Period\" button! ");
     }
 
     // Negative D.
     try {
-        compute(makeCase("01/04/1998", "01/18/1998", "03/31/1998", {{"1000", "900"}, {"0", "1"}}));
+        compute(makeCase("01/04/1998", "01/18/1998", "03/31/1998", { { "1000", "900" }, { "0", "1" } }));
         FAIL() << "accepted a negative adjusted gross back pay";
     } catch (const RoadRefused& r) {
         ASSERT_EQ(r.messages.size(), 1u);
@@ -431,8 +379,8 @@ TEST_F(Engine, PeriodCountChecks)
 TEST_F(Engine, NewPeriodStartsWithPreviousAmounts)
 {
     s.NewRecordMode = true;
-    ASSERT_TRUE(IdentificationForward(s, p, {"123-45-6789", "A", "", "B", "", ""}));
-    ASSERT_TRUE(ValidateGeneralInput(s, p, {"14", "5", "01/04/1998", "01/18/1998", "02/14/1998"}));
+    ASSERT_TRUE(IdentificationForward(s, p, { "123-45-6789", "A", "", "B", "", "" }));
+    ASSERT_TRUE(ValidateGeneralInput(s, p, { "14", "5", "01/04/1998", "01/18/1998", "02/14/1998" }));
     BackPayCalc calc(s, p);
     calc.load();
     calc.activate();
@@ -469,8 +417,8 @@ TEST_F(Engine, NewPeriodStartsWithPreviousAmounts)
 TEST_F(Engine, CancelAndDeleteRemoveTheRecord)
 {
     s.NewRecordMode = true;
-    ASSERT_TRUE(IdentificationForward(s, p, {"123-45-6789", "A", "", "B", "", ""}));
-    ASSERT_TRUE(ValidateGeneralInput(s, p, {"14", "5", "01/04/1998", "02/01/1998", "03/14/1998"}));
+    ASSERT_TRUE(IdentificationForward(s, p, { "123-45-6789", "A", "", "B", "", "" }));
+    ASSERT_TRUE(ValidateGeneralInput(s, p, { "14", "5", "01/04/1998", "02/01/1998", "03/14/1998" }));
     {
         BackPayCalc calc(s, p);
         calc.load();
@@ -480,10 +428,10 @@ TEST_F(Engine, CancelAndDeleteRemoveTheRecord)
         ASSERT_TRUE(calc.addNewPayPeriod());
         EXPECT_EQ(db.count("Back Pay"), 2);
         EXPECT_GT(db.count("Report"), 0);
-        p.answers = {MsgAnswer::No};
+        p.answers = { MsgAnswer::No };
         EXPECT_EQ(calc.returnToMainMenu(), BackPayCalc::Exit::Stayed);
         EXPECT_EQ(db.count("Back Pay"), 2);
-        p.answers = {MsgAnswer::Yes};
+        p.answers = { MsgAnswer::Yes };
         EXPECT_EQ(calc.returnToMainMenu(), BackPayCalc::Exit::Left);
         EXPECT_EQ(p.messages.back().text, "You are about to delete this record.  Do you want to continue?. ");
         ResetAppState(s, [&] { calc.unload(); });
@@ -492,7 +440,7 @@ TEST_F(Engine, CancelAndDeleteRemoveTheRecord)
     EXPECT_EQ(db.count("Report"), 0);
 
     reset();
-    compute(makeCase("01/04/1998", "01/18/1998", "02/14/1998", {{"0", "1"}, {"0", "1"}}));
+    compute(makeCase("01/04/1998", "01/18/1998", "02/14/1998", { { "0", "1" }, { "0", "1" } }));
     db.db().exec("DELETE FROM [Report]");
     RunDelete(s, p, "123-45-6789", "A");
     EXPECT_EQ(p.messages.back().title, "Delete Record");
@@ -501,7 +449,7 @@ TEST_F(Engine, CancelAndDeleteRemoveTheRecord)
 
 TEST_F(Engine, AccrualDateSetsEveryRow)
 {
-    compute(makeCase("01/04/1998", "02/01/1998", "03/14/1998", {{"0", "1"}, {"0", "1"}, {"0", "1"}}));
+    compute(makeCase("01/04/1998", "02/01/1998", "03/14/1998", { { "0", "1" }, { "0", "1" }, { "0", "1" } }));
     // A date no rate covers: nothing stored.
     s.NewRecordMode = false;
     BackPayCalc calc(s, p);
@@ -510,12 +458,12 @@ TEST_F(Engine, AccrualDateSetsEveryRow)
     calc.activate();
     calc.moveLast();
     ASSERT_TRUE(calc.cmdAccrualEnabled);
-    p.dates = {QDate(1998, 8, 1)};
+    p.dates = { QDate(1998, 8, 1) };
     EXPECT_FALSE(calc.accrualDate());
     EXPECT_EQ(p.messages.back().title, "Incomplete Interest Rate Table");
     EXPECT_EQ(db.count("Back Pay", "[Day Back Pay Stops]='1998-03-14'"), 3);
     // Before the earliest date: "Invalid Selection", then the picker again.
-    p.dates = {QDate(1987, 12, 21), QDate(1998, 3, 20)};
+    p.dates = { QDate(1987, 12, 21), QDate(1998, 3, 20) };
     ASSERT_TRUE(calc.accrualDate());
     EXPECT_EQ(p.messages.back().text, "The Begin Date must be later than 12/22/1987!");
     EXPECT_EQ(db.count("Back Pay", "[Day Back Pay Stops]='1998-03-20'"), 3);
@@ -529,19 +477,17 @@ TEST(EngineMissingRate, RateScreenThenRetry)
     // The second quarter's rate is not entered yet; the stop date lies in the
     // third quarter, whose rate is known.
     TestDb db(QStringLiteral("01/01/1998,0,8\n04/01/1998,0,0\n07/01/1998,0,7\n10/01/1998,0,0\n"));
-    AppState s;
-    s.FirstEffectiveDate = QDate(1987, 12, 22);
-    s.DatabasePath = db.path();
-    LoadRateTableInto(s);
+    AppState s = engineState(db);
     ScriptedPrompter p;
-    p.onRateScreen = [&] { db.db().exec("UPDATE [Interest Rate] SET [Interest Rate]=7 WHERE [Effective Date]='1998-04-01'"); };
+    p.onRateScreen = [&] { setRate(db, "1998-04-01", 7); };
     // Period 1 is paid 03/27/1998 and its 14 days cross 04/01.
-    RunNewRecord(s, p, makeCase("03/09/1998", "03/23/1998", "07/15/1998", {{"0", "1000"}, {"0", "1000"}}));
+    RunNewRecord(s, p, makeCase("03/09/1998", "03/23/1998", "07/15/1998", { { "0", "1000" }, { "0", "1000" } }));
     EXPECT_EQ(p.rateScreens, 1);
     ASSERT_GE(p.messages.size(), 1u);
     EXPECT_EQ(p.messages[0].title, "Incomplete Interest Rate Table");
-    EXPECT_EQ(p.messages[0].text, "There is no Interest rate in the table covering dates specified! Enter the interest "
-                                  "rate in the Interest Rates table.");
+    EXPECT_EQ(p.messages[0].text,
+        "There is no Interest rate in the table covering dates specified! Enter the interest "
+        "rate in the Interest Rates table.");
     QJsonArray bp = RecordJson(db.path(), "123-45-6789", "A", {})["backPay"].toArray();
     // The same figures as with the rate known from the start.
     EXPECT_DOUBLE_EQ(bp[0].toObject()["Total Owed"].toDouble(), 1002.825617819);
@@ -550,15 +496,13 @@ TEST(EngineMissingRate, RateScreenThenRetry)
 TEST(EngineMissingRate, CommandLineStopsOnMissingRate)
 {
     TestDb db(QStringLiteral("01/01/1998,0,8\n04/01/1998,0,0\n"));
-    AppState s;
-    s.FirstEffectiveDate = QDate(1987, 12, 22);
-    s.DatabasePath = db.path();
-    LoadRateTableInto(s);
-    ScriptedPrompter p;  // no rate screen
+    AppState s = engineState(db);
+    ScriptedPrompter p; // no rate screen
     // Period 1 paid 03/27/1998 accrues 14 days across 04/01, whose rate is not
     // known: nothing of the record may be stored.
-    EXPECT_THROW(RunNewRecord(s, p, makeCase("03/09/1998", "03/23/1998", "03/31/1998", {{"0", "1000"}, {"0", "1000"}})),
-                 MissingRateAbort);
+    EXPECT_THROW(
+        RunNewRecord(s, p, makeCase("03/09/1998", "03/23/1998", "03/31/1998", { { "0", "1000" }, { "0", "1000" } })),
+        MissingRateAbort);
     EXPECT_EQ(db.count("Back Pay"), 0);
     EXPECT_EQ(db.count("Report"), 0);
 }
@@ -569,12 +513,10 @@ TEST(EngineBounded, LastRatePeriodWithoutSuccessor)
 {
     auto run = [](const QString& rates) {
         TestDb db(rates);
-        AppState s;
-        s.FirstEffectiveDate = QDate(1987, 12, 22);
-        s.DatabasePath = db.path();
-        LoadRateTableInto(s);
+        AppState s = engineState(db);
         ScriptedPrompter p;
-        RunNewRecord(s, p, makeCase("01/04/1998", "02/01/1998", "03/20/1998", {{"0", "1000"}, {"0", "1000"}, {"0", "700"}}));
+        RunNewRecord(s, p,
+            makeCase("01/04/1998", "02/01/1998", "03/20/1998", { { "0", "1000" }, { "0", "1000" }, { "0", "700" } }));
         return RecordJson(db.path(), "123-45-6789", "A", {});
     };
     QJsonObject alone = run("01/01/1998,0,8\n");
@@ -587,8 +529,9 @@ TEST(EngineBounded, LastRatePeriodWithoutSuccessor)
 // An error in the middle of a recalculation leaves the record as it was.
 TEST_F(Engine, FailedRecalculationChangesNothing)
 {
-    compute(makeCase("01/04/1998", "02/01/1998", "03/31/1998", {{"0", "1000"}, {"0", "1000"}, {"0", "1000"}}));
-    db.db().exec("UPDATE [Back Pay] SET [Corrected Tot Gross]=2000, [Gross Back Pay Owed]=2000, [Adj Gross Back Pay]=2000");
+    compute(makeCase("01/04/1998", "02/01/1998", "03/31/1998", { { "0", "1000" }, { "0", "1000" }, { "0", "1000" } }));
+    db.db().exec(
+        "UPDATE [Back Pay] SET [Corrected Tot Gross]=2000, [Gross Back Pay Owed]=2000, [Adj Gross Back Pay]=2000");
     QJsonObject before = RecordJson(db.path(), "123-45-6789", "A", {});
     int writes = 0;
     Database::writeHook() = [&](const QString& sql) {
@@ -605,4 +548,4 @@ TEST_F(Engine, FailedRecalculationChangesNothing)
     EXPECT_DOUBLE_EQ(num(backPay()[0], "Cum Adj Gross"), 2000);
 }
 
-}  // namespace
+} // namespace

@@ -1,4 +1,5 @@
 // The interest rate screen and the rate grid, driven as a user drives them.
+#include "RateScreenDriver.h"
 #include "app/AppState.h"
 #include "app/Prompter.h"
 #include "rates/frmDataGrid.h"
@@ -26,43 +27,11 @@ namespace
 // 01/01/2024 8%, 04/01/2024 and 07/01/2024 not published yet (rate 0).
 const QString kRates = QStringLiteral("01/01/2024,1,8\n04/01/2024,1,0\n07/01/2024,1,0\n10/01/2024,1,0\n");
 
-class RateScreenTest : public ::testing::Test
+class RateScreenTest : public RateScreenDriver
 {
 protected:
-    template <class T> T* child(QWidget& w, const char* name)
-    {
-        T* c = w.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
-    QString caption(QWidget& w) { return child<QLabel>(w, "Data1Caption")->text(); }
-    QString rateText(QWidget& w) { return child<QLineEdit>(w, "txtFields1")->text(); }
-    QString dateText(QWidget& w) { return child<QLineEdit>(w, "txtFields0")->text(); }
-    void type(QWidget& w, const char* field, const QString& text)
-    {
-        auto* box = child<QLineEdit>(w, field);
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, text);
-    }
-    void click(QWidget& w, const char* button) { QTest::mouseClick(child<QAbstractButton>(w, button), Qt::LeftButton); }
-
-    void toggle(QWidget& w, const char* box)
-    {
-        auto* b = child<QAbstractButton>(w, box);
-        b->setFocus();
-        QTest::keyClick(b, Qt::Key_Space);
-    }
-
     // The whole table as text, in the order stored.
-    std::string table()
-    {
-        QStringList out;
-        for (const QVariantList& r : db.db().rows(QStringLiteral(
-                 "SELECT [Effective Date],[Leap Year],[Interest Rate] FROM [Interest Rate] ORDER BY rowid")))
-            out << r[0].toString() + QLatin1Char('|') + r[1].toString() + QLatin1Char('|') + r[2].toString();
-        return out.join(QLatin1Char(' ')).toStdString();
-    }
+    std::string table() { return tableText(db.db(), "rowid"); }
 
     TestDb db { kRates };
     ScriptedPrompter prompter;
@@ -121,11 +90,13 @@ TEST_F(RateScreenTest, NavigatorMovesAndSavesTheChangedRow)
     click(screen, "cmdLast");
     EXPECT_EQ(caption(screen).toStdString(), "Record: 4");
     click(screen, "cmdPrevious");
-    // Leap year cleared and closed: written on unload.
+    // Leap year cleared and closed: written on unload, once the clerk has
+    // confirmed a flag that does not match 2024's 366 days.
     toggle(screen, "chkFields");
     screen.close();
     EXPECT_EQ(table(), "2024-01-01|1|8 2024-04-01|1|7.5 2024-07-01|0|0 2024-10-01|1|0");
-    EXPECT_TRUE(prompter.messages.empty());
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_TRUE(prompter.messages[0].text.contains(QStringLiteral("2024 has 366 days")));
 }
 
 TEST_F(RateScreenTest, AValueThatCannotBeStoredGetsTheBoxAndLosesNothingElse)
@@ -138,8 +109,10 @@ TEST_F(RateScreenTest, AValueThatCannotBeStoredGetsTheBoxAndLosesNothingElse)
     type(screen, "txtFields1", QStringLiteral("seven"));
     toggle(screen, "chkFields");
     click(screen, "cmdNext");
-    ASSERT_EQ(prompter.messages.size(), 1u);
-    const Message& m = prompter.messages[0];
+    // The flag no longer matches 2024's 366 days: confirmed (Yes) first.
+    ASSERT_EQ(prompter.messages.size(), 2u);
+    EXPECT_EQ(prompter.messages[0].title.toStdString(), "Invalid Entry");
+    const Message& m = prompter.messages[1];
     EXPECT_EQ(m.text.toStdString(),
         "Data error event hit err:Data type conversion error: \"seven\" is not a number and cannot be stored "
         "in [Interest Rate]");
@@ -160,8 +133,8 @@ TEST_F(RateScreenTest, AValueThatCannotBeStoredGetsTheBoxAndLosesNothingElse)
     // Row 3: an impossible date, then the screen is closed.
     type(screen, "txtFields0", QStringLiteral("02/30/2024"));
     screen.close();
-    ASSERT_EQ(prompter.messages.size(), 2u);
-    EXPECT_EQ(prompter.messages[1].text.toStdString(),
+    ASSERT_EQ(prompter.messages.size(), 3u);
+    EXPECT_EQ(prompter.messages[2].text.toStdString(),
         "Data error event hit err:Data type conversion error: \"02/30/2024\" is not a date (MM/DD/YYYY) and "
         "cannot be stored in [Effective Date]");
     EXPECT_FALSE(screen.isVisible());

@@ -541,3 +541,34 @@ TEST_F(RecordScreensTest, EachSetupScreenNamesItselfToTheHelpMenu)
         EXPECT_TRUE(w->isVisible()) << c.screen.toStdString();
     }
 }
+
+// No rate at the pay date of a new period: the message and the rate screen,
+// again until the rate is there; the period is computed with it.
+TEST_F(PayPeriodScreenTest, MissingRateAtAPayDateBringsUpTheRateScreenUntilEntered)
+{
+    db.db().exec(QStringLiteral("UPDATE [Interest Rate] SET [Interest Rate]=0 WHERE [Effective Date]='1998-01-01'"));
+    LoadRateTableInto(state);
+    frmCalculationBackPay* pay = openNewRecord(NewRecordEntries());
+    ASSERT_NE(pay, nullptr);
+    prompter.onRateScreen = [&] {
+        if (prompter.rateScreens == 2)
+            db.db().exec(
+                QStringLiteral("UPDATE [Interest Rate] SET [Interest Rate]=8 WHERE [Effective Date]='1998-01-01'"));
+    };
+    // The stop date warning of the general input screen may have shown the
+    // rate screen already; only what the period's computation brings counts.
+    prompter.messages.clear();
+    prompter.rateScreens = 0;
+    enterAmounts(QStringLiteral("0"), QStringLiteral("1000"));
+    click(pay, QStringLiteral("cmdNextPayPeriod"));
+    EXPECT_EQ(prompter.rateScreens, 2);
+    EXPECT_EQ(prompter.texts(), QStringList({ Msg::M1, Msg::M1 }));
+    EXPECT_EQ(prompter.titles(), QStringList({ Msg::IncompleteRateTitle, Msg::IncompleteRateTitle }));
+    EXPECT_EQ(backPayRows(), 1);
+    EXPECT_EQ(reportRows(), 1);
+    // Paid 03/05/1998, 14 days at 8 per cent.
+    EXPECT_DOUBLE_EQ(
+        db.db().rows(QStringLiteral("SELECT [Total Owed] FROM [Back Pay] WHERE [Pay Period]=1"))[0][0].toDouble(),
+        1003.072867);
+    EXPECT_EQ(box(0)->text(), QStringLiteral("2"));
+}

@@ -5,6 +5,7 @@
 #include "RecordScreensFixture.h"
 
 #include "payperiods/frmCalculationBackPay.h"
+#include "store/Database.h"
 
 namespace
 {
@@ -30,6 +31,14 @@ protected:
         activate(g);
         prompter.messages.clear();
         return g;
+    }
+    // The stop date typed and left with Tab.
+    void typeStop(QWidget* g, const QString& date)
+    {
+        QLineEdit* stop = field(g, QStringLiteral("txtCalendar3"));
+        typeInto(stop, date);
+        QTest::keyClick(stop, Qt::Key_Tab);
+        settle();
     }
 };
 
@@ -72,10 +81,13 @@ TEST_F(GeneralInputTest, ChecksRunInOrderAndCancelStops)
     typeInto(field(g, QStringLiteral("txtCalendar2")), QStringLiteral("01/18/1998"));
     typeInto(field(g, QStringLiteral("txtCalendar3")), QStringLiteral("01/01/2001"));
     prompter.messages.clear();
+    prompter.answers = { MsgAnswer::No };
     click(g, QStringLiteral("cmdYes"));
-    ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Incomplete Interest Rate Table"));
-    EXPECT_EQ(prompter.messages[0].text,
+    // Leaving the stop date box warned of the table's reach first (No: go on).
+    ASSERT_EQ(prompter.messages.size(), 2u);
+    EXPECT_TRUE(prompter.messages[0].text.startsWith(QStringLiteral("The interest rate table only covers")));
+    EXPECT_EQ(prompter.messages[1].title, QStringLiteral("Incomplete Interest Rate Table"));
+    EXPECT_EQ(prompter.messages[1].text,
         QStringLiteral("There is no Interest rate in the table covering dates specified!  "
                        "Update Interest Rates before continuing."));
 
@@ -144,6 +156,67 @@ TEST_F(GeneralInputTest, DatePickersRefuseEarlyDatesAndRemindOfTheThirtyDays)
     EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Important Reminder"));
     EXPECT_EQ(prompter.messages[0].icon, MsgIcon::Information);
     EXPECT_EQ(field(g, QStringLiteral("txtCalendar3"))->text(), QStringLiteral("06/30/1998"));
+}
+
+const QString kCoverageWarning
+    = QStringLiteral("The interest rate table only covers dates through 06/30/1998. Enter the rates for the later "
+                     "quarters before computing.\n\nOpen the interest rate screen now?");
+
+TEST_F(GeneralInputTest, AStopDateBeyondTheRateTableIsWarnedAboutOnceWithTheRateScreenAYesAway)
+{
+    QWidget* g = open();
+    typeInto(field(g, QStringLiteral("txtDaysBetween")), QStringLiteral("5"));
+    typeInto(field(g, QStringLiteral("txtCalendar1")), QStringLiteral("02/15/1998"));
+    typeInto(field(g, QStringLiteral("txtCalendar2")), QStringLiteral("03/01/1998"));
+
+    // Within the table: no word.
+    typeStop(g, QStringLiteral("06/30/1998"));
+    EXPECT_TRUE(prompter.messages.empty());
+
+    // Beyond it: the warning; No goes on.
+    prompter.answers = { MsgAnswer::No };
+    typeStop(g, QStringLiteral("07/15/1998"));
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, kCoverageWarning);
+    EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Incomplete Interest Rate Table"));
+    EXPECT_EQ(prompter.messages[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(prompter.messages[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(prompter.rateScreens, 0);
+    // The same date left again: once is enough.
+    typeStop(g, QStringLiteral("07/15/1998"));
+    EXPECT_EQ(prompter.messages.size(), 1u);
+
+    // A later date warns again; Yes opens the rate screen, where the clerk
+    // enters the quarter, and the table in memory follows at once.
+    prompter.onRateScreen = [this] {
+        db.db().exec(QStringLiteral("INSERT INTO [Interest Rate] ([Effective Date],[Leap Year],[Interest Rate]) "
+                                    "VALUES (?,?,?)"),
+            { QStringLiteral("1998-07-01"), 0, 6 });
+    };
+    typeStop(g, QStringLiteral("08/01/1998"));
+    ASSERT_EQ(prompter.messages.size(), 2u);
+    EXPECT_EQ(prompter.messages[1].text, kCoverageWarning);
+    EXPECT_EQ(prompter.rateScreens, 1);
+    bool leap = false;
+    EXPECT_EQ(LookUpDailyRate(state.RateTable, QDate(1998, 8, 1), leap), 0.000164384);
+
+    // The check of the entries finds the rate: no message, on to the pay
+    // period screen.
+    prompter.messages.clear();
+    click(g, QStringLiteral("cmdNo"));
+    EXPECT_TRUE(prompter.messages.empty()) << prompter.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(visible(ScreenName::CalculationBackPay));
+}
+
+TEST_F(GeneralInputTest, APickedStopDateIsWarnedAboutAfterTheReminder)
+{
+    QWidget* g = open();
+    prompter.dates = { QDate(1998, 10, 15) };
+    prompter.answers = { MsgAnswer::Ok, MsgAnswer::No };
+    click(g, QStringLiteral("cmdCalendar3"));
+    EXPECT_EQ(prompter.titles(),
+        (QStringList { QStringLiteral("Important Reminder"), QStringLiteral("Incomplete Interest Rate Table") }));
+    EXPECT_EQ(field(g, QStringLiteral("txtCalendar3"))->text(), QStringLiteral("10/15/1998"));
 }
 
 TEST_F(RecordScreensTest, OutsideEarningsFactorFollowsTheEntriesAndReachesThePayPeriodScreen)

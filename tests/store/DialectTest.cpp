@@ -27,8 +27,10 @@ TEST(SqlDialect, StatementsInTheServersText)
         { "SELECT [SSN],[SSNId] FROM [Back Pay] WHERE [SSN]=?",
             R"(SELECT "SSN","SSNId" FROM "Back Pay" WHERE "SSN"=?)" },
         // Names take the schema's spelling, as SQLite ignores their case.
-        { "SELECT [ssnid], [BACK PAY].[lastfirstname] FROM [back pay]",
+        { "SELECT [ssnid], [BACK PAY].[LASTFIRSTNAME] FROM [back pay]",
             R"(SELECT "SSNId", "Back Pay"."LastFirstName" FROM "Back Pay")" },
+        // A spelling of the schema's own stays: Report's columns are lower case.
+        { "SELECT [lastfirstname],[mName] FROM [Report]", R"(SELECT "lastfirstname","mName" FROM "Report")" },
         // Text literals are left as they are, brackets and doubled apostrophes included.
         { "SELECT 'O''Brien [SSN]', [Note] FROM [Report] WHERE [Note] <> '[x]'",
             R"(SELECT 'O''Brien [SSN]', "Note" FROM "Report" WHERE "Note" <> '[x]')" },

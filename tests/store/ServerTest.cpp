@@ -155,12 +155,13 @@ TEST_F(ServerDatabase, ALostConnectionLeavesNothingAndTheNextHandleReconnects)
         EXPECT_TRUE(e.msg.startsWith(QStringLiteral("The connection to the database server was lost (database qm_")))
             << e.msg.toStdString();
     }
-    // The handle on the lost connection keeps saying so; a new one works.
-    EXPECT_THROW(t.db().rows(QStringLiteral("SELECT 1")), ConnectionLost);
+    // The action is over: the same handle, and a new one, connect again.
     EXPECT_EQ(t.committedCount(QStringLiteral("Interest Rate")), 2);
+    EXPECT_EQ(t.count(QStringLiteral("Interest Rate")), 2);
+    const int newPid = t.db().rows(QStringLiteral("SELECT pg_backend_pid()"))[0][0].toInt();
+    EXPECT_NE(newPid, pid);
     Database again(t.path());
-    EXPECT_EQ(again.rows(QStringLiteral("SELECT count(*) FROM [Interest Rate]"))[0][0].toInt(), 2);
-    EXPECT_NE(again.rows(QStringLiteral("SELECT pg_backend_pid()"))[0][0].toInt(), pid);
+    EXPECT_EQ(again.rows(QStringLiteral("SELECT pg_backend_pid()"))[0][0].toInt(), newPid);
 }
 
 TEST_F(ServerDatabase, ARecordIsEditedOnOneWorkstationAtATime)

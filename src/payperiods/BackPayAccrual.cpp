@@ -1,0 +1,194 @@
+// The interest computations of the pay period screen: each one reads the
+// record's periods, asks the accrual engine for the steps, and stores the
+// steps as report rows and the result in the period's row.
+
+#include "payperiods/BackPayCalc.h"
+
+#include "common/DateText.h"
+#include "common/Numbers.h"
+#include "common/QuoteSql.h"
+
+namespace
+{
+
+const QString kMaskInterest = QStringLiteral("#,###0.#########");
+
+// The value of a field shown as plain number text (15 significant digits).
+double plain(double v)
+{
+    return readLocaleNumber(plainNumber(v)).value_or(0.0);
+}
+
+double cents(double v)
+{
+    return roundViaMask(v, QStringLiteral("##0.00"));
+}
+
+} // namespace
+
+namespace Msg
+{
+const QString AmountTooLarge
+    = QStringLiteral("The amounts of this record add up to more than 999,999,999.99.  Please check your entries!");
+}
+
+struct BackPayCalc::AccrualPlan {
+    Kind kind;
+    Period period;
+    double interestBase; // interest is the balance minus this
+    double cumAdjGross; // as the row and the report show it
+    int daysAfterSplit; // the row's day count after a split
+};
+
+Accrual::Result BackPayCalc::accrue(Kind kind, const Accrual::Request& r)
+{
+    return Accrual::AccrueBalance(s.RateTable, r, [&](const QDate&, bool first) {
+        const QString& text = kind != Kind::Period ? Msg::M3 : first ? Msg::M1 : Msg::M2;
+        m_prompter.message(text, Msg::IncompleteRateTitle, MsgIcon::Warning, MsgButtons::Ok);
+        m_prompter.showRateScreen();
+        LoadRateTableInto(s);
+        // What the clerk entered stays, whatever becomes of the action.
+        m_typedRates = s.RateTable;
+        m_ratesTyped = true;
+    });
+}
+
+void BackPayCalc::storeAccrual(const AccrualPlan& plan, const Accrual::Result& res)
+{
+    if (!Accrual::amountInRange(plan.cumAdjGross) || !Accrual::amountInRange(res.balance()))
+        throw Refusal { Message { Msg::AmountTooLarge, Msg::InvalidEntryTitle, MsgIcon::Warning, MsgButtons::Ok } };
+    const Period& p = plan.period;
+    if (s.ReportNeedsReset)
+        ReportRows::clear(*m_db, s.CurrentSSN, s.CurrentSSNId);
+    s.ReportNeedsReset = false;
+    const bool final = plan.kind == Kind::Final;
+    auto shownTotal = [&](double t) { return final ? plain(t) : roundViaMask(t, BackPayText::NineDecimalMask); };
+    auto interest = [&](double t) { return roundViaMask(t - plan.interestBase, kMaskInterest); };
+    ReportStep st;
+    st.ssn = s.CurrentSSN;
+    st.code = s.CurrentSSNId;
+    st.name = s.CurrentName;
+    st.middleName = s.CurrentMiddleName;
+    st.agency = p.agency.trimmed();
+    st.note = UnquoteSql(p.note.trimmed());
+    st.payPeriod = p.payPeriod;
+    st.starts = p.starts;
+    st.ends = p.ends;
+    st.stopDate = s.InterestStopDate;
+    st.a = p.a;
+    st.b = p.b;
+    st.c = p.c;
+    st.cumAdjGross = plan.cumAdjGross;
+    st.backPay = cents(plan.cumAdjGross);
+    st.payFactor = plain(s.OutsideEarningsFactor);
+    for (size_t i = 0; i < res.steps.size(); ++i) {
+        const Accrual::Step& step = res.steps[i];
+        if (final && i == 0)
+            s.CumulativeAmounts[1] += p.c;
+        st.payDate = step.start;
+        st.d = i == 0 ? p.d : 0.0;
+        st.dailyRate = roundViaMask(step.dailyRate, QStringLiteral("#0.000000000"));
+        st.cumIntOwed = roundViaMask(interest(step.balance), QStringLiteral("##0.00000000000"));
+        st.leapYear = step.leapYear;
+        st.days = step.days;
+        st.totalOwed = cents(shownTotal(step.balance));
+        st.grossBackPay = plain(s.CumulativeAmounts[1]);
+        ReportRows::append(*m_db, st);
+    }
+    PeriodResult r;
+    r.intRate = double(Accrual::rateIndicator(final ? res.endRate : res.steps.back().dailyRate));
+    r.leapYear = res.endLeapYear;
+    r.cumIntOwed = interest(res.balance());
+    r.totalOwed = shownTotal(res.balance());
+    r.cumAdjGross = plan.cumAdjGross;
+    r.days = res.split ? plan.daysAfterSplit : res.steps.front().days;
+    flush();
+    SetPeriodResult(*m_rows, r);
+    m_rows->write();
+    s.DailyRate = res.endRate;
+    s.RateLeapYear = res.endLeapYear;
+}
+
+// The running totals up to period `row`: the sum of D and (carried from the
+// calls before) the sum of C. Returns the total owed of the period before.
+double BackPayCalc::carryTotals(int row, const Period& cur)
+{
+    if (row == 0) {
+        s.CumulativeAmounts[0] = cur.d;
+        s.CumulativeAmounts[1] = cur.c;
+        return 0;
+    }
+    const Period prev = PeriodAt(*m_rows, row - 1);
+    s.CumulativeAmounts[0] = prev.cumAdjGross + cur.d;
+    s.CumulativeAmounts[1] += cur.c;
+    return prev.totalOwed;
+}
+
+void BackPayCalc::CalcInterest()
+{
+    if (m_rows->count() == 0)
+        return;
+    const int n = m_rows->count() < 2 ? 0 : m_rows->count() - 1;
+    const Period cur = PeriodAt(*m_rows, n);
+    const double T = carryTotals(n, cur);
+    const int days = Accrual::accrualDays(cur.payDate, s.DaysPerPayPeriod, s.InterestStopDate, false);
+    const Accrual::Result res = accrue(Kind::Period, { cur.payDate, days, T + cur.d, QDate() });
+    storeAccrual({ Kind::Period, cur, s.CumulativeAmounts[0],
+                     roundViaMask(s.CumulativeAmounts[0], BackPayText::NineDecimalMask), cur.days },
+        res);
+    requeryCached();
+    LoadPayPeriodRows();
+}
+
+void BackPayCalc::ReCalcInterest(int p)
+{
+    if (p < 0 || p >= m_rows->count())
+        return;
+    const Period cur = PeriodAt(*m_rows, p);
+    const double T = carryTotals(p, cur);
+    const bool last = p == m_rows->count() - 1;
+    // The last row accrues from the end of its period plus the pay date lag
+    // and counts its days from its pay date to the stop date.
+    const QDate start = last ? cur.ends.addDays(s.PayDateLag) : cur.payDate;
+    const int count
+        = last ? Accrual::dayCount(cur.payDate, s.InterestStopDate) + 1 : Accrual::dayCount(cur.starts, cur.ends) + 1;
+    s.DaysPerPayPeriod = int16_t(qBound(-32768, count, 32767));
+    const int days = Accrual::accrualDays(start, s.DaysPerPayPeriod, s.InterestStopDate, false);
+    const Accrual::Result res = accrue(Kind::Recalc, { start, days, T + cur.d, s.InterestStopDate });
+    storeAccrual({ Kind::Recalc, cur, s.CumulativeAmounts[0],
+                     roundViaMask(s.CumulativeAmounts[0], BackPayText::NineDecimalMask), count },
+        res);
+}
+
+void BackPayCalc::PrepareFinalAccrual()
+{
+    const int last = m_rows->count() - 1;
+    if (last < 0)
+        return;
+    const QDate lastPay = PeriodAt(*m_rows, last).payDate;
+    const int k = lastPay == s.InterestStopDate ? 0 : Accrual::dayCount(lastPay, s.InterestStopDate) + 1;
+    s.DaysPerPayPeriod = int16_t(qMax(k, 0));
+    s.AdjustedGrossBackPay = 0;
+    for (int r = 0; r <= last; ++r)
+        s.AdjustedGrossBackPay += PeriodAt(*m_rows, r).d;
+    CalcFinalAccrual();
+}
+
+void BackPayCalc::CalcFinalAccrual()
+{
+    const int last = m_rows->count() - 1;
+    if (last < 0)
+        return;
+    const double totalAdj = s.AdjustedGrossBackPay;
+    s.AdjustedGrossBackPay = 0;
+    const Period cur = PeriodAt(*m_rows, last);
+    double T = cur.d;
+    if (last >= 1)
+        T += PeriodAt(*m_rows, last - 1).totalOwed;
+    const int days = Accrual::accrualDays(cur.payDate, s.DaysPerPayPeriod, s.InterestStopDate, true);
+    const Accrual::Result res = accrue(Kind::Final, { cur.payDate, days, T, s.InterestStopDate });
+    storeAccrual({ Kind::Final, cur, totalAdj, plain(totalAdj), s.DaysPerPayPeriod }, res);
+    requeryCached();
+    LoadPayPeriodRows();
+    m_rows->moveLast();
+}

@@ -1,0 +1,385 @@
+// The pay period screen's actions beyond period entry: the entry checks,
+// This is Final Pay Period / Recalculate Interest, Accrual Date, the ways out,
+// opening a found record and the outside earnings factor. Each action that
+// writes runs in runAction: one transaction, undone as a whole.
+
+#include "payperiods/BackPayCalc.h"
+
+#include "app/Clock.h"
+#include "common/DateText.h"
+#include "common/Numbers.h"
+
+#include <QThread>
+#include <cmath>
+
+namespace
+{
+
+const QString kNewRecordReminder = QStringLiteral(
+    "You have completed data entry for this back pay interest computation record.  The next screen is "
+    "an Edit Screen.  You will be able to view data entered for all pay periods.  You will also be able "
+    "to change the dollar amounts entered for any pay period and to change the date on which interest "
+    "stops accruing.  (Remember that the interest payment must be issued within 30 days after the "
+    "interest accrual ending date; otherwise, interest must be recomputed based on a new ending date "
+    "that meets the 30-day requirement.)  You may also change the outside earnings factor by clicking "
+    "on the Back button.  No other edits, such as adding or deleting pay periods or changing pay "
+    "period dates, are permitted.  Be sure to click on the Recalculate Interest button after making "
+    "any changes.  When finished, click on the Save & Return to Main Menu button.  For additional "
+    "information on how to use the Edit Screen, see Help -- On-Line User Documentation.");
+
+const QString kRecalcReminder
+    = QStringLiteral("Remember that the interest payment must be issued within 30 calendar days of the "
+                     "interest accrual ending date; otherwise, interest must be recomputed based on a new "
+                     "ending date that meets the 30-day requirement.   Be sure to click on the Recalculate "
+                     "Interest button after making any changes.  When finished, click on the Save & Return "
+                     "to Main Menu button.");
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// State kept to undo a failed action.
+
+struct BackPayCalc::Snapshot {
+    AppState state;
+    BackPayView view;
+    Binding bind;
+    bool newRow;
+    int pos;
+
+    explicit Snapshot(BackPayCalc& c)
+        : view(c)
+        , bind(c.m_bind)
+    {
+        // The two large tables are not copied: the rate table is only replaced
+        // by a reload, and the pay period rows are rebuilt from the database.
+        RateTable rates = std::move(c.s.RateTable);
+        PayPeriodRows rows = std::move(c.s.PayPeriodRows);
+        state = c.s;
+        c.s.RateTable = std::move(rates);
+        c.s.PayPeriodRows = std::move(rows);
+        newRow = c.m_rows && c.m_rows->isNewRow();
+        pos = c.m_rows ? c.m_rows->position() : -1;
+    }
+
+    void restore(BackPayCalc& c)
+    {
+        c.s = state;
+        LoadRateTableInto(c.s);
+        c.s.ResetInProgress = true;
+        if (c.m_rows) {
+            c.m_rows->requery(RowSet::Requery::Reload);
+            if (newRow)
+                c.m_rows->beginNew();
+            else if (pos >= 0 && pos < c.m_rows->count())
+                c.m_rows->moveTo(pos);
+            c.LoadPayPeriodRowsFull();
+        }
+        c.s.ResetInProgress = state.ResetInProgress;
+        static_cast<BackPayView&>(c) = view;
+        c.m_bind = bind;
+    }
+};
+
+bool BackPayCalc::runAction(const std::function<bool()>& body)
+{
+    // Another workstation holding the database (a busy file, a deadlock on
+    // the server) rolls the action back; it is tried again a few times.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return runActionOnce(body);
+        } catch (const DbBusy&) {
+            if (attempt == 5)
+                throw;
+            QThread::msleep(20 * attempt);
+        }
+    }
+}
+
+bool BackPayCalc::runActionOnce(const std::function<bool()>& body)
+{
+    Snapshot snap(*this);
+    m_ratesTyped = false;
+    auto undo = [&] {
+        try {
+            snap.restore(*this);
+            keepTypedRates();
+        } catch (...) {
+        }
+        changed();
+    };
+    try {
+        Transaction t(*m_db);
+        // A rate another clerk changed counts from the next action on.
+        LoadRateTableInto(s);
+        bool r = body();
+        t.commit();
+        changed();
+        return r;
+    } catch (const Refusal& refusal) {
+        undo();
+        m_prompter.message(refusal.message);
+        return false;
+    } catch (...) {
+        undo();
+        throw;
+    }
+}
+
+// Rates entered on the rate screen while the action waited went back with
+// it: they are stored again, in a transaction of their own.
+void BackPayCalc::keepTypedRates()
+{
+    if (!m_ratesTyped || m_db->inTransaction())
+        return;
+    m_ratesTyped = false;
+    StoreRateTable(*m_db, m_typedRates);
+    LoadRateTableInto(s);
+}
+
+// ---------------------------------------------------------------------------
+// Final pay period, recalculation, accrual date
+
+bool BackPayCalc::finalPayPeriod()
+{
+    BusyPointer busy(m_prompter);
+    if (!checkEntries(true)) {
+        changed();
+        return false;
+    }
+    const bool newMode = s.NewRecordMode;
+    return runAction([&] {
+        s.ResetInProgress = true;
+        writeRow();
+        requeryCached();
+        LoadPayPeriodRows();
+        if (newMode) {
+            m_rows->moveLast();
+            PrepareFinalAccrual();
+            m_prompter.message(kNewRecordReminder, QStringLiteral("Reminder"), MsgIcon::None, MsgButtons::Ok);
+            cmdBackEnabled = true;
+            cmdFinalPayPeriodCaption = BackPayText::RecalcCaption;
+            cmdNextPayPeriodEnabled = false;
+            navigatorVisible = true;
+            dateButtonsEnabled = false;
+        } else {
+            recalculateAll();
+            m_prompter.message(kRecalcReminder, QStringLiteral("Reminder"), MsgIcon::None, MsgButtons::Ok);
+        }
+        AmountsChanged = false;
+        LoadPayPeriodRows();
+        ShowFinalAccrualDates(m_rows->count() != 1);
+        runActivationSteps();
+        showRounded(Box::C);
+        showRounded(Box::D);
+        cmdRtnMainMenuCaption = BackPayText::SaveCaptionAfterNew;
+        s.NewRecordMode = false;
+        s.ResetInProgress = false;
+        return true;
+    });
+}
+
+// Every row, first to last, from its stored values.
+void BackPayCalc::recalculateAll()
+{
+    s.CumulativeAmounts[1] = 0;
+    s.ReportNeedsReset = true;
+    const int n = m_rows->count();
+    if (s.PayDateLag == 0 && n > 0) {
+        const Period first = PeriodAt(*m_rows, 0);
+        s.PayDateLag = int16_t(Accrual::dayCount(first.ends, first.payDate));
+    }
+    for (int i = 0; i < n; ++i) {
+        flush();
+        m_rows->moveTo(i);
+        const Period p = PeriodAt(*m_rows, i);
+        for (double v : { p.a, p.b }) {
+            const QString refusal = AmountRefusal(v);
+            if (!refusal.isEmpty())
+                throw Refusal { Message { refusal, Msg::InvalidEntryTitle, MsgIcon::Warning, MsgButtons::Ok } };
+        }
+        s.CurrentPayPeriod = int16_t(qBound(-32768, p.payPeriod, 32767));
+        s.TotalGrossPaid = p.a;
+        s.CorrectedTotalGross = p.b;
+        s.GrossBackPayOwed = p.c;
+        s.AdjustedGrossBackPay = p.d;
+        s.InterestStopDate = p.stopDate;
+        const double factor = m_rows->stored(i, BackPayCol::PayFactor).toDouble();
+        s.OutsideEarningsFactor = std::isfinite(factor) ? factor : 0.0;
+        ReCalcInterest(i);
+    }
+}
+
+bool BackPayCalc::accrualDate()
+{
+    const QString previous = lblEndDate;
+    for (;;) {
+        auto shown = readDate(lblEndDate);
+        s.CalendarDate = shown ? *shown : Clock::today();
+        s.CalendarDate = m_prompter.pickDate(s.CalendarDate);
+        lblEndDate = dateMasked(s.CalendarDate);
+        changed();
+        s.DailyRate = LookUpDailyRate(s.RateTable, s.CalendarDate, s.RateLeapYear);
+        if (s.DailyRate == 0) {
+            m_prompter.message(Msg::M1, Msg::IncompleteRateTitle, MsgIcon::Warning, MsgButtons::Ok);
+            return false;
+        }
+        if (s.CalendarDate >= s.FirstEffectiveDate)
+            break;
+        m_prompter.message(QStringLiteral("The Begin Date must be later than ") + datePlain(s.FirstEffectiveDate)
+                + QStringLiteral("!"),
+            QStringLiteral("Invalid Selection"), MsgIcon::None, MsgButtons::Ok);
+        auto prev = readDate(previous);
+        lblEndDate = prev ? datePlain(*prev) : previous;
+        changed();
+    }
+    return runAction([&] {
+        s.ResetInProgress = true;
+        flush();
+        m_rows->moveLast();
+        s.InterestStopDate = readDate(lblEndDate).value_or(QDate());
+        set(Box::StopDate, datePlain(s.InterestStopDate));
+        s.DaysPerPayPeriod = int16_t(Accrual::dayCount(dateOf(Box::Starts), s.InterestStopDate));
+        set(Box::Days, QString::number(s.DaysPerPayPeriod));
+        m_db->exec(QStringLiteral("UPDATE [Back Pay] SET [Day Back Pay Stops]=? WHERE [SSN]=? AND [SSNId]=?"),
+            { dateIso(s.InterestStopDate), s.CurrentSSN, s.CurrentSSNId });
+        m_rows->requery(RowSet::Requery::Reload);
+        m_rows->moveLast();
+        s.ResetInProgress = false;
+        return true;
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Ways out
+
+void BackPayCalc::deleteStoredRecord()
+{
+    ReportRows::clear(*m_db, s.CurrentSSN, s.CurrentSSNId);
+    m_db->exec(QStringLiteral("DELETE FROM [Back Pay] WHERE [SSN]=? AND [SSNId]=?"), { s.CurrentSSN, s.CurrentSSNId });
+    m_rows->discardPending();
+    m_bind = Binding();
+    deleted = true;
+}
+
+BackPayCalc::Exit BackPayCalc::returnToMainMenu()
+{
+    if (s.ResetInProgress)
+        return Exit::Left;
+    const bool cancelRole = cmdRtnMainMenuCaption == BackPayText::CancelCaption;
+    if (!cancelRole) {
+        if (s.RecordUnsaved)
+            runAction([this] {
+                writeRow();
+                return true;
+            });
+        if (AmountsChanged) {
+            MsgAnswer a = m_prompter.message(
+                QStringLiteral("You have made a change but have not recalculated.  Do you want to recalculate?. "),
+                QStringLiteral("Warning"), MsgIcon::Warning, MsgButtons::YesNoCancel);
+            if (a == MsgAnswer::Cancel)
+                return Exit::Stayed;
+            if (a == MsgAnswer::Yes)
+                finalPayPeriod();
+        }
+        return Exit::Left;
+    }
+    MsgAnswer a = m_prompter.message(QStringLiteral("You are about to delete this record.  Do you want to continue?. "),
+        QStringLiteral("Warning"), MsgIcon::Warning, MsgButtons::YesNo);
+    if (a != MsgAnswer::Yes)
+        return Exit::Stayed;
+    runAction([this] {
+        deleteStoredRecord();
+        return true;
+    });
+    s.ResetInProgress = true;
+    return Exit::Left;
+}
+
+BackPayCalc::Exit BackPayCalc::deleteRecord()
+{
+    MsgAnswer a = m_prompter.message(
+        QStringLiteral("This record will be permanently deleted.  Are you sure you want to continue?"),
+        QStringLiteral("Delete Record"), MsgIcon::Warning, MsgButtons::YesNo);
+    if (a != MsgAnswer::Yes)
+        return Exit::Stayed;
+    runAction([this] {
+        deleteStoredRecord();
+        return true;
+    });
+    return Exit::Left;
+}
+
+void BackPayCalc::unload()
+{
+    if (!m_rows)
+        return;
+    if (!deleted && m_rows->hasCurrent()) {
+        runAction([this] {
+            writeRow();
+            return true;
+        });
+    }
+    m_rows.reset();
+    m_db.reset();
+}
+
+void BackPayCalc::saveFromIdentification()
+{
+    if (!s.RecordUnsaved || !m_rows)
+        return;
+    runAction([this] {
+        writeRow();
+        return true;
+    });
+    s.RecordUnsaved = false;
+}
+
+bool BackPayCalc::openRecord(const QString& ssn, const QString& code)
+{
+    if (!m_rows)
+        load();
+    s.CurrentSSN = ssn;
+    s.CurrentSSNId = code;
+    m_rows->setSource(QStringLiteral("[SSN]=? AND [SSNId]=?"), { ssn, code }, QStringLiteral("[Pay Period]"));
+    s.ResetInProgress = true;
+    m_rows->requery(RowSet::Requery::Reload);
+    s.CurrentName = lblIdentifyName;
+    s.CurrentMiddleName = lblMidName;
+    if (m_rows->count() == 0) {
+        s.ResetInProgress = false;
+        m_prompter.message(QStringLiteral("No Records for this combination of SSN and Code!"),
+            QStringLiteral("No Record"), MsgIcon::Information, MsgButtons::Ok);
+        changed();
+        return false;
+    }
+    LoadPayPeriodRowsFull();
+    LoadPayPeriodRows();
+    s.ResetInProgress = false;
+    cmdAccrualEnabled = false;
+    changed();
+    return true;
+}
+
+void BackPayCalc::applyOutsideEarningsFactor()
+{
+    if (s.PayScreenOpened)
+        setFactorBox(formatMask(s.OutsideEarningsFactor, BackPayText::FactorMask));
+    if (s.NewRecordMode || !m_rows)
+        return;
+    runAction([this] {
+        s.ResetInProgress = true;
+        flush();
+        const int n = m_rows->count();
+        for (int r = 0; r < n; ++r) {
+            m_rows->moveTo(r);
+            double g = m_rows->value(BackPayCol::GrossBackPayOwed).toDouble();
+            m_rows->setValue(BackPayCol::PayFactor, s.OutsideEarningsFactor);
+            m_rows->setValue(BackPayCol::AdjGrossBackPay,
+                roundViaMask(g - g * s.OutsideEarningsFactor, BackPayText::NineDecimalMask));
+            m_rows->write();
+        }
+        m_rows->moveFirst();
+        s.ResetInProgress = false;
+        return true;
+    });
+}

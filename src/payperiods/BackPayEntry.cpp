@@ -1,0 +1,217 @@
+// The pay period screen's entry of a new record: load and activation, the
+// first period, the entry checks and Add New Pay Period.
+
+#include "payperiods/BackPayCalc.h"
+
+#include "common/DateText.h"
+#include "common/Numbers.h"
+#include "setup/RecordSetup.h"
+
+// ---------------------------------------------------------------------------
+// Load, activation and the periods of a new record
+
+void BackPayCalc::load()
+{
+    m_db = std::make_unique<Database>(s.DatabasePath);
+    m_rows = std::make_unique<RowSet>(*m_db, QStringLiteral("Back Pay"), BackPayColumns());
+    m_rows->onReposition = [this] { reposition(); };
+    m_rows->onRowWritten = [this](int row) { rebuildRow(row); };
+    s.ResetInProgress = true;
+    // The row set starts empty: a new record begins its first row at once, and
+    // a found record sets its own selection.
+    m_rows->setSource(QStringLiteral("1=0"), {}, QString());
+    m_rows->requery();
+    s.PayPeriodRows.clear();
+    s.PayPeriodRowCount = 0;
+    cmdAccrualEnabled = false;
+    cmdBackEnabled = false;
+    lblBeginDate.clear();
+    lblEndDate.clear();
+    dateButtonsEnabled = true;
+    cmdFinalPayPeriodCaption = BackPayText::FinalCaption;
+    if (s.NewRecordMode) {
+        cmdNextPayPeriodEnabled = true;
+        navigatorVisible = false;
+        s.RecordUnsaved = true;
+        cmdRtnMainMenuCaption = BackPayText::CancelCaption;
+    } else {
+        cmdFinalPayPeriodCaption = BackPayText::RecalcCaption;
+        cmdNextPayPeriodEnabled = false;
+        navigatorVisible = true;
+        cmdRtnMainMenuCaption = BackPayText::SaveCaption;
+        s.ResetInProgress = false;
+    }
+    AmountsChanged = false;
+    changed();
+}
+
+void BackPayCalc::activate()
+{
+    if (s.NewRecordMode && !s.PayScreenInitialised)
+        runAction([this] {
+            beginFirstPayPeriod();
+            return true;
+        });
+    runActivationSteps();
+    changed();
+}
+
+// The record's code is taken in the transaction that stores its first period:
+// the one shown on the identification screen may have gone to another
+// workstation since. On the server the transactions that give out codes for
+// one SSN wait for each other; SQLite's writing transactions do anyway.
+void BackPayCalc::claimRecordCode()
+{
+    const QString lock = m_db->dialect().lockSsnSql();
+    if (!lock.isEmpty())
+        m_db->rows(lock, { s.CurrentSSN });
+    const QString code = NextSSNId(*m_db, s.CurrentSSN);
+    if (code > QLatin1String("Z"))
+        throw DbError(NoCodeLeftText);
+    s.CurrentSSNId = code;
+}
+
+// The boxes of a new period: its dates, the record's texts and the factor.
+void BackPayCalc::fillNewPeriod(const QDate& start)
+{
+    lblIdentifyName = s.CurrentName;
+    lblMidName = s.CurrentMiddleName;
+    lblSSN = s.CurrentSSN;
+    lblSSNID = s.CurrentSSNId;
+    m_bind.labelsDirty = true;
+    PeriodStartDate = start;
+    set(Box::PayPeriod, QString::number(s.CurrentPayPeriod));
+    set(Box::Starts, dateMasked(start));
+    const QDate ends = start.addDays(s.DaysPerPayPeriod - 1);
+    set(Box::Ends, dateMasked(ends));
+    set(Box::PayDate, dateMasked(ends.addDays(s.PayDateLag)));
+    set(Box::StopDate, dateMasked(s.InterestStopDate));
+    set(Box::Days, QString::number(s.DaysPerPayPeriod));
+    set(Box::MName, s.CurrentMiddleName);
+    set(Box::Agency, s.CurrentAgency);
+    set(Box::Note, s.CurrentNotes);
+    txtOutsideEarningsFactor = formatMask(s.OutsideEarningsFactor, BackPayText::FactorMask);
+    m_bind.factorDirty = true;
+}
+
+void BackPayCalc::beginFirstPayPeriod()
+{
+    claimRecordCode();
+    m_rows->beginNew();
+    loadTextsFromRow();
+    identificationSaveEnabled = true;
+    s.CumulativeAmounts[1] = 0;
+    if (s.CurrentPayPeriod == 0)
+        s.CurrentPayPeriod = 1;
+    fillNewPeriod(s.FirstPeriodStart);
+    writeRow();
+    m_rows->setSource(
+        QStringLiteral("[SSN]=? AND [SSNId]=?"), { s.CurrentSSN, s.CurrentSSNId }, QStringLiteral("[Pay Period]"));
+    m_rows->requery(RowSet::Requery::Reload);
+    LoadPayPeriodRowsFull();
+    LoadPayPeriodRows();
+    s.ReportNeedsReset = true;
+    m_rows->moveLast();
+    s.ResetInProgress = false;
+}
+
+void BackPayCalc::runActivationSteps()
+{
+    s.PayScreenInitialised = true;
+    s.PayScreenOpened = true;
+    AmountsChanged = false;
+    if (m_rows && m_rows->hasCurrent()) {
+        showRounded(Box::A);
+        showRounded(Box::B);
+    }
+}
+
+bool BackPayCalc::addNewPayPeriod()
+{
+    BusyPointer busy(m_prompter);
+    if (!checkEntries(false)) {
+        changed();
+        return false;
+    }
+    return runAction([this] {
+        s.ResetInProgress = true;
+        writeRow();
+        LoadPayPeriodRows();
+        m_rows->moveLast();
+        CalcInterest();
+        runActivationSteps();
+        s.RecordUnsaved = true;
+        flush();
+        // The new period carries A and B of the last one; C and D follow
+        // from them by the change rules, as if the clerk had typed them.
+        const Period last = PeriodAt(*m_rows, m_rows->count() - 1);
+        m_rows->beginNew();
+        loadTextsFromRow();
+        s.CurrentPayPeriod = int16_t(s.CurrentPayPeriod + 1);
+        fillNewPeriod(PeriodStartDate.addDays(s.DaysPerPayPeriod));
+        const QString amountMask = QStringLiteral("##0.00#######");
+        set(Box::A, formatMask(last.a, amountMask));
+        set(Box::B, formatMask(last.b, amountMask));
+        s.ResetInProgress = false;
+        runChangeRules(Box::B);
+        return true;
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Entry checks shared by Add New Pay Period and This is Final Pay Period.
+
+bool BackPayCalc::checkEntries(bool finalButton)
+{
+    auto invalid = [&](const QString& text) {
+        m_prompter.message(text, Msg::InvalidEntryTitle, MsgIcon::Warning, MsgButtons::Ok);
+    };
+    bool result = true;
+    for (int i = Box::PayPeriod; i <= Box::PayDate; ++i) {
+        if (f(i).trimmed().isEmpty()) {
+            MsgAnswer a = m_prompter.message(
+                QStringLiteral("All date fields must be completed before adding a new pay period."),
+                QStringLiteral("Incomplete Entry"), MsgIcon::Warning, MsgButtons::OkCancel);
+            if (a == MsgAnswer::Cancel)
+                return false;
+            result = false;
+        }
+    }
+    if (readLeadingNumber(f(Box::D)) < 0) {
+        invalid(QStringLiteral("Adjusted Gross Pay can not be less than 0.  Please check your entries!"));
+        result = false;
+    }
+    if (!finalButton) {
+        if (s.CurrentPayPeriod == s.ExpectedPeriodCount) {
+            invalid(QStringLiteral("Based upon the entries in the General Input Data Screen there are only ")
+                + QString::number(s.ExpectedPeriodCount)
+                + QStringLiteral(" pay periods!  You are attempting to exceed this amount.  Please check your "
+                                 "entries to insure accuracy.  If entries are correct you should select the ")
+                + QLatin1Char('"') + QStringLiteral("This is Final Pay Period") + QLatin1Char('"')
+                + QStringLiteral(" button! "));
+            result = false;
+        }
+    } else if (s.CurrentPayPeriod < s.ExpectedPeriodCount) {
+        invalid(QStringLiteral("Based upon the entries in the General Input Data Screen there are ")
+            + QString::number(s.ExpectedPeriodCount) + QStringLiteral(" pay periods.  You have only entered ")
+            + QString::number(m_rows->count())
+            + QStringLiteral(" pay period!  Please enter all pay periods before selecting the Final "
+                             "Pay Period button."));
+        result = false;
+    }
+    // The amount columns hold numbers within the record's limits: anything
+    // else is refused here rather than stored.
+    if (result) {
+        for (int i : { Box::A, Box::B }) {
+            const QString t = f(i).trimmed();
+            if (t.isEmpty())
+                continue;
+            const QString refusal = AmountRefusal(readLocaleNumber(t));
+            if (!refusal.isEmpty()) {
+                invalid(refusal);
+                return false;
+            }
+        }
+    }
+    return result;
+}

@@ -1,0 +1,196 @@
+#include "payperiods/PayRecord.h"
+
+#include "common/DateText.h"
+#include "common/Numbers.h"
+#include "payperiods/AccrualEngine.h"
+
+#include <cmath>
+
+const std::vector<ColumnSpec>& BackPayColumns()
+{
+    static const std::vector<ColumnSpec> cols {
+        { QStringLiteral("SSN"), ColType::Text },
+        { QStringLiteral("LastFirstName"), ColType::Text },
+        { QStringLiteral("Pay Period"), ColType::Integer },
+        { QStringLiteral("Starts"), ColType::Date },
+        { QStringLiteral("Ends"), ColType::Date },
+        { QStringLiteral("Pay Date"), ColType::Date },
+        { QStringLiteral("Tot Gross Paid"), ColType::Real },
+        { QStringLiteral("Corrected Tot Gross"), ColType::Real },
+        { QStringLiteral("Gross Back Pay Owed"), ColType::Real },
+        { QStringLiteral("Adj Gross Back Pay"), ColType::Real },
+        { QStringLiteral("Int Rate"), ColType::Real },
+        { QStringLiteral("Cum Int Owed"), ColType::Real },
+        { QStringLiteral("Leap Yr"), ColType::Integer },
+        { QStringLiteral("No Days Per Pay Period"), ColType::Integer },
+        { QStringLiteral("Day Back Pay Stops"), ColType::Date },
+        { QStringLiteral("Pay Factor"), ColType::Real },
+        { QStringLiteral("MName"), ColType::Text },
+        { QStringLiteral("Agency"), ColType::Text },
+        { QStringLiteral("Note"), ColType::Text },
+        { QStringLiteral("SSNId"), ColType::Text },
+        { QStringLiteral("Cum Adj Gross"), ColType::Real },
+        { QStringLiteral("Total Owed"), ColType::Real },
+    };
+    return cols;
+}
+
+Period PeriodAt(const RowSet& rows, int r)
+{
+    using namespace BackPayCol;
+    auto real = [&](int c) {
+        const double v = rows.stored(r, c).toDouble();
+        return std::isfinite(v) ? v : 0.0;
+    };
+    auto integer = [&](int c) { return int(Accrual::clampToInt(rows.stored(r, c).toDouble(), -32768, 32767)); };
+    Period p;
+    p.payPeriod = integer(PayPeriod);
+    p.starts = rows.stored(r, Starts).toDate();
+    p.ends = rows.stored(r, Ends).toDate();
+    p.payDate = rows.stored(r, PayDate).toDate();
+    p.stopDate = rows.stored(r, DayBackPayStops).toDate();
+    p.a = real(TotGrossPaid);
+    p.b = real(CorrectedTotGross);
+    p.c = real(GrossBackPayOwed);
+    p.d = real(AdjGrossBackPay);
+    p.cumAdjGross = real(CumAdjGross);
+    p.cumIntOwed = real(CumIntOwed);
+    p.totalOwed = real(TotalOwed);
+    p.days = integer(NoDaysPerPayPeriod);
+    p.agency = rows.stored(r, Agency).toString();
+    p.note = rows.stored(r, Note).toString();
+    return p;
+}
+
+void SetPeriodResult(RowSet& rows, const PeriodResult& r)
+{
+    using namespace BackPayCol;
+    rows.setValue(IntRate, r.intRate);
+    rows.setValue(LeapYr, qint64(r.leapYear ? 1 : 0));
+    rows.setValue(CumIntOwed, r.cumIntOwed);
+    rows.setValue(TotalOwed, r.totalOwed);
+    rows.setValue(CumAdjGross, r.cumAdjGross);
+    rows.setValue(NoDaysPerPayPeriod, qint64(r.days));
+}
+
+namespace ReportRows
+{
+
+void clear(Database& db, const QString& ssn, const QString& code)
+{
+    db.exec(QStringLiteral("DELETE FROM [Report] WHERE [SSN]=? AND [SSNId]=?"), { ssn, code });
+}
+
+void append(Database& db, const ReportStep& st)
+{
+    auto date = [](const QDate& d) { return d.isValid() ? QVariant(dateIso(d)) : QVariant(); };
+    db.exec(QStringLiteral(
+                "INSERT INTO [Report] ([SSN],[SSNId],[lastfirstname],[mName],[Agency],[Pay Period],[Starts],[Ends],"
+                "[Pay Date],[Tot Gross Paid],[Corrected Tot Gross],[Gross Back Pay Owed],[Cum Act Gross],"
+                "[Adj Gross Back Pay],[Int Rate],[Cum Int Owed],[Leap Yr],[No Days Per Pay Period],"
+                "[Day Back Pay Stops],[Pay Factor],[Total Owed],[BackPay],[Cum Gross Back Pay Owed],[No Days Calc],"
+                "[GrossBackPay],[Note]) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+        { st.ssn, st.code, st.name, st.middleName, st.agency, qint64(st.payPeriod), date(st.starts), date(st.ends),
+            date(st.payDate), st.a, st.b, st.c, st.cumAdjGross, st.d, st.dailyRate, st.cumIntOwed,
+            qint64(st.leapYear ? 1 : 0), qint64(st.days), date(st.stopDate), st.payFactor, st.totalOwed, st.backPay,
+            st.backPay, qint64(st.days), st.grossBackPay, st.note });
+}
+
+} // namespace ReportRows
+
+void StoreRateTable(Database& db, const RateTable& rates)
+{
+    Transaction t(db);
+    db.exec(QStringLiteral("DELETE FROM [Interest Rate]"));
+    for (const RateEntry& e : rates)
+        db.exec(
+            QStringLiteral("INSERT INTO [Interest Rate] ([Effective Date],[Leap Year],[Interest Rate]) VALUES (?,?,?)"),
+            { dateIso(e.effectiveDate), qint64(e.leapYear ? 1 : 0), e.annualRate });
+    t.commit();
+}
+
+PayPeriodRow FormatPeriodRow(const RowSet& rs, int r)
+{
+    using namespace BackPayCol;
+    static const QString money = QStringLiteral("#,##0.00#######");
+    static const QString mask9 = QStringLiteral("###0.00#######");
+    auto num = [&](int c, const QString& mask) {
+        QVariant v = rs.stored(r, c);
+        return v.isValid() && !v.isNull() ? formatMask(v.toDouble(), mask) : QString();
+    };
+    auto date = [&](int c) { return dateMasked(rs.stored(r, c).toDate()); };
+    PayPeriodRow row;
+    QVariant pp = rs.stored(r, PayPeriod);
+    row[0]
+        = pp.isValid() && !pp.isNull() ? QString::number(Accrual::clampToInt(pp.toDouble(), -32768, 32767)) : QString();
+    row[1] = date(Starts);
+    row[2] = date(Ends);
+    row[3] = date(PayDate);
+    row[4] = num(TotGrossPaid, money);
+    row[5] = num(CorrectedTotGross, money);
+    row[6] = num(GrossBackPayOwed, money);
+    row[7] = num(AdjGrossBackPay, money);
+    row[8] = num(IntRate, money);
+    row[9] = num(CumAdjGross, mask9);
+    row[10] = num(CumIntOwed, money);
+    row[11] = num(TotalOwed, money);
+    return row;
+}
+
+QString DisplayText(const QVariant& v, ColType type)
+{
+    if (!v.isValid() || v.isNull())
+        return QString();
+    switch (type) {
+    case ColType::Real:
+        return plainNumber(v.toDouble());
+    case ColType::Integer:
+        return QString::number(Accrual::clampToInt(v.toDouble(), -2147483648LL, 2147483647LL));
+    case ColType::Date:
+        return datePlain(v.toDate());
+    case ColType::Flag:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case ColType::Text:
+        return v.toString();
+    }
+    return v.toString();
+}
+
+QVariant StoredValue(const QString& text, const ColumnSpec& col)
+{
+    const QString t = text.trimmed();
+    auto refuse = [&] {
+        return DbError(
+            QStringLiteral("Data type conversion error: \"%1\" cannot be stored in [%2]").arg(text, col.name));
+    };
+    switch (col.type) {
+    case ColType::Text:
+        return text;
+    case ColType::Real: {
+        if (t.isEmpty())
+            return QVariant();
+        auto v = readLocaleNumber(t);
+        if (!v || !std::isfinite(*v))
+            throw refuse();
+        return *v;
+    }
+    case ColType::Integer:
+    case ColType::Flag: {
+        if (t.isEmpty())
+            return QVariant();
+        auto v = readLocaleNumber(t);
+        if (!v || !std::isfinite(*v) || std::fabs(*v) > 2147483647.0)
+            throw refuse();
+        return qint64(std::nearbyint(*v));
+    }
+    case ColType::Date: {
+        if (t.isEmpty())
+            return QVariant();
+        auto d = readDate(t);
+        if (!d)
+            throw refuse();
+        return *d;
+    }
+    }
+    return text;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Runs a program (the command-line companion, mostly) to its end with an
+// argument list, and collects its exit code and output.
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+struct ProgramRun {
+    int exitCode = -1; // -1 when it did not finish or crashed
+    QString out;
+    QString err;
+};
+
+// Runs `program` in `workDir`; a run that does not end within a minute, or
+// that crashes, is a test failure. `env` empty: the test's own environment.
+ProgramRun runProgram(const QString& program, const QStringList& args, const QString& workDir,
+    const QProcessEnvironment& env = QProcessEnvironment());
