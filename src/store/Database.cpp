@@ -492,7 +492,7 @@ void fillSchemaAndRates(QSqlDatabase db, const SqlDialect& dialect, const QStrin
                 throw DbError(errorText(q.lastError()));
         }
         QSqlQuery ins(db);
-        if (!ins.prepare(dialect.translate(QStringLiteral(
+        if (!rates.empty() && !ins.prepare(dialect.translate(QStringLiteral(
                 "INSERT INTO [Interest Rate] ([Effective Date],[Leap Year],[Interest Rate]) VALUES (?,?,?)"))))
             throw DbError(errorText(ins.lastError()));
         for (const RateRow& r : rates) {
