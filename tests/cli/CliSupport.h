@@ -37,7 +37,8 @@ inline QStringList dumpTables(const QString& location)
 {
     Database db(location, Database::Connection::Own);
     QStringList out;
-    for (const QString& table : { QStringLiteral("Back Pay"), QStringLiteral("Interest Rate"), QStringLiteral("Report") }) {
+    for (const QString& table :
+        { QStringLiteral("Back Pay"), QStringLiteral("Interest Rate"), QStringLiteral("Report") }) {
         QStringList cols;
         for (const QString& c : db.columnNames(table))
             cols << QLatin1Char('[') + c + QLatin1Char(']');
@@ -46,9 +47,9 @@ inline QStringList dumpTables(const QString& location)
         for (const auto& row : db.rows(sql)) {
             QStringList vals;
             for (const QVariant& v : row)
-                vals << (v.isNull()                          ? QStringLiteral("NULL")
-                            : v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17)
-                                                              : v.toString());
+                vals << (v.isNull()                       ? QStringLiteral("NULL")
+                        : v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17)
+                                                          : v.toString());
             out << table + QStringLiteral(": ") + vals.join(QLatin1Char('|'));
         }
     }

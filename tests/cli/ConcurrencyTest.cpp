@@ -17,7 +17,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace {
+namespace
+{
 
 const QString kSsn = QStringLiteral("123-45-6789");
 
@@ -38,8 +39,8 @@ QString writeCase(const QTemporaryDir& dir, int periods)
     o[QStringLiteral("interestStopDate")] = first.addDays(14 * periods + 30).toString(QStringLiteral("MM/dd/yyyy"));
     QJsonArray ps;
     for (int i = 0; i < periods; ++i)
-        ps.append(QJsonObject{{QStringLiteral("A"), QStringLiteral("1000")},
-                              {QStringLiteral("B"), QString::number(1500 + i % 7)}});
+        ps.append(QJsonObject {
+            { QStringLiteral("A"), QStringLiteral("1000") }, { QStringLiteral("B"), QString::number(1500 + i % 7) } });
     o[QStringLiteral("periods")] = ps;
     const QString path = dir.filePath(QStringLiteral("case-%1.json").arg(periods));
     QFile f(path);
@@ -48,10 +49,11 @@ QString writeCase(const QTemporaryDir& dir, int periods)
     return path;
 }
 
-class Concurrency : public EngineTest {
+class Concurrency : public EngineTest
+{
 };
 
-}  // namespace
+} // namespace
 
 QM_ON_BOTH_ENGINES(Concurrency);
 
@@ -63,7 +65,8 @@ TEST_P(Concurrency, TwentyCreationsForOneSsnGetCodesAToT)
     std::vector<std::unique_ptr<QProcess>> runs;
     for (int i = 0; i < 20; ++i) {
         runs.push_back(std::make_unique<QProcess>());
-        runs.back()->start(QStringLiteral(QM_CLI_PATH), {QStringLiteral("--db"), t.path(), QStringLiteral("compute"), casePath});
+        runs.back()->start(
+            QStringLiteral(QM_CLI_PATH), { QStringLiteral("--db"), t.path(), QStringLiteral("compute"), casePath });
     }
     for (auto& p : runs) {
         ASSERT_TRUE(p->waitForFinished(120000));
@@ -72,7 +75,7 @@ TEST_P(Concurrency, TwentyCreationsForOneSsnGetCodesAToT)
     QStringList codes;
     for (const auto& r : t.db().rows(QStringLiteral("SELECT [SSNId], count(*) FROM [Back Pay] WHERE [SSN] = ? "
                                                     "GROUP BY [SSNId] ORDER BY [SSNId]"),
-                                     {kSsn})) {
+             { kSsn })) {
         codes << r[0].toString();
         EXPECT_EQ(r[1].toInt(), 3) << r[0].toString().toStdString();
     }
@@ -88,13 +91,13 @@ TEST(ConcurrencyOnServer, ARecordBeingEditedIsRefusedToASecondCommand)
         GTEST_SKIP() << "no PostgreSQL server for this run (QM_TEST_POSTGRES); CTest starts one";
     TestDb t(Database::shippedRates(), SqlEngine::PostgreSQL);
     QTemporaryDir dir;
-    const CliRun made = runCli({QStringLiteral("--db"), t.path(), QStringLiteral("compute"), writeCase(dir, 500)});
+    const CliRun made = runCli({ QStringLiteral("--db"), t.path(), QStringLiteral("compute"), writeCase(dir, 500) });
     ASSERT_EQ(made.exitCode, 0) << made.err.left(400).toStdString();
 
     QProcess first;
-    first.start(QStringLiteral(QM_CLI_PATH), {QStringLiteral("--db"), t.path(), QStringLiteral("recalc"), kSsn,
-                                              QStringLiteral("A"), QStringLiteral("--stop-date"),
-                                              QStringLiteral("12/31/2019")});
+    first.start(QStringLiteral(QM_CLI_PATH),
+        { QStringLiteral("--db"), t.path(), QStringLiteral("recalc"), kSsn, QStringLiteral("A"),
+            QStringLiteral("--stop-date"), QStringLiteral("12/31/2019") });
     ASSERT_TRUE(first.waitForStarted());
     Database probe(t.path(), Database::Connection::Own);
     QElapsedTimer clock;
@@ -108,8 +111,8 @@ TEST(ConcurrencyOnServer, ARecordBeingEditedIsRefusedToASecondCommand)
             QThread::msleep(5);
     }
     ASSERT_TRUE(held) << "the first command never held the record";
-    const CliRun second = runCli({QStringLiteral("--db"), t.path(), QStringLiteral("factor"), kSsn,
-                                  QStringLiteral("A"), QStringLiteral("3000"), QStringLiteral("750")});
+    const CliRun second = runCli({ QStringLiteral("--db"), t.path(), QStringLiteral("factor"), kSsn,
+        QStringLiteral("A"), QStringLiteral("3000"), QStringLiteral("750") });
     EXPECT_EQ(second.exitCode, 4) << second.err.left(400).toStdString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^This record is being edited on another workstation \\(.+ since "
                                                   "\\d\\d:\\d\\d\\)\\. It opens for viewing only\\.\n$"))
@@ -118,7 +121,7 @@ TEST(ConcurrencyOnServer, ARecordBeingEditedIsRefusedToASecondCommand)
         << second.err.toStdString();
     ASSERT_TRUE(first.waitForFinished(120000));
     EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().left(400).toStdString();
-    const CliRun third = runCli({QStringLiteral("--db"), t.path(), QStringLiteral("factor"), kSsn,
-                                 QStringLiteral("A"), QStringLiteral("3000"), QStringLiteral("750")});
+    const CliRun third = runCli({ QStringLiteral("--db"), t.path(), QStringLiteral("factor"), kSsn, QStringLiteral("A"),
+        QStringLiteral("3000"), QStringLiteral("750") });
     EXPECT_EQ(third.exitCode, 0) << third.err.left(400).toStdString();
 }

@@ -14,7 +14,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 const QString kSsn = QStringLiteral("123-45-6789");
 
@@ -32,14 +33,15 @@ QByteArray caseJson()
     o[QStringLiteral("firstPeriodStart")] = QStringLiteral("01/04/1998");
     o[QStringLiteral("lastPeriodStart")] = QStringLiteral("03/15/1998");
     o[QStringLiteral("interestStopDate")] = QStringLiteral("06/30/1998");
-    o[QStringLiteral("outsideEarnings")] = QJsonObject{{QStringLiteral("totalGrossBackPayOwed"), QStringLiteral("3000")},
-                                                       {QStringLiteral("totalOutsideEarnings"), QStringLiteral("750")}};
+    o[QStringLiteral("outsideEarnings")]
+        = QJsonObject { { QStringLiteral("totalGrossBackPayOwed"), QStringLiteral("3000") },
+              { QStringLiteral("totalOutsideEarnings"), QStringLiteral("750") } };
     QJsonArray periods;
-    const char* ab[][2] = {{"1000", "1500.10"}, {"1000", "1499.99"}, {"0", "333.33"},
-                           {"1000", "1000"},    {"1200", "1900.5"},  {"1000", "1777.77"}};
+    const char* ab[][2] = { { "1000", "1500.10" }, { "1000", "1499.99" }, { "0", "333.33" }, { "1000", "1000" },
+        { "1200", "1900.5" }, { "1000", "1777.77" } };
     for (const auto& p : ab)
-        periods.append(QJsonObject{{QStringLiteral("A"), QString::fromLatin1(p[0])},
-                                   {QStringLiteral("B"), QString::fromLatin1(p[1])}});
+        periods.append(QJsonObject {
+            { QStringLiteral("A"), QString::fromLatin1(p[0]) }, { QStringLiteral("B"), QString::fromLatin1(p[1]) } });
     o[QStringLiteral("periods")] = periods;
     return QJsonDocument(o).toJson();
 }
@@ -49,11 +51,13 @@ QByteArray settlementCsv()
     return "SSN,First,Middle,Last,Agency,Notes,DaysPerPayPeriod,PayDateLag,FirstPeriodStart,LastPeriodStart,"
            "InterestStopDate,TotalGrossBackPayOwed,TotalOutsideEarnings,PayPeriod,A,B\n"
            "555-55-5555,Ana,,\"Smith, Jr.\",Agency 1,class member,14,5,02/01/1998,02/15/1998,08/31/1998,,,1,900,1400\n"
-           "555-55-5555,Ana,,\"Smith, Jr.\",Agency 1,class member,14,5,02/01/1998,02/15/1998,08/31/1998,,,2,900,1400.25\n"
+           "555-55-5555,Ana,,\"Smith, Jr.\",Agency 1,class "
+           "member,14,5,02/01/1998,02/15/1998,08/31/1998,,,2,900,1400.25\n"
            "123-45-6789,Kate,M,O'Brien,Agency 2,,14,5,03/01/1998,03/01/1998,07/31/1998,,,1,100,200\n";
 }
 
-class EngineParity : public ::testing::Test {
+class EngineParity : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -71,15 +75,15 @@ protected:
     void onBoth(const QStringList& args, int expectedExit = 0)
     {
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
-        const CliRun a = runCli(QStringList{QStringLiteral("--db"), lite.path()} + args);
-        const CliRun b = runCli(QStringList{QStringLiteral("--db"), server.path()} + args);
+        const CliRun a = runCli(QStringList { QStringLiteral("--db"), lite.path() } + args);
+        const CliRun b = runCli(QStringList { QStringLiteral("--db"), server.path() } + args);
         EXPECT_EQ(a.exitCode, expectedExit) << a.err.left(400).toStdString();
         EXPECT_EQ(b.exitCode, expectedExit) << b.err.left(400).toStdString();
         // The batch reports its own run time.
         static const QRegularExpression took(QStringLiteral(" in [0-9.]+ s"));
         expectSameLines(a.out, b.out, "output");
         expectSameLines(QString(a.err).replace(took, QStringLiteral(" in T s")),
-                        QString(b.err).replace(took, QStringLiteral(" in T s")), "errors");
+            QString(b.err).replace(took, QStringLiteral(" in T s")), "errors");
     }
 
     // The first line that differs, not the whole text.
@@ -112,26 +116,27 @@ protected:
     {
         return QStringLiteral("01/01/1998,0,8\n04/01/1998,0,7\n07/01/1998,0,7\n10/01/1998,0,8\n01/01/1999,0,8\n");
     }
-    TestDb lite{rates()};
-    TestDb server{rates(), SqlEngine::PostgreSQL};
+    TestDb lite { rates() };
+    TestDb server { rates(), SqlEngine::PostgreSQL };
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(EngineParity, EveryCommandStoresTheSameValues)
 {
-    onBoth({QStringLiteral("compute"), casePath});
-    onBoth({QStringLiteral("compute"), casePath});  // a second record: code B
+    onBoth({ QStringLiteral("compute"), casePath });
+    onBoth({ QStringLiteral("compute"), casePath }); // a second record: code B
     expectSameTables();
-    onBoth({QStringLiteral("recalc"), kSsn, QStringLiteral("A"), QStringLiteral("--stop-date"), QStringLiteral("09/30/1998")});
-    onBoth({QStringLiteral("factor"), kSsn, QStringLiteral("B"), QStringLiteral("3000"), QStringLiteral("1500")});
-    onBoth({QStringLiteral("rates"), QStringLiteral("set"), QStringLiteral("07/01/1998"), QStringLiteral("6")});
-    onBoth({QStringLiteral("recalc"), kSsn, QStringLiteral("B")});
-    onBoth({QStringLiteral("batch"), csvPath});
+    onBoth({ QStringLiteral("recalc"), kSsn, QStringLiteral("A"), QStringLiteral("--stop-date"),
+        QStringLiteral("09/30/1998") });
+    onBoth({ QStringLiteral("factor"), kSsn, QStringLiteral("B"), QStringLiteral("3000"), QStringLiteral("1500") });
+    onBoth({ QStringLiteral("rates"), QStringLiteral("set"), QStringLiteral("07/01/1998"), QStringLiteral("6") });
+    onBoth({ QStringLiteral("recalc"), kSsn, QStringLiteral("B") });
+    onBoth({ QStringLiteral("batch"), csvPath });
     expectSameTables();
-    onBoth({QStringLiteral("show"), kSsn, QStringLiteral("C")});
-    onBoth({QStringLiteral("delete"), kSsn, QStringLiteral("A")});
-    onBoth({QStringLiteral("show"), kSsn, QStringLiteral("A")}, 2);
+    onBoth({ QStringLiteral("show"), kSsn, QStringLiteral("C") });
+    onBoth({ QStringLiteral("delete"), kSsn, QStringLiteral("A") });
+    onBoth({ QStringLiteral("show"), kSsn, QStringLiteral("A") }, 2);
     expectSameTables();
     EXPECT_EQ(lite.committedCount(QStringLiteral("Back Pay")), 6 + 2 + 1);
 }

@@ -14,14 +14,15 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 const QString kScript = QStringLiteral(QM_SOURCE_DIR "/scripts/test-postgres.sh");
 
 bool cluster(const QString& command, const QString& dir)
 {
     QProcess p;
-    p.start(kScript, {command, dir});
+    p.start(kScript, { command, dir });
     return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
@@ -46,7 +47,7 @@ QByteArray settlement(int employees, int periods)
     return csv;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ServerFault, ServerKilledMidBatchStoresNoHalfEmployeeAndARerunCompletes)
 {
@@ -58,17 +59,17 @@ TEST(ServerFault, ServerKilledMidBatchStoresNoHalfEmployeeAndARerunCompletes)
     struct Stop {
         QString dir;
         ~Stop() { cluster(QStringLiteral("stop"), dir); }
-    } stop{dir};
+    } stop { dir };
     const QString admin = QStringLiteral("postgresql://quillmark@/postgres?host=") + dir;
     const QString uri = QStringLiteral("postgresql://quillmark@/fault?host=") + dir;
     {
         Database a(admin, Database::Connection::Own);
         a.command(QStringLiteral("CREATE DATABASE fault"));
     }
-    ASSERT_EQ(runCli({QStringLiteral("--db"), uri, QStringLiteral("init"), QStringLiteral("--rates"),
-                      QStringLiteral(QM_SOURCE_DIR "/data/irs-overpayment-rates.csv")})
+    ASSERT_EQ(runCli({ QStringLiteral("--db"), uri, QStringLiteral("init"), QStringLiteral("--rates"),
+                         QStringLiteral(QM_SOURCE_DIR "/data/irs-overpayment-rates.csv") })
                   .exitCode,
-              0);
+        0);
     const int employees = 400, periods = 26;
     const QString csv = files.filePath(QStringLiteral("settlement.csv"));
     {
@@ -78,7 +79,7 @@ TEST(ServerFault, ServerKilledMidBatchStoresNoHalfEmployeeAndARerunCompletes)
     }
 
     QProcess batch;
-    batch.start(QStringLiteral(QM_CLI_PATH), {QStringLiteral("--db"), uri, QStringLiteral("batch"), csv});
+    batch.start(QStringLiteral(QM_CLI_PATH), { QStringLiteral("--db"), uri, QStringLiteral("batch"), csv });
     ASSERT_TRUE(batch.waitForStarted());
     // Wait until the batch is writing, then a little more, and kill the server.
     QElapsedTimer t;
@@ -107,14 +108,14 @@ TEST(ServerFault, ServerKilledMidBatchStoresNoHalfEmployeeAndARerunCompletes)
         Database db(uri, Database::Connection::Own);
         for (const auto& r : db.rows(QStringLiteral("SELECT [SSN], [SSNId], count(*) FROM [Back Pay] "
                                                     "GROUP BY [SSN], [SSNId] HAVING count(*) <> ?"),
-                                     {periods}))
+                 { periods }))
             ADD_FAILURE() << "half an employee stored: " << r[0].toString().toStdString() << " "
                           << r[1].toString().toStdString() << " with " << r[2].toInt() << " periods";
     }
-    const CliRun again = runCli({QStringLiteral("--db"), uri, QStringLiteral("batch"), csv}, 300000);
+    const CliRun again = runCli({ QStringLiteral("--db"), uri, QStringLiteral("batch"), csv }, 300000);
     EXPECT_EQ(again.exitCode, 0) << again.err.left(400).toStdString();
     Database db(uri, Database::Connection::Own);
     EXPECT_EQ(db.rows(QStringLiteral("SELECT count(DISTINCT [SSN]) FROM [Back Pay]"))[0][0].toInt(), employees);
     EXPECT_EQ(db.rows(QStringLiteral("SELECT count(*) FROM [Back Pay] WHERE [SSNId] = 'A'"))[0][0].toInt(),
-              employees * periods);
+        employees * periods);
 }
