@@ -1,6 +1,10 @@
 // A record of 780 fourteen-day pay periods (30 years) with a rate change every
 // quarter: building it through the new-record road, recalculating it, and a
 // baseline that only inserts the same rows into SQLite in one transaction.
+//
+// With QM_BENCH_POSTGRES set to the URI of a server's maintenance database
+// (postgresql://user@/postgres?host=/socket/folder), every benchmark runs on a
+// fresh database of that server instead, the baseline included.
 
 #include "app/AppState.h"
 #include "app/Prompter.h"
@@ -12,6 +16,8 @@
 #include <QDate>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <QUuid>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -43,16 +49,50 @@ NewRecordCase bigCase()
 struct Fixture {
     QTemporaryDir dir;
     QString path;
+    QString serverDb;
     AppState s;
     Fixture()
     {
-        path = dir.filePath(QStringLiteral("kest.mdb"));
-        Database::createFile(path, Database::shippedSchema(), rateCsv());
+        const QString server = qEnvironmentVariable("QM_BENCH_POSTGRES");
+        if (server.isEmpty()) {
+            path = dir.filePath(QStringLiteral("kest.mdb"));
+            Database::createFile(path, Database::shippedSchema(), rateCsv());
+        } else {
+            serverDb = QStringLiteral("qm_bench_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+            Database(server, Database::Connection::Own).command(QStringLiteral("CREATE DATABASE ") + serverDb);
+            QUrl url(server);
+            url.setPath(QLatin1Char('/') + serverDb);
+            path = url.toString();
+            Database::createFile(path, Database::shippedSchema(SqlEngine::PostgreSQL), rateCsv());
+        }
         s.FirstEffectiveDate = QDate(1987, 12, 22);
         s.DatabasePath = path;
         LoadRateTableInto(s);
     }
+    ~Fixture()
+    {
+        if (!serverDb.isEmpty())
+            Database(qEnvironmentVariable("QM_BENCH_POSTGRES"), Database::Connection::Own)
+                .command(QStringLiteral("DROP DATABASE ") + serverDb + QStringLiteral(" WITH (FORCE)"));
+    }
 };
+
+// A stored row of a table with the SSN changed, and the statement that
+// inserts it: the baseline stores rows like the record's own.
+std::pair<QString, QVariantList> copyOfRow(Database& db, const QString& table)
+{
+    QStringList cols, marks;
+    for (const QString& c : db.columnNames(table)) {
+        cols << QLatin1Char('[') + c + QLatin1Char(']');
+        marks << QStringLiteral("?");
+    }
+    QVariantList row = db.rows(QStringLiteral("SELECT ") + cols.join(QLatin1Char(',')) + QStringLiteral(" FROM [") + table
+        + QStringLiteral("] ORDER BY rowid LIMIT 1"))[0];
+    row[0] = QStringLiteral("999-99-9999");
+    return { QStringLiteral("INSERT INTO [") + table + QStringLiteral("] (") + cols.join(QLatin1Char(','))
+            + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+        row };
+}
 
 void BM_BuildRecord(benchmark::State& state)
 {
@@ -83,21 +123,20 @@ void BM_BaselineInsert(benchmark::State& state)
 {
     Fixture f;
     int reportRows;
+    std::pair<QString, QVariantList> backPay, report;
     {
         ScriptedPrompter p;
         RunNewRecord(f.s, p, bigCase());
         Database db(f.path);
         reportRows = db.rows(QStringLiteral("SELECT count(*) FROM [Report]"))[0][0].toInt();
+        backPay = copyOfRow(db, QStringLiteral("Back Pay"));
+        report = copyOfRow(db, QStringLiteral("Report"));
     }
     state.counters["report_rows"] = reportRows;
-    QVariantList bp;
-    for (int i = 0; i < 22; ++i)
-        bp << (i == 0 ? QVariant(QStringLiteral("999-99-9999")) : QVariant(double(i)));
-    QVariantList rp;
-    for (int i = 0; i < 26; ++i)
-        rp << (i == 0 ? QVariant(QStringLiteral("999-99-9999")) : QVariant(double(i)));
-    const QString bpSql = QStringLiteral("INSERT INTO [Back Pay] VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    const QString rpSql = QStringLiteral("INSERT INTO [Report] VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    const QString& bpSql = backPay.first;
+    const QVariantList& bp = backPay.second;
+    const QString& rpSql = report.first;
+    const QVariantList& rp = report.second;
     for (auto _ : state) {
         Database db(f.path);
         Transaction t(db);

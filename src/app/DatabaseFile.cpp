@@ -1,4 +1,5 @@
 #include "app/DatabaseFile.h"
+#include "store/SqlDialect.h"
 
 #include "app/DataLocations.h"
 
@@ -71,7 +72,7 @@ QString ReadOnlyText(const QString& path)
 
 bool IsServerUri(const QString& path)
 {
-    return path.contains(QLatin1String("://"));
+    return SqlDialect::isServerUri(path);
 }
 
 QString Problem(const QString& path)
@@ -111,7 +112,8 @@ bool IsReadOnly(const QString& path)
 
 QString StatusText(const QString& path, bool readOnly)
 {
-    return QStringLiteral("Database: ") + path + (readOnly ? QStringLiteral(" (read-only)") : QString());
+    return QStringLiteral("Database: ") + SqlDialect::describe(path)
+        + (readOnly ? QStringLiteral(" (read-only)") : QString());
 }
 
 } // namespace DatabaseFile

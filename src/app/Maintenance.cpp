@@ -5,6 +5,7 @@
 #include "app/Prompter.h"
 #include "common/WriteError.h"
 #include "store/Database.h"
+#include "store/SqlDialect.h"
 #include "store/SqliteFile.h"
 
 #include <QDir>
@@ -226,8 +227,19 @@ void offerRestore(const AppState& s, Prompter& prompter, const QStringList& find
 
 } // namespace
 
+bool SaidServerMaintains(const QString& location, Prompter& prompter)
+{
+    if (!SqlDialect::forLocation(location).serverMaintained())
+        return false;
+    prompter.message(ServerMaintainsText.arg(SqlDialect::describe(location)), ServerMaintainsTitle,
+        MsgIcon::Information, MsgButtons::Ok);
+    return true;
+}
+
 void RepairDatabase(const AppState& s, Prompter& prompter)
 {
+    if (SaidServerMaintains(s.DatabasePath, prompter))
+        return;
     RepairOutcome outcome;
     try {
         prompter.runWithProgress(RepairProgressText, [&] { outcome = RepairDatabaseFile(s.DatabasePath); });
@@ -255,6 +267,8 @@ void RepairDatabase(const AppState& s, Prompter& prompter)
 
 bool CompactAtExit(const AppState& s, Prompter& prompter)
 {
+    if (SaidServerMaintains(s.DatabasePath, prompter))
+        return false;
     if (!Backups::AppliesTo(s.DatabasePath))
         return false;
     try {

@@ -58,6 +58,14 @@ inline const QString WrongBrowserTitle = QStringLiteral("Invalid Selection");
 inline const QString BrowserFilter = QStringLiteral("Web browser program (*)");
 inline const QString BrowserDialogTitle = QStringLiteral("Locate Web Browser Program");
 
+// Repair and compaction are matters of an SQLite file. On a database server
+// both only tell the user that the server maintains the database.
+inline const QString ServerMaintainsTitle = QStringLiteral("Database Maintenance");
+inline const QString ServerMaintainsText = QStringLiteral(
+    "The database server maintains %1 itself.  Repair and compaction are only done on database files.");
+// Shows that message (information, OK) and returns true on a server database.
+bool SaidServerMaintains(const QString& location, Prompter& prompter);
+
 struct RepairOutcome {
     enum class Kind { Sound, Mended, Damaged } kind = Kind::Sound;
     QStringList findings; // the integrity check's findings before any mend

@@ -9,7 +9,7 @@
 
 namespace cli {
 
-enum Exit { Ok = 0, DbFailure = 1, BadInput = 2, MissingRate = 3 };
+enum Exit { Ok = 0, DbFailure = 1, BadInput = 2, MissingRate = 3, RecordInUse = 4 };
 
 // Bad usage or bad input: exit 2 with the message on stderr.
 struct UsageError : std::runtime_error {
@@ -58,5 +58,6 @@ int cmdExport(Context& c);
 int cmdBatch(Context& c);
 int cmdBackup(Context& c);
 int cmdRestore(Context& c);
+int cmdCopy(Context& c);
 
 }  // namespace cli

@@ -88,9 +88,10 @@ int cmdInit(Context& c)
     } else if (!a.isEmpty()) {
         throw UsageError(QStringLiteral("usage: init [--rates CSV [--force]]"));
     }
-    if (QFile::exists(c.dbPath))
+    const SqlDialect& dialect = SqlDialect::forLocation(c.dbPath);
+    if (!dialect.isServer() && QFile::exists(c.dbPath))
         throw UsageError(QStringLiteral("refusing to overwrite existing file ") + c.dbPath);
-    Database::createFile(c.dbPath, Database::shippedSchema(), rates);
+    Database::createFile(c.dbPath, Database::shippedSchema(dialect.engine()), rates);
     int count = 0;
     {
         Database db(c.dbPath);
@@ -99,7 +100,7 @@ int cmdInit(Context& c)
     }
     // A new file stands alone, as a starter database that is copied or
     // installed into a read-only folder must.
-    if (!c.dbPath.startsWith(QLatin1String("postgresql:")))
+    if (!dialect.isServer())
         SqliteFile::useRollbackJournal(c.dbPath);
     printOut(
         QStringLiteral("created %1 with %2 interest rates").arg(c.dbPath).arg(count));

@@ -8,6 +8,7 @@
 #include "app/AppState.h"
 #include "app/Prompter.h"
 #include "cli/Cli.h"
+#include "store/RecordLock.h"
 #include "common/DateText.h"
 #include "common/Numbers.h"
 #include "payperiods/RecordRoads.h"
@@ -223,6 +224,21 @@ int cmdShow(Context& c)
     return Ok;
 }
 
+namespace {
+
+// The record's edit lock for the length of the command; null (after the
+// message) when another workstation is editing the record.
+std::unique_ptr<RecordLock> editLock(const Context& c, const QString& ssn, const QString& code)
+{
+    LockHolder holder;
+    auto lock = RecordLock::take(c.dbPath, ssn, code, &holder);
+    if (!lock)
+        printErr(RecordLock::editedElsewhereText(holder));
+    return lock;
+}
+
+}  // namespace
+
 int cmdRecalc(Context& c)
 {
     QStringList a = c.args;
@@ -242,6 +258,9 @@ int cmdRecalc(Context& c)
         throw UsageError(QStringLiteral("usage: recalc SSN CODE [--stop-date MM/DD/YYYY] [--print]"));
     QString ssn = needSsn(a[0]), code = needCode(a[1]);
     needRecord(c, ssn, code);
+    const auto lock = editLock(c, ssn, code);
+    if (!lock)
+        return RecordInUse;
     AppState s = commandState(c);
     ScriptedPrompter p;
     try {
@@ -261,6 +280,9 @@ int cmdFactor(Context& c)
         throw UsageError(QStringLiteral("usage: factor SSN CODE GROSS OUTSIDE [--print]"));
     QString ssn = needSsn(a[0]), code = needCode(a[1]);
     needRecord(c, ssn, code);
+    const auto lock = editLock(c, ssn, code);
+    if (!lock)
+        return RecordInUse;
     AppState s = commandState(c);
     ScriptedPrompter p;
     try {
@@ -278,6 +300,9 @@ int cmdDelete(Context& c)
         throw UsageError(QStringLiteral("usage: delete SSN CODE"));
     QString ssn = needSsn(c.args[0]), code = needCode(c.args[1]);
     needRecord(c, ssn, code);
+    const auto lock = editLock(c, ssn, code);
+    if (!lock)
+        return RecordInUse;
     Database db(c.dbPath);
     const auto count
         = db.rows(QStringLiteral("SELECT count(*) FROM [Back Pay] WHERE [SSN]=? AND [SSNId]=?"), { ssn, code });

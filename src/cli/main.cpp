@@ -36,10 +36,12 @@ void printErr(const QString& s)
 namespace {
 
 const char* kUsage =
-    "usage: quillmark-cli [--db PATH] COMMAND [ARGS]\n"
+    "usage: quillmark-cli [--db PATH|URI] COMMAND [ARGS]\n"
     "       quillmark-cli --help | --version\n"
+    "  PATH: an SQLite database file; URI: a PostgreSQL database, postgresql://[user@][host][:port]/dbname\n"
+    "  (?host=/socket/folder for a Unix socket; passwords come from ~/.pgpass or the service file)\n"
     "commands:\n"
-    "  init [--rates CSV [--force]]       create a new database file\n"
+    "  init [--rates CSV [--force]]       create a new database file (or the tables in a server database)\n"
     "  rates list                         list the interest rate table\n"
     "  rates set DATE RATE [--leap 0|1] [--force]\n"
     "                                     set (or add) the rate of an effective date\n"
@@ -61,6 +63,7 @@ const char* kUsage =
     "                                     compute a group settlement\n"
     "  backup                             back the database up into the backups folder beside it\n"
     "  restore [BACKUP]                   restore a backup (default: the newest sound one)\n"
+    "  copy --from DB --to DB [--append]  copy all records and the rate table into another database\n"
     "Without --db the command works on the database the desktop program opened\n"
     "last, else on a writable kest.mdb beside the program, else on\n"
     "$XDG_DATA_HOME/Quillmark/kest.mdb (~/.local/share/Quillmark/kest.mdb), made\n"
@@ -68,7 +71,8 @@ const char* kUsage =
     "The commands that write print a one-line summary; --print prints the whole\n"
     "record as show does.\n"
     "Exit status: 0 done, 1 database or file error, 2 bad usage or a refused\n"
-    "entry, 3 an interest rate is missing. See quillmark-cli(1).\n";
+    "entry, 3 an interest rate is missing, 4 the record is being edited on another\n"
+    "workstation. See quillmark-cli(1).\n";
 
 // The commands that change the database.
 bool writes(const QString& cmd)
@@ -106,7 +110,7 @@ int main(int argc, char** argv)
     ctx.appDir = QDir::cleanPath(DataLocations::ApplicationFilesFolder(programDir));
     if (!args.isEmpty() && args.first() == QLatin1String("--db")) {
         if (args.size() < 2) {
-            cli::printErr(QStringLiteral("--db needs a path"));
+            cli::printErr(QStringLiteral("--db needs a path or a postgresql:// URI"));
             return cli::BadInput;
         }
         ctx.dbPath = args[1];
@@ -148,6 +152,7 @@ int main(int argc, char** argv)
         {QStringLiteral("batch"), cli::cmdBatch},
         {QStringLiteral("backup"), cli::cmdBackup},
         {QStringLiteral("restore"), cli::cmdRestore},
+        {QStringLiteral("copy"), cli::cmdCopy},
     };
     auto it = commands.find(cmd);
     if (it == commands.end()) {
@@ -164,7 +169,9 @@ int main(int argc, char** argv)
         return waitedMs < 600000;
     };
     try {
-        if (ctx.dbPath.isEmpty() && cmd == QLatin1String("init")) {
+        if (cmd == QLatin1String("copy")) {
+            // names its two databases itself
+        } else if (ctx.dbPath.isEmpty() && cmd == QLatin1String("init")) {
             ctx.dbPath = QDir(DataLocations::UserDataFolder()).filePath(DataLocations::DatabaseFileName);
             QDir().mkpath(DataLocations::UserDataFolder());
         } else if (ctx.dbPath.isEmpty()) {
@@ -174,8 +181,9 @@ int main(int argc, char** argv)
                 cli::printErr(notice);
             ctx.dbPath = choice.path;
         }
-        // A restore replaces a damaged file, so it is not checked first.
-        if (cmd != QLatin1String("init") && cmd != QLatin1String("restore")) {
+        // A restore replaces a damaged file, so it is not checked first; a
+        // copy names its two databases itself.
+        if (cmd != QLatin1String("init") && cmd != QLatin1String("restore") && cmd != QLatin1String("copy")) {
             const QString problem = DatabaseFile::Problem(ctx.dbPath);
             if (!problem.isEmpty()) {
                 cli::printErr(problem);

@@ -9,6 +9,7 @@
 #include "common/DateText.h"
 #include "common/Numbers.h"
 
+#include <QThread>
 #include <cmath>
 
 namespace
@@ -81,6 +82,21 @@ struct BackPayCalc::Snapshot {
 
 bool BackPayCalc::runAction(const std::function<bool()>& body)
 {
+    // Another workstation holding the database (a busy file, a deadlock on
+    // the server) rolls the action back; it is tried again a few times.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return runActionOnce(body);
+        } catch (const DbBusy&) {
+            if (attempt == 5)
+                throw;
+            QThread::msleep(20 * attempt);
+        }
+    }
+}
+
+bool BackPayCalc::runActionOnce(const std::function<bool()>& body)
+{
     Snapshot snap(*this);
     m_ratesTyped = false;
     auto undo = [&] {
@@ -93,6 +109,8 @@ bool BackPayCalc::runAction(const std::function<bool()>& body)
     };
     try {
         Transaction t(*m_db);
+        // A rate another clerk changed counts from the next action on.
+        LoadRateTableInto(s);
         bool r = body();
         t.commit();
         changed();

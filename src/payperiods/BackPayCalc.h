@@ -175,7 +175,9 @@ private:
         Message message;
     };
     bool runAction(const std::function<bool()>& body);
+    bool runActionOnce(const std::function<bool()>& body);
     void beginFirstPayPeriod();
+    void claimRecordCode();
     void fillNewPeriod(const QDate& start);
     void runActivationSteps();
     void recalculateAll();

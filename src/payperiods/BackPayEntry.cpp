@@ -5,6 +5,7 @@
 
 #include "common/DateText.h"
 #include "common/Numbers.h"
+#include "setup/RecordSetup.h"
 
 // ---------------------------------------------------------------------------
 // Load, activation and the periods of a new record
@@ -18,7 +19,7 @@ void BackPayCalc::load()
     s.ResetInProgress = true;
     // The row set starts empty: a new record begins its first row at once, and
     // a found record sets its own selection.
-    m_rows->setSource(QStringLiteral("0"), {}, QString());
+    m_rows->setSource(QStringLiteral("1=0"), {}, QString());
     m_rows->requery();
     s.PayPeriodRows.clear();
     s.PayPeriodRowCount = 0;
@@ -56,6 +57,21 @@ void BackPayCalc::activate()
     changed();
 }
 
+// The record's code is taken in the transaction that stores its first period:
+// the one shown on the identification screen may have gone to another
+// workstation since. On the server the transactions that give out codes for
+// one SSN wait for each other; SQLite's writing transactions do anyway.
+void BackPayCalc::claimRecordCode()
+{
+    const QString lock = m_db->dialect().lockSsnSql();
+    if (!lock.isEmpty())
+        m_db->rows(lock, { s.CurrentSSN });
+    const QString code = NextSSNId(*m_db, s.CurrentSSN);
+    if (code > QLatin1String("Z"))
+        throw DbError(NoCodeLeftText);
+    s.CurrentSSNId = code;
+}
+
 // The boxes of a new period: its dates, the record's texts and the factor.
 void BackPayCalc::fillNewPeriod(const QDate& start)
 {
@@ -81,6 +97,7 @@ void BackPayCalc::fillNewPeriod(const QDate& start)
 
 void BackPayCalc::beginFirstPayPeriod()
 {
+    claimRecordCode();
     m_rows->beginNew();
     loadTextsFromRow();
     identificationSaveEnabled = true;

@@ -194,7 +194,9 @@ QJsonArray tableRows(Database& db, const QString& sql, const QVariantList& param
                 o.insert(name, QJsonValue::Null);
                 continue;
             }
-            const QDate d = v.typeId() == QMetaType::QString ? fromIso(v.toString()) : QDate();
+            const QDate d = v.typeId() == QMetaType::QDate ? v.toDate()
+                : v.typeId() == QMetaType::QString       ? fromIso(v.toString())
+                                                         : QDate();
             const bool dateColumn = name == QLatin1String("Starts") || name == QLatin1String("Ends")
                 || name == QLatin1String("Pay Date") || name == QLatin1String("Day Back Pay Stops");
             if (dateColumn && d.isValid())

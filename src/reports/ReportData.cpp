@@ -132,20 +132,15 @@ QString formatReportValue(const QVariant& v, const QString& format)
 
 QString tableName(Database& db, const QString& table)
 {
-    auto r = db.rows(
-        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"), { table });
-    if (r.empty())
+    const QString name = db.tableName(table);
+    if (name.isEmpty())
         throw ReportError(QStringLiteral("The database has no table \"%1\"").arg(table));
-    return r[0][0].toString();
+    return name;
 }
 
 QStringList tableColumns(Database& db, const QString& table)
 {
-    QStringList cols;
-    for (const QVariantList& r :
-        db.rows(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), { tableName(db, table) }))
-        cols << r[0].toString();
-    return cols;
+    return db.columnNames(tableName(db, table));
 }
 
 ReportDocument buildReportDocument(Database& db, const ReportTemplate& t, const SelectionFormula& formula)

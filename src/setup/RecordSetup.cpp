@@ -44,9 +44,7 @@ bool IdentificationForward(AppState& s, Prompter& p, const IdentificationInput& 
     const QString code = NextSSNId(db, in.ssn);
     if (code > QLatin1String("Z")) {
         // One letter per record: "A" to "Z" are all in use.
-        p.message(QStringLiteral("There are already 26 records (codes A to Z) for this Social Security Number.  "
-                                 "No further record can be created for it."),
-                  QStringLiteral("Invalid Entry"), MsgIcon::Warning, MsgButtons::Ok);
+        p.message(NoCodeLeftText, QStringLiteral("Invalid Entry"), MsgIcon::Warning, MsgButtons::Ok);
         return false;
     }
     s.CurrentMiddleName = in.middle;

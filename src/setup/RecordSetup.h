@@ -13,6 +13,9 @@ class Database;
 // missing from the codes stored for it. Past "Z" the result is "[" and
 // beyond; IdentificationForward refuses those.
 QString NextSSNId(Database& db, const QString& ssn);
+// The refusal when codes A to Z are all in use for an SSN.
+inline const QString NoCodeLeftText = QStringLiteral("There are already 26 records (codes A to Z) for this Social "
+                                                     "Security Number.  No further record can be created for it.");
 
 // What the identification screen holds. `ssn` is the masked field's whole
 // text, with "_" in unfilled places.

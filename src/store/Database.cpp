@@ -4,6 +4,7 @@
 #include "common/Numbers.h"
 #include "store/SqliteFile.h"
 #include "store/SqliteWrite.h"
+#include "store/SqlDialect.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,9 @@
 
 struct Database::Shared {
     QString connectionName;
+    QString key;        // of the registry; empty when not shared
+    bool lost = false;  // the server's connection is gone
+    const SqlDialect* dialect = &SqlDialect::of(SqlEngine::SQLite);
     int depth = 0;
     bool failed = false;
     struct Mark {
@@ -122,14 +126,57 @@ void addMissingTables(QSqlDatabase& db)
         q.exec(QStringLiteral("ROLLBACK"));
 }
 
-std::shared_ptr<Database::Shared> openShared(const QString& path, bool create)
+QString registryKey(const QString& location)
 {
-    QString key = QFileInfo(path).absoluteFilePath();
+    return SqlDialect::isServerUri(location) ? location.trimmed() : QFileInfo(location).absoluteFilePath();
+}
+
+std::shared_ptr<Database::Shared> openServer(const QString& uri)
+{
+    const QString problem = SqlDialect::uriProblem(uri);
+    if (!problem.isEmpty())
+        throw DbError(problem);
+    const SqlDialect& dialect = SqlDialect::of(SqlEngine::PostgreSQL);
+    if (!QSqlDatabase::isDriverAvailable(dialect.driver()))
+        throw DbError(QStringLiteral("this program cannot reach a PostgreSQL server: the PostgreSQL driver of Qt SQL "
+                                     "is not installed (Debian package libqt6sql6-psql)"));
+    auto sp = std::make_shared<Database::Shared>();
+    sp->dialect = &dialect;
+    sp->connectionName = QStringLiteral("qm-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QSqlDatabase db = QSqlDatabase::addDatabase(dialect.driver(), sp->connectionName);
+    // The URI's parts as libpq's keywords; the password, if any is needed,
+    // comes from libpq's password file, service file or environment.
+    const QUrl url(uri.trimmed());
+    db.setDatabaseName(url.path().mid(1));
+    db.setHostName(url.host());
+    db.setUserName(url.userName());
+    db.setPort(url.port());
+    db.setConnectOptions(SqlDialect::connectOptions(uri));
+    if (!db.open()) {
+        QString msg = errorText(db.lastError()).trimmed();
+        if (msg.isEmpty())
+            msg = QStringLiteral("could not connect to the server");
+        throw DbError(msg + QStringLiteral(" (") + SqlDialect::describe(uri) + QLatin1Char(')'));
+    }
+    return sp;
+}
+
+std::shared_ptr<Database::Shared> openShared(const QString& path, bool create, bool shared = true)
+{
+    QString key = registryKey(path);
     auto& reg = registry();
     auto it = reg.find(key);
-    if (it != reg.end()) {
+    if (shared && it != reg.end()) {
         if (auto sp = it->second.lock())
             return sp;
+    }
+    if (SqlDialect::isServerUri(path)) {
+        auto sp = openServer(path);
+        if (shared) {
+            sp->key = key;
+            reg[key] = sp;
+        }
+        return sp;
     }
     auto sp = std::make_shared<Database::Shared>();
     sp->connectionName = QStringLiteral("qm-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -159,7 +206,8 @@ std::shared_ptr<Database::Shared> openShared(const QString& path, bool create)
         SqliteFile::configure(db, key);
         addMissingTables(db);
     }
-    reg[key] = sp;
+    if (shared)
+        reg[key] = sp;
     return sp;
 }
 
@@ -171,24 +219,70 @@ std::function<void(const QString&)>& Database::writeHook()
     return hook;
 }
 
-Database::Database(const QString& path) : m_path(path)
+Database::Database(const QString& path, Connection connection) : m_path(path)
 {
-    if (!QFileInfo::exists(path))
+    if (!SqlDialect::isServerUri(path) && !QFileInfo::exists(path))
         throw DbError(QStringLiteral("unable to open database file: ") + path);
-    m_shared = openShared(path, false);
+    m_own = connection == Connection::Own;
+    m_shared = openShared(path, false, !m_own);
+}
+
+QSqlDatabase Database::connection() const
+{
+    return m_shared->db();
 }
 
 Database::~Database() = default;
 
+QString Database::connectionLostText(const QString& location)
+{
+    return QStringLiteral("The connection to the database server was lost (%1).  Nothing of the action in progress "
+                          "was stored; the next action connects again.")
+        .arg(SqlDialect::describe(location));
+}
+
+void Database::reconnectIfLost()
+{
+    if (!m_shared->lost)
+        return;
+    if (m_shared->depth > 0)
+        throw ConnectionLost(connectionLostText(m_path));
+    m_shared = openShared(m_path, false, !m_own);
+}
+
+void Database::fail(const QSqlError& e)
+{
+    Shared& sh = *m_shared;
+    if (sh.dialect->isServer() && !sh.lost) {
+        // A statement the server refused leaves the connection answering (at
+        // worst that the transaction is aborted); a lost one answers nothing.
+        QSqlQuery probe(sh.db());
+        if (!probe.exec(QStringLiteral("SELECT 1"))
+            && probe.lastError().nativeErrorCode() != QLatin1String("25P02")) {
+            sh.lost = true;
+            auto& reg = registry();
+            auto it = reg.find(sh.key);
+            if (!sh.key.isEmpty() && it != reg.end() && it->second.lock().get() == &sh)
+                reg.erase(it);
+        }
+    }
+    if (sh.lost)
+        throw ConnectionLost(connectionLostText(m_path));
+    if (sh.dialect->isBusy(e.nativeErrorCode()))
+        throw DbBusy(errorText(e));
+    throw DbError(errorText(e));
+}
+
 QSqlQuery& Database::prepared(const QString& sql)
 {
+    reconnectIfLost();
     auto it = m_shared->statements.find(sql);
     if (it != m_shared->statements.end())
         return *it->second;
     auto q = std::make_unique<QSqlQuery>(m_shared->db());
     q->setForwardOnly(true);
-    if (!q->prepare(sql))
-        throw DbError(errorText(q->lastError()));
+    if (!q->prepare(m_shared->dialect->translate(sql)))
+        fail(q->lastError());
     QSqlQuery& ref = *q;
     m_shared->statements.emplace(sql, std::move(q));
     return ref;
@@ -204,11 +298,11 @@ void Database::run(QSqlQuery& q, const QVariantList& params)
 void Database::runBound(QSqlQuery& q, const QVariantList& params)
 {
     for (int i = 0; i < params.size(); ++i)
-        q.bindValue(i, params[i]);
+        q.bindValue(i, m_shared->dialect->bindable(params[i]));
     if (!q.exec()) {
-        QString msg = errorText(q.lastError());
+        const QSqlError e = q.lastError();
         q.finish();
-        throw DbError(msg);
+        fail(e);
     }
 }
 
@@ -223,6 +317,14 @@ int Database::exec(const QString& sql, const QVariantList& params)
     int n = q.numRowsAffected();
     q.finish();
     return n;
+}
+
+void Database::command(const QString& sql)
+{
+    reconnectIfLost();
+    QSqlQuery q(m_shared->db());
+    if (!q.exec(m_shared->dialect->translate(sql)))
+        fail(q.lastError());
 }
 
 std::vector<QVariantList> Database::rows(const QString& sql, const QVariantList& params)
@@ -258,7 +360,7 @@ void Database::forEach(const QString& sql, const QVariantList& params,
 
 qint64 Database::lastInsertRowId()
 {
-    QSqlQuery& q = prepared(QStringLiteral("SELECT last_insert_rowid()"));
+    QSqlQuery& q = prepared(m_shared->dialect->lastInsertIdSql());
     run(q, {});
     qint64 id = q.next() ? q.value(0).toLongLong() : -1;
     q.finish();
@@ -267,12 +369,13 @@ qint64 Database::lastInsertRowId()
 
 void Database::begin()
 {
+    reconnectIfLost();
     if (m_shared->depth++ == 0) {
         m_shared->failed = false;
         QSqlQuery q(m_shared->db());
-        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        if (!q.exec(m_shared->dialect->beginSql())) {
             --m_shared->depth;
-            throw DbError(errorText(q.lastError()));
+            fail(q.lastError());
         }
     }
 }
@@ -290,10 +393,10 @@ void Database::commit()
         throw DbError(QStringLiteral("the action was rolled back"));
     }
     if (!q.exec(QStringLiteral("COMMIT"))) {
-        QString msg = errorText(q.lastError());
+        const QSqlError e = q.lastError();
         QSqlQuery r(m_shared->db());
         r.exec(QStringLiteral("ROLLBACK"));
-        throw DbError(msg);
+        fail(e);
     }
 }
 
@@ -378,9 +481,28 @@ void Database::rollbackToSavepoint()
     }
 }
 
-QString Database::shippedSchema()
+const SqlDialect& Database::dialect() const
 {
-    QFile f(QStringLiteral(":/data/schema.sql"));
+    return *m_shared->dialect;
+}
+
+QString Database::tableName(const QString& anyCase)
+{
+    auto r = rows(dialect().tableNameSql(), {anyCase});
+    return r.empty() ? QString() : r[0][0].toString();
+}
+
+QStringList Database::columnNames(const QString& table)
+{
+    QStringList cols;
+    for (const QVariantList& r : rows(dialect().columnNamesSql(), {table}))
+        cols << r[0].toString();
+    return cols;
+}
+
+QString Database::shippedSchema(SqlEngine engine)
+{
+    QFile f(SqlDialect::of(engine).schemaResource());
     if (!f.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromUtf8(f.readAll());
@@ -394,17 +516,17 @@ QString Database::shippedRates()
     return QString::fromUtf8(f.readAll());
 }
 
-void Database::createFile(const QString& path, const QString& schemaSql, const QString& ratesCsv)
+namespace {
+
+struct RateRow {
+    QDate d;
+    int leap;
+    double rate;
+};
+
+std::vector<RateRow> parseRates(const QString& ratesCsv)
 {
-    if (QFileInfo::exists(path))
-        throw DbError(QStringLiteral("file already exists: ") + path);
-    // Parse the rates first so that bad input leaves no file behind.
-    struct Row {
-        QDate d;
-        int leap;
-        double rate;
-    };
-    std::vector<Row> rates;
+    std::vector<RateRow> rates;
     const QStringList lines = ratesCsv.split(QLatin1Char('\n'));
     int lineNo = 0;
     for (QString line : lines) {
@@ -422,31 +544,79 @@ void Database::createFile(const QString& path, const QString& schemaSql, const Q
             throw DbError(QStringLiteral("rate file line %1 is not \"MM/DD/YYYY,0|1,RATE\": %2").arg(lineNo).arg(line));
         rates.push_back({*d, leap.toInt(), *r});
     }
+    return rates;
+}
+
+// Runs the schema's statements (";"-separated, "--" comment lines) and fills
+// the rate table, all in one transaction.
+void fillSchemaAndRates(QSqlDatabase db, const SqlDialect& dialect, const QString& schemaSql,
+                        const std::vector<RateRow>& rates)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("BEGIN")))
+        throw DbError(errorText(q.lastError()));
+    try {
+        QString text;
+        for (const QString& l : schemaSql.split(QLatin1Char('\n')))
+            if (!l.trimmed().startsWith(QLatin1String("--")))
+                text += l + QLatin1Char('\n');
+        for (const QString& stmt : text.split(QLatin1Char(';'))) {
+            if (stmt.trimmed().isEmpty())
+                continue;
+            if (!q.exec(dialect.translate(stmt)))
+                throw DbError(errorText(q.lastError()));
+        }
+        QSqlQuery ins(db);
+        if (!rates.empty() && !ins.prepare(dialect.translate(QStringLiteral(
+                "INSERT INTO [Interest Rate] ([Effective Date],[Leap Year],[Interest Rate]) VALUES (?,?,?)"))))
+            throw DbError(errorText(ins.lastError()));
+        for (const RateRow& r : rates) {
+            ins.bindValue(0, dateIso(r.d));
+            ins.bindValue(1, r.leap);
+            ins.bindValue(2, r.rate);
+            if (!ins.exec())
+                throw DbError(errorText(ins.lastError()));
+        }
+        ins.finish();
+        if (!q.exec(QStringLiteral("COMMIT")))
+            throw DbError(errorText(q.lastError()));
+    } catch (...) {
+        QSqlQuery r(db);
+        r.exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+void createOnServer(const QString& uri, const QString& schemaSql, const std::vector<RateRow>& rates)
+{
+    Database target(uri);
+    for (const char* table : {"Back Pay", "Interest Rate", "Report"})
+        if (!target.tableName(QString::fromLatin1(table)).isEmpty())
+            throw DbError(QStringLiteral("%1 already holds a table \"%2\"; refusing to create the tables again")
+                              .arg(SqlDialect::describe(uri), QString::fromLatin1(table)));
+    auto shared = openShared(uri, false);
+    fillSchemaAndRates(shared->db(), *shared->dialect, schemaSql, rates);
+}
+
+}  // namespace
+
+void Database::createFile(const QString& path, const QString& schemaSql, const QString& ratesCsv)
+{
+    // Parse the rates first so that bad input leaves nothing behind.
+    const std::vector<RateRow> rates = parseRates(ratesCsv);
+    if (SqlDialect::isServerUri(path)) {
+        createOnServer(path, schemaSql, rates);
+        return;
+    }
+    if (QFileInfo::exists(path))
+        throw DbError(QStringLiteral("file already exists: ") + path);
     QString tmp = path + QStringLiteral(".part");
     QFile::remove(tmp);
     try {
         {
             auto shared = openShared(tmp, true);
             QSqlDatabase db = shared->db();
-            QSqlQuery q(db);
-            for (const QString& s : schemaStatements(schemaSql)) {
-                if (!q.exec(s))
-                    throw DbError(errorText(q.lastError()));
-            }
-            if (!q.exec(QStringLiteral("BEGIN")))
-                throw DbError(errorText(q.lastError()));
-            QSqlQuery ins(db);
-            ins.prepare(QStringLiteral(
-                "INSERT INTO [Interest Rate] ([Effective Date],[Leap Year],[Interest Rate]) VALUES (?,?,?)"));
-            for (const Row& r : rates) {
-                ins.bindValue(0, dateIso(r.d));
-                ins.bindValue(1, r.leap);
-                ins.bindValue(2, r.rate);
-                if (!ins.exec())
-                    throw DbError(errorText(ins.lastError()));
-            }
-            if (!q.exec(QStringLiteral("COMMIT")))
-                throw DbError(errorText(q.lastError()));
+            fillSchemaAndRates(db, *shared->dialect, schemaSql, rates);
             registry().erase(QFileInfo(tmp).absoluteFilePath());
         }
         if (!QFile::rename(tmp, path))

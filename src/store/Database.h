@@ -1,9 +1,13 @@
 #pragma once
-// Access to the database file. A Database is a handle on the one SQLite
-// connection kept per file: handles on the same path share it (so an action
-// that opens the file in several places still runs in one transaction), and
-// the connection closes when the last handle goes. Every statement binds its
-// values as parameters.
+// Access to the database: an SQLite file, or a PostgreSQL database named by
+// a postgresql:// URI. A Database is a handle on the one connection kept per
+// location: handles on the same location share it (so an action that opens
+// the database in several places still runs in one transaction), and the
+// connection closes when the last handle goes. Every statement binds its
+// values as parameters. Statements are written in SQLite's form; the dialect
+// of the engine (store/SqlDialect.h) turns them into the server's.
+
+#include "store/SqlDialect.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -14,7 +18,7 @@
 #include <stdexcept>
 #include <vector>
 
-// An error of the database engine, carrying SQLite's own message.
+// An error of the database engine, carrying the engine's own message.
 class DbError : public std::runtime_error {
 public:
     explicit DbError(const QString& message)
@@ -22,10 +26,33 @@ public:
     QString msg;
 };
 
+// The connection to the database server was lost: whatever the action had
+// written is not stored (the server rolls an unfinished transaction back).
+// Once the action's transaction has ended, the next statement on any handle
+// connects again.
+class ConnectionLost : public DbError {
+public:
+    using DbError::DbError;
+};
+
+// Another session held what the statement needed (a busy file, a deadlock, a
+// serialisation failure): the action was rolled back, and running it again
+// may well succeed.
+class DbBusy : public DbError {
+public:
+    using DbError::DbError;
+};
+
 class Database {
 public:
-    // Opens an existing file; a missing or unreadable file throws DbError.
-    explicit Database(const QString& path);
+    // Shared: the connection of the location kept for the process. Own: a
+    // connection of this handle alone (another session, as another
+    // workstation would have).
+    enum class Connection { Shared, Own };
+    // Opens an existing file, or connects to the database a URI names; a
+    // missing or unreadable file, or a server that cannot be reached, throws
+    // DbError.
+    explicit Database(const QString& path, Connection connection = Connection::Shared);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -33,18 +60,32 @@ public:
     // Creates a new database file from the schema and fills [Interest Rate]
     // from a rate file (CSV "Effective Date,Leap Year,Interest Rate", dates
     // MM/DD/YYYY). Refuses an existing file. Throws DbError on failure and
-    // leaves no file behind.
+    // leaves no file behind. Given a URI, creates the tables in the (existing,
+    // empty) server database in one transaction, and refuses a database that
+    // already holds them.
     static void createFile(const QString& path, const QString& schemaSql, const QString& ratesCsv);
-    static QString shippedSchema();
+    // The shipped schema of an engine.
+    static QString shippedSchema(SqlEngine engine = SqlEngine::SQLite);
     static QString shippedRates();
 
     const QString& path() const { return m_path; }
     // True when the database has a table of that name (without regard to case).
     bool hasTable(const QString& name) const;
+    const SqlDialect& dialect() const;
+    // The Qt connection, for what the statements above do not cover.
+    QSqlDatabase connection() const;
+
+    // The catalogue: the real spelling of a table named in any case (empty
+    // when there is none), and its columns in order without the row key.
+    QString tableName(const QString& anyCase);
+    QStringList columnNames(const QString& table);
 
     // Statements that return no rows. Returns the number of rows changed.
     // On SQLite they are bound and run by SQLite itself (SqliteWrite.h).
     int exec(const QString& sql, const QVariantList& params = {});
+    // A statement without parameters that the server cannot prepare (schema
+    // changes, table locks); runs at once, not kept.
+    void command(const QString& sql);
     // Statements that return rows: each row's values, in order.
     std::vector<QVariantList> rows(const QString& sql, const QVariantList& params = {});
     // Streams rows to `f` without holding them.
@@ -70,6 +111,9 @@ public:
     void releaseSavepoint();     // keeps the part (throws when it was condemned)
     void rollbackToSavepoint();  // undoes the part
 
+    // The message of a lost connection to the server of `location`.
+    static QString connectionLostText(const QString& location);
+
     // Hook for tests: called before each write statement runs; may throw.
     static std::function<void(const QString& sql)>& writeHook();
 
@@ -77,7 +121,16 @@ public:
 
 private:
     void runBound(QSqlQuery& q, const QVariantList& params);
+    // Throws for a failed statement: ConnectionLost when the server's
+    // connection is gone (the connection is then dropped, so that the next
+    // handle connects again), else DbError with the engine's text.
+    [[noreturn]] void fail(const QSqlError& e);
+    // A lost connection: throws ConnectionLost inside the action that lost
+    // it; outside any action, connects again.
+    void reconnectIfLost();
+
     QString m_path;
+    bool m_own = false;
     std::shared_ptr<Shared> m_shared;
 };
 

@@ -1,5 +1,6 @@
-// The database file: opening, creating, parameters, transactions and the
-// write hook.
+// The database: opening, creating, parameters, transactions and the write
+// hook, on an SQLite file and (where both engines share the behaviour) on the
+// test run's PostgreSQL server.
 
 #include "store/Database.h"
 #include "support/TestDb.h"
@@ -11,32 +12,13 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
-namespace {
-
-// Reads a count through a connection of its own, so that what it sees is what
-// the file holds, not what the program's connection has pending.
-int countInFile(const QString& path, const QString& table)
+namespace
 {
-    const QString name = QStringLiteral("probe-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    int n = -1;
-    {
-        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        c.setDatabaseName(path);
-        if (c.open()) {
-            QSqlQuery q(c);
-            if (q.exec(QStringLiteral("SELECT count(*) FROM [") + table + QLatin1Char(']')) && q.next())
-                n = q.value(0).toInt();
-        }
-        c.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return n;
-}
 
 void insertRate(Database& db, const QString& iso, double rate)
 {
     db.exec(QStringLiteral("INSERT INTO [Interest Rate] ([Effective Date],[Leap Year],[Interest Rate]) VALUES (?,?,?)"),
-            {iso, 0, rate});
+        { iso, 0, rate });
 }
 
 // Installs a write hook for the length of a test and removes it afterwards.
@@ -51,11 +33,17 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-}  // namespace
-
-TEST(DatabaseOpen, OpensAnExistingFile)
+class DatabaseEngines : public EngineTest
 {
-    TestDb t(ratesEightSeven());
+};
+
+} // namespace
+
+QM_ON_BOTH_ENGINES(DatabaseEngines);
+
+TEST_P(DatabaseEngines, OpensAnExistingDatabase)
+{
+    TestDb t(ratesEightSeven(), engine());
     Database db(t.path());
     auto r = db.rows(QStringLiteral("SELECT [Effective Date],[Interest Rate] FROM [Interest Rate] ORDER BY 1"));
     ASSERT_EQ(r.size(), 2u);
@@ -66,8 +54,8 @@ TEST(DatabaseOpen, OpensAnExistingFile)
 TEST(DatabaseOpen, MissingFileIsAnErrorAndIsNotCreated)
 {
     QTemporaryDir dir;
-    const QString paths[] = {dir.filePath(QStringLiteral("kest.mdb")),
-                             dir.filePath(QStringLiteral("no-such-folder/kest.mdb"))};
+    const QString paths[]
+        = { dir.filePath(QStringLiteral("kest.mdb")), dir.filePath(QStringLiteral("no-such-folder/kest.mdb")) };
     for (const QString& path : paths) {
         SCOPED_TRACE(path.toStdString());
         try {
@@ -119,14 +107,14 @@ TEST(DatabaseCreate, BadInputLeavesNoFile)
         QString schema;
         QString rates;
     } cases[] = {
-        {"date not month/day/year", Database::shippedSchema(), QStringLiteral("1998-01-01,0,8\n")},
-        {"no such day", Database::shippedSchema(), QStringLiteral("02/30/1998,0,8\n")},
-        {"rate not a number", Database::shippedSchema(), QStringLiteral("01/01/1998,0,eight\n")},
-        {"leap flag not 0 or 1", Database::shippedSchema(), QStringLiteral("01/01/1998,2,8\n")},
-        {"too few fields", Database::shippedSchema(), QStringLiteral("01/01/1998,8\n")},
-        {"bad line after good ones", Database::shippedSchema(), ratesEightSeven() + QStringLiteral("junk\n")},
-        {"schema rejected", QStringLiteral("CREATE TABLE ("), ratesEightSeven()},
-        {"schema without the rate table", QStringLiteral("CREATE TABLE x (a);"), ratesEightSeven()},
+        { "date not month/day/year", Database::shippedSchema(), QStringLiteral("1998-01-01,0,8\n") },
+        { "no such day", Database::shippedSchema(), QStringLiteral("02/30/1998,0,8\n") },
+        { "rate not a number", Database::shippedSchema(), QStringLiteral("01/01/1998,0,eight\n") },
+        { "leap flag not 0 or 1", Database::shippedSchema(), QStringLiteral("01/01/1998,2,8\n") },
+        { "too few fields", Database::shippedSchema(), QStringLiteral("01/01/1998,8\n") },
+        { "bad line after good ones", Database::shippedSchema(), ratesEightSeven() + QStringLiteral("junk\n") },
+        { "schema rejected", QStringLiteral("CREATE TABLE ("), ratesEightSeven() },
+        { "schema without the rate table", QStringLiteral("CREATE TABLE x (a);"), ratesEightSeven() },
     };
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("kest.mdb"));
@@ -138,13 +126,11 @@ TEST(DatabaseCreate, BadInputLeavesNoFile)
     }
 }
 
-TEST(DatabaseCreate, LoadsTheRatesWithOrWithoutHeader)
+TEST_P(DatabaseEngines, LoadsTheRatesWithOrWithoutHeader)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("kest.mdb"));
-    Database::createFile(path, Database::shippedSchema(),
-                         QStringLiteral("Effective Date,Leap Year,Interest Rate\r\n04/01/1998,0,7\r\n1/1/1988,1,10\r\n\r\n"));
-    Database db(path);
+    TestDb t(
+        QStringLiteral("Effective Date,Leap Year,Interest Rate\r\n04/01/1998,0,7\r\n1/1/1988,1,10\r\n\r\n"), engine());
+    Database& db = t.db();
     auto r = db.rows(QStringLiteral("SELECT [Effective Date],[Leap Year],[Interest Rate] FROM [Interest Rate] "
                                     "ORDER BY [Effective Date]"));
     ASSERT_EQ(r.size(), 2u);
@@ -159,19 +145,28 @@ TEST(DatabaseCreate, LoadsTheRatesWithOrWithoutHeader)
 
 // Every text column of the three tables carries an apostrophe through a
 // statement and back, both as a stored value and as a selection value.
-TEST(DatabaseParameters, ApostrophesInEveryTextColumn)
+TEST_P(DatabaseEngines, ApostrophesInEveryTextColumn)
 {
-    TestDb t;
+    TestDb t(QString(), engine());
     Database& db = t.db();
-    const QString tables[] = {QStringLiteral("Back Pay"), QStringLiteral("Interest Rate"), QStringLiteral("Report")};
+    // SQLite keeps dates as text; the server has a type of its own for them.
+    const QString columnTypes = onServer()
+        ? QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
+                         "WHERE table_name = ? ORDER BY ordinal_position")
+        : QStringLiteral("SELECT name, type FROM pragma_table_info(?)");
+    const QString tables[] = { QStringLiteral("Back Pay"), QStringLiteral("Interest Rate"), QStringLiteral("Report") };
     const QString value = QStringLiteral("O'Brien, Mary ''Kate'' ; DROP TABLE [Report]; --'");
     int columnsChecked = 0;
     for (const QString& table : tables) {
         SCOPED_TRACE(table.toStdString());
         QStringList textCols;
-        for (const auto& col : db.rows(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table}))
+        for (const auto& col : db.rows(columnTypes, { table }))
             if (col[1].toString().compare(QStringLiteral("TEXT"), Qt::CaseInsensitive) == 0)
                 textCols << col[0].toString();
+        if (onServer() && table == QLatin1String("Interest Rate")) {
+            EXPECT_TRUE(textCols.isEmpty());
+            continue;
+        }
         ASSERT_FALSE(textCols.isEmpty());
         QStringList names, marks;
         QVariantList params;
@@ -181,35 +176,37 @@ TEST(DatabaseParameters, ApostrophesInEveryTextColumn)
             params << value;
         }
         EXPECT_EQ(db.exec(QStringLiteral("INSERT INTO [") + table + QStringLiteral("] (") + names.join(QLatin1Char(','))
-                              + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-                          params),
-                  1);
+                          + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                      params),
+            1);
         for (const QString& c : textCols) {
             SCOPED_TRACE(c.toStdString());
-            auto r = db.rows(QStringLiteral("SELECT [") + c + QStringLiteral("] FROM [") + table + QStringLiteral("] WHERE [")
-                                 + c + QStringLiteral("] = ?"),
-                             {value});
+            auto r = db.rows(QStringLiteral("SELECT [") + c + QStringLiteral("] FROM [") + table
+                    + QStringLiteral("] WHERE [") + c + QStringLiteral("] = ?"),
+                { value });
             ASSERT_EQ(r.size(), 1u);
             EXPECT_EQ(r[0][0].toString(), value);
             ++columnsChecked;
         }
         EXPECT_EQ(db.exec(QStringLiteral("UPDATE [") + table + QStringLiteral("] SET [") + textCols[0]
-                              + QStringLiteral("] = ? WHERE [") + textCols[0] + QStringLiteral("] = ?"),
-                          {QStringLiteral("O'Neil"), value}),
-                  1);
-        EXPECT_EQ(db.exec(QStringLiteral("DELETE FROM [") + table + QStringLiteral("] WHERE [") + textCols[0] + QStringLiteral("] = ?"),
-                          {QStringLiteral("O'Neil")}),
-                  1);
+                          + QStringLiteral("] = ? WHERE [") + textCols[0] + QStringLiteral("] = ?"),
+                      { QStringLiteral("O'Neil"), value }),
+            1);
+        EXPECT_EQ(db.exec(QStringLiteral("DELETE FROM [") + table + QStringLiteral("] WHERE [") + textCols[0]
+                          + QStringLiteral("] = ?"),
+                      { QStringLiteral("O'Neil") }),
+            1);
     }
-    // SSN, LastFirstName, Starts, Ends, Pay Date, Day Back Pay Stops, MName,
-    // Agency, Note, SSNId; Effective Date; the ten of Report.
-    EXPECT_EQ(columnsChecked, 10 + 1 + 10);
+    // SSN, LastFirstName, MName, Agency, Note, SSNId, and on SQLite the dates
+    // Starts, Ends, Pay Date, Day Back Pay Stops; Effective Date; the same
+    // six and four of Report.
+    EXPECT_EQ(columnsChecked, onServer() ? 6 + 0 + 6 : 10 + 1 + 10);
     EXPECT_EQ(t.count(QStringLiteral("Report")), 0);
 }
 
-TEST(DatabaseTransaction, ExceptionMidwayLeavesNoTrace)
+TEST_P(DatabaseEngines, ExceptionMidwayLeavesNoTrace)
 {
-    TestDb t;
+    TestDb t(QString(), engine());
     Database& db = t.db();
     try {
         Transaction tr(db);
@@ -217,15 +214,15 @@ TEST(DatabaseTransaction, ExceptionMidwayLeavesNoTrace)
         insertRate(db, QStringLiteral("1998-04-01"), 7);
         db.exec(QStringLiteral("UPDATE [Interest Rate] SET [Interest Rate] = 9"));
         db.exec(QStringLiteral("DELETE FROM [Interest Rate] WHERE [Interest Rate] = 9 AND [Effective Date] = ?"),
-                {QStringLiteral("1998-04-01")});
-        EXPECT_EQ(t.count(QStringLiteral("Interest Rate")), 1);  // visible inside the action
-        EXPECT_EQ(countInFile(t.path(), QStringLiteral("Interest Rate")), 0);  // not yet in the file
+            { QStringLiteral("1998-04-01") });
+        EXPECT_EQ(t.count(QStringLiteral("Interest Rate")), 1); // visible inside the action
+        EXPECT_EQ(t.committedCount(QStringLiteral("Interest Rate")), 0); // not yet in the file
         throw std::runtime_error("fails in the middle");
     } catch (const std::runtime_error&) {
     }
     EXPECT_FALSE(db.inTransaction());
     EXPECT_EQ(t.count(QStringLiteral("Interest Rate")), 0);
-    EXPECT_EQ(countInFile(t.path(), QStringLiteral("Interest Rate")), 0);
+    EXPECT_EQ(t.committedCount(QStringLiteral("Interest Rate")), 0);
 
     // The connection goes on working, and a committed action reaches the file.
     {
@@ -233,17 +230,17 @@ TEST(DatabaseTransaction, ExceptionMidwayLeavesNoTrace)
         insertRate(db, QStringLiteral("1998-01-01"), 8);
         tr.commit();
     }
-    EXPECT_EQ(countInFile(t.path(), QStringLiteral("Interest Rate")), 1);
+    EXPECT_EQ(t.committedCount(QStringLiteral("Interest Rate")), 1);
 }
 
-TEST(DatabaseTransaction, WritesOutsideATransactionAreKept)
+TEST_P(DatabaseEngines, WritesOutsideATransactionAreKept)
 {
-    TestDb t;
+    TestDb t(QString(), engine());
     insertRate(t.db(), QStringLiteral("1998-01-01"), 8);
-    EXPECT_EQ(countInFile(t.path(), QStringLiteral("Interest Rate")), 1);
+    EXPECT_EQ(t.committedCount(QStringLiteral("Interest Rate")), 1);
 }
 
-TEST(DatabaseTransaction, NestedActionsCommitOrRollBackAsOne)
+TEST_P(DatabaseEngines, NestedActionsCommitOrRollBackAsOne)
 {
     enum Inner { InnerCommits, InnerRollsBack };
     enum Outer { OuterCommits, OuterRollsBack };
@@ -253,15 +250,15 @@ TEST(DatabaseTransaction, NestedActionsCommitOrRollBackAsOne)
         bool commitThrows;
         int rowsAfter;
     } cases[] = {
-        {InnerCommits, OuterCommits, false, 2},
-        {InnerCommits, OuterRollsBack, false, 0},
-        {InnerRollsBack, OuterCommits, true, 0},
-        {InnerRollsBack, OuterRollsBack, false, 0},
+        { InnerCommits, OuterCommits, false, 2 },
+        { InnerCommits, OuterRollsBack, false, 0 },
+        { InnerRollsBack, OuterCommits, true, 0 },
+        { InnerRollsBack, OuterRollsBack, false, 0 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "inner " << (c.inner == InnerCommits ? "commits" : "rolls back")
                                           << ", outer " << (c.outer == OuterCommits ? "commits" : "rolls back"));
-        TestDb t;
+        TestDb t(QString(), engine());
         // The inner action works through a second handle on the same file, as a
         // routine that opens the database itself would.
         Database& outerDb = t.db();
@@ -277,7 +274,7 @@ TEST(DatabaseTransaction, NestedActionsCommitOrRollBackAsOne)
                     inner.commit();
             }
             EXPECT_TRUE(outerDb.inTransaction());
-            EXPECT_EQ(countInFile(t.path(), QStringLiteral("Interest Rate")), 0);
+            EXPECT_EQ(t.committedCount(QStringLiteral("Interest Rate")), 0);
             if (c.outer == OuterCommits) {
                 if (c.commitThrows)
                     EXPECT_THROW(outer.commit(), DbError);
@@ -286,14 +283,14 @@ TEST(DatabaseTransaction, NestedActionsCommitOrRollBackAsOne)
             }
         }
         EXPECT_FALSE(outerDb.inTransaction());
-        EXPECT_EQ(countInFile(t.path(), QStringLiteral("Interest Rate")), c.rowsAfter);
+        EXPECT_EQ(t.committedCount(QStringLiteral("Interest Rate")), c.rowsAfter);
         EXPECT_EQ(t.count(QStringLiteral("Interest Rate")), c.rowsAfter);
     }
 }
 
-TEST(DatabaseWriteHook, InjectedFailureRollsTheActionBack)
+TEST_P(DatabaseEngines, InjectedWriteFailureRollsTheActionBack)
 {
-    TestDb t;
+    TestDb t(QString(), engine());
     Database& db = t.db();
     int writes = 0;
     QStringList seen;
@@ -313,37 +310,80 @@ TEST(DatabaseWriteHook, InjectedFailureRollsTheActionBack)
     } catch (const DbError& e) {
         EXPECT_EQ(e.msg, QStringLiteral("disk I/O error"));
     }
-    EXPECT_EQ(writes, 3);  // reads do not reach the hook
+    EXPECT_EQ(writes, 3); // reads do not reach the hook
     EXPECT_EQ(seen.size(), 3);
     EXPECT_TRUE(seen.front().startsWith(QStringLiteral("INSERT")));
     EXPECT_FALSE(db.inTransaction());
     EXPECT_EQ(t.count(QStringLiteral("Interest Rate")), 0);
-    EXPECT_EQ(countInFile(t.path(), QStringLiteral("Interest Rate")), 0);
+    EXPECT_EQ(t.committedCount(QStringLiteral("Interest Rate")), 0);
 }
 
-TEST(DatabaseErrors, RejectedStatementCarriesSQLiteText)
+TEST_P(DatabaseEngines, RejectedStatementCarriesTheEngineText)
 {
-    TestDb t;
+    TestDb t(QString(), engine());
+    const QString expected
+        = onServer() ? QStringLiteral("relation \"No Such Table\" does not exist") : QStringLiteral("no such table");
     try {
-        t.db().exec(QStringLiteral("INSERT INTO [No Such Table] (a) VALUES (?)"), {1});
+        t.db().exec(QStringLiteral("INSERT INTO [No Such Table] (a) VALUES (?)"), { 1 });
         ADD_FAILURE() << "statement accepted";
     } catch (const DbError& e) {
-        EXPECT_TRUE(e.msg.contains(QStringLiteral("no such table"))) << e.msg.toStdString();
+        EXPECT_TRUE(e.msg.contains(expected)) << e.msg.toStdString();
     }
-    // The connection is still usable.
+    // The connection is still usable, also after a statement rejected inside
+    // an action (the server refuses everything after it until the rollback).
     insertRate(t.db(), QStringLiteral("1998-01-01"), 8);
+    try {
+        Transaction tr(t.db());
+        insertRate(t.db(), QStringLiteral("1998-04-01"), 7);
+        t.db().exec(QStringLiteral("UPDATE [Interest Rate] SET [No Such Column] = ?"), { 1 });
+        tr.commit();
+        ADD_FAILURE() << "statement accepted";
+    } catch (const DbError&) {
+    }
     EXPECT_EQ(t.count(QStringLiteral("Interest Rate")), 1);
+    insertRate(t.db(), QStringLiteral("1998-07-01"), 6);
+    EXPECT_EQ(t.committedCount(QStringLiteral("Interest Rate")), 2);
 }
 
-TEST(DatabaseErrors, ReaderThatThrowsLeavesNoStatementRunning)
+TEST_P(DatabaseEngines, ReaderThatThrowsLeavesNoStatementRunning)
 {
-    TestDb t(ratesEightSeven());
+    TestDb t(ratesEightSeven(), engine());
     Database& db = t.db();
     EXPECT_THROW(db.forEach(QStringLiteral("SELECT [Effective Date] FROM [Interest Rate]"), {},
-                            [](const QSqlQuery&) { throw DbError(QStringLiteral("stop")); }),
-                 DbError);
-    // A statement left running would block this and any writer of another
-    // connection.
-    EXPECT_NO_THROW(db.exec(QStringLiteral("VACUUM")));
-    EXPECT_EQ(db.rows(QStringLiteral("SELECT count(*) FROM [Interest Rate]"))[0][0].toInt(), 2);
+                     [](const QSqlQuery&) { throw DbError(QStringLiteral("stop")); }),
+        DbError);
+    // A statement left running would block VACUUM and any writer of another
+    // connection on SQLite, and keep the server's connection busy.
+    if (!onServer()) {
+        EXPECT_NO_THROW(db.exec(QStringLiteral("VACUUM")));
+    }
+    insertRate(db, QStringLiteral("1999-01-01"), 6);
+    EXPECT_EQ(db.rows(QStringLiteral("SELECT count(*) FROM [Interest Rate]"))[0][0].toInt(), 3);
+}
+
+// A writer that finds another session holding what it needs gets DbBusy (so
+// that the action can be tried again), not a plain failure.
+TEST_P(DatabaseEngines, AWriterHeldUpByAnotherSessionIsBusy)
+{
+    TestDb t(ratesEightSeven(), engine());
+    Database first(t.path(), Database::Connection::Own);
+    Database second(t.path(), Database::Connection::Own);
+    Transaction holds(first);
+    first.exec(QStringLiteral("UPDATE [Interest Rate] SET [Interest Rate] = 9"));
+    try {
+        if (onServer()) {
+            Transaction waits(second);
+            second.rows(QStringLiteral("SELECT 1 FROM [Interest Rate] FOR UPDATE NOWAIT"));
+        } else {
+            Transaction waits(second);  // waits out the busy timeout
+        }
+        ADD_FAILURE() << "not held up";
+    } catch (const DbBusy& e) {
+        EXPECT_FALSE(e.msg.isEmpty());
+    }
+    holds.commit();
+    Transaction now(second);
+    second.exec(QStringLiteral("UPDATE [Interest Rate] SET [Interest Rate] = 6"));
+    now.commit();
+    EXPECT_EQ(t.committedCount(QStringLiteral("Interest Rate")), 2);
 }

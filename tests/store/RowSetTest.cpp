@@ -1,37 +1,39 @@
 // The updatable row set behind the screens with a data source.
 
-#include "store/Database.h"
 #include "store/RowSet.h"
+#include "store/Database.h"
 #include "support/TestDb.h"
 
 #include <QDate>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // A few columns of [Back Pay], one of each kind.
 enum Col { Ssn, Period, PayDate, Paid, LeapYr, Note };
 
 std::vector<ColumnSpec> backPayColumns()
 {
-    return {{QStringLiteral("SSN"), ColType::Text},
-            {QStringLiteral("Pay Period"), ColType::Integer},
-            {QStringLiteral("Pay Date"), ColType::Date},
-            {QStringLiteral("Tot Gross Paid"), ColType::Real},
-            {QStringLiteral("Leap Yr"), ColType::Flag},
-            {QStringLiteral("Note"), ColType::Text}};
+    return { { QStringLiteral("SSN"), ColType::Text }, { QStringLiteral("Pay Period"), ColType::Integer },
+        { QStringLiteral("Pay Date"), ColType::Date }, { QStringLiteral("Tot Gross Paid"), ColType::Real },
+        { QStringLiteral("Leap Yr"), ColType::Flag }, { QStringLiteral("Note"), ColType::Text } };
 }
 
-class RowSetTest : public ::testing::Test {
+class RowSetTest : public EngineTest
+{
 protected:
     void SetUp() override
     {
+        EngineTest::SetUp();
+        if (IsSkipped())
+            return;
         // Stored out of pay period order, with a row of another record.
         addRow(QStringLiteral("123-45-6789"), 2, QStringLiteral("1998-01-23"), 200.5);
         addRow(QStringLiteral("123-45-6789"), 1, QStringLiteral("1998-01-09"), 100.25);
         addRow(QStringLiteral("999-99-9999"), 1, QStringLiteral("1998-01-09"), 1.0);
         addRow(QStringLiteral("123-45-6789"), 3, QStringLiteral("1998-02-06"), 300.0);
-        rs.setSource(QStringLiteral("[SSN] = ?"), {QStringLiteral("123-45-6789")}, QStringLiteral("[Pay Period]"));
+        rs.setSource(QStringLiteral("[SSN] = ?"), { QStringLiteral("123-45-6789") }, QStringLiteral("[Pay Period]"));
         rs.onReposition = [this] {
             ++repositions;
             positions.push_back(rs.position());
@@ -42,16 +44,21 @@ protected:
     {
         t.db().exec(QStringLiteral("INSERT INTO [Back Pay] ([SSN],[Pay Period],[Pay Date],[Tot Gross Paid],[Leap Yr]) "
                                    "VALUES (?,?,?,?,0)"),
-                    {ssn, period, payDate, paid});
+            { ssn, period, payDate, paid });
     }
 
     // The stored row of a pay period, read straight from the table, as
-    // "pay date|its storage type|paid|leap flag|note" with NULL for null.
+    // "pay date|its storage type|paid|leap flag|note" with NULL for null. The
+    // storage type is SQLite's "text" or "null"; the server's column is a date
+    // column whatever it holds, which the test reads as "text" too.
     std::string stored(int period)
     {
-        auto r = t.db().rows(QStringLiteral("SELECT [Pay Date], typeof([Pay Date]), [Tot Gross Paid], [Leap Yr], [Note] "
-                                            "FROM [Back Pay] WHERE [SSN] = ? AND [Pay Period] = ?"),
-                             {QStringLiteral("123-45-6789"), period});
+        const QString storage = onServer() ? QStringLiteral("CASE WHEN [Pay Date] IS NULL THEN 'null' ELSE 'text' END")
+                                           : QStringLiteral("typeof([Pay Date])");
+        auto r = t.db().rows(QStringLiteral("SELECT [Pay Date], ") + storage
+                + QStringLiteral(", [Tot Gross Paid], [Leap Yr], [Note] "
+                                 "FROM [Back Pay] WHERE [SSN] = ? AND [Pay Period] = ?"),
+            { QStringLiteral("123-45-6789"), period });
         if (r.size() != 1)
             return "no row";
         QStringList parts;
@@ -62,25 +69,28 @@ protected:
 
     double storedPaid(int period)
     {
-        auto r = t.db().rows(QStringLiteral("SELECT [Tot Gross Paid] FROM [Back Pay] WHERE [SSN] = ? AND [Pay Period] = ?"),
-                             {QStringLiteral("123-45-6789"), period});
+        auto r = t.db().rows(
+            QStringLiteral("SELECT [Tot Gross Paid] FROM [Back Pay] WHERE [SSN] = ? AND [Pay Period] = ?"),
+            { QStringLiteral("123-45-6789"), period });
         return r.size() == 1 ? r[0][0].toDouble() : -1;
     }
 
     int periodsInTable()
     {
-        return t.count(QStringLiteral("Back Pay"), QStringLiteral("[SSN] = ?"), {QStringLiteral("123-45-6789")});
+        return t.count(QStringLiteral("Back Pay"), QStringLiteral("[SSN] = ?"), { QStringLiteral("123-45-6789") });
     }
 
-    TestDb t;
-    RowSet rs{t.db(), QStringLiteral("Back Pay"), backPayColumns()};
+    TestDb t { QString(), GetParam() };
+    RowSet rs { t.db(), QStringLiteral("Back Pay"), backPayColumns() };
     int repositions = 0;
     std::vector<int> positions;
 };
 
-}  // namespace
+} // namespace
 
-TEST_F(RowSetTest, RequeryReadsTheSelectionInOrderWithTypedValues)
+QM_ON_BOTH_ENGINES(RowSetTest);
+
+TEST_P(RowSetTest, RequeryReadsTheSelectionInOrderWithTypedValues)
 {
     rs.requery();
     ASSERT_EQ(rs.count(), 3);
@@ -94,27 +104,27 @@ TEST_F(RowSetTest, RequeryReadsTheSelectionInOrderWithTypedValues)
     EXPECT_EQ(rs.value(PayDate).typeId(), QMetaType::QDate);
     EXPECT_EQ(rs.value(Paid).typeId(), QMetaType::Double);
     EXPECT_EQ(rs.value(LeapYr).typeId(), QMetaType::Bool);
-    EXPECT_FALSE(rs.value(Note).isValid());  // null
+    EXPECT_FALSE(rs.value(Note).isValid()); // null
 
     EXPECT_EQ(rs.value(PayDate).toDate(), QDate(1998, 1, 9));
     EXPECT_EQ(rs.value(Paid).toDouble(), 100.25);
-    EXPECT_EQ(rs.value(QStringLiteral("tot gross paid")).toDouble(), 100.25);  // names match without case
+    EXPECT_EQ(rs.value(QStringLiteral("tot gross paid")).toDouble(), 100.25); // names match without case
     EXPECT_FALSE(rs.value(LeapYr).toBool());
 }
 
-TEST_F(RowSetTest, EmptySelectionHasNoCurrentRow)
+TEST_P(RowSetTest, EmptySelectionHasNoCurrentRow)
 {
-    rs.setSource(QStringLiteral("[SSN] = ?"), {QStringLiteral("000-00-0000")}, QString());
+    rs.setSource(QStringLiteral("[SSN] = ?"), { QStringLiteral("000-00-0000") }, QString());
     rs.requery();
     EXPECT_EQ(rs.count(), 0);
     EXPECT_EQ(rs.position(), -1);
     EXPECT_FALSE(rs.hasCurrent());
     EXPECT_FALSE(rs.value(Ssn).isValid());
-    rs.setValue(Ssn, QStringLiteral("x"));  // nothing to edit
+    rs.setValue(Ssn, QStringLiteral("x")); // nothing to edit
     EXPECT_FALSE(rs.hasPending());
 }
 
-TEST_F(RowSetTest, MovesFireRepositionAtEveryNewPosition)
+TEST_P(RowSetTest, MovesFireRepositionAtEveryNewPosition)
 {
     rs.requery();
     positions.clear();
@@ -123,7 +133,7 @@ TEST_F(RowSetTest, MovesFireRepositionAtEveryNewPosition)
     rs.moveFirst();
     rs.moveNext();
     rs.moveTo(2);
-    EXPECT_EQ(positions, (std::vector<int>{2, 1, 0, 1, 2}));
+    EXPECT_EQ(positions, (std::vector<int> { 2, 1, 0, 1, 2 }));
     EXPECT_EQ(rs.value(Period).toLongLong(), 3);
 
     // Moves beyond the ends keep the current row.
@@ -138,19 +148,19 @@ TEST_F(RowSetTest, MovesFireRepositionAtEveryNewPosition)
     EXPECT_EQ(rs.position(), 0);
 }
 
-TEST_F(RowSetTest, PendingEditIsWrittenWhenAnotherRowBecomesCurrent)
+TEST_P(RowSetTest, PendingEditIsWrittenWhenAnotherRowBecomesCurrent)
 {
     using Move = std::function<void(RowSet&)>;
     const struct {
         const char* name;
         Move move;
     } moves[] = {
-        {"moveNext", [](RowSet& r) { r.moveNext(); }},
-        {"moveLast", [](RowSet& r) { r.moveLast(); }},
-        {"moveTo", [](RowSet& r) { r.moveTo(1); }},
-        {"moveFirst", [](RowSet& r) { r.moveFirst(); }},
-        {"beginNew", [](RowSet& r) { r.beginNew(); }},
-        {"write", [](RowSet& r) { r.write(); }},
+        { "moveNext", [](RowSet& r) { r.moveNext(); } },
+        { "moveLast", [](RowSet& r) { r.moveLast(); } },
+        { "moveTo", [](RowSet& r) { r.moveTo(1); } },
+        { "moveFirst", [](RowSet& r) { r.moveFirst(); } },
+        { "beginNew", [](RowSet& r) { r.beginNew(); } },
+        { "write", [](RowSet& r) { r.write(); } },
     };
     double paid = 100.25;
     for (const auto& m : moves) {
@@ -163,20 +173,20 @@ TEST_F(RowSetTest, PendingEditIsWrittenWhenAnotherRowBecomesCurrent)
         rs.setValue(LeapYr, true);
         rs.setValue(Note, QStringLiteral("O'Brien's note"));
         EXPECT_TRUE(rs.hasPending());
-        EXPECT_EQ(rs.value(Paid).toDouble(), paid);  // the pending value shows
-        EXPECT_EQ(storedPaid(1), before);  // not yet in the table
+        EXPECT_EQ(rs.value(Paid).toDouble(), paid); // the pending value shows
+        EXPECT_EQ(storedPaid(1), before); // not yet in the table
         m.move(rs);
         EXPECT_EQ(stored(1), "1998-01-16|text|" + QString::number(paid).toStdString() + "|1|O'Brien's note");
         EXPECT_EQ(rs.stored(0, Paid).toDouble(), paid);
         EXPECT_EQ(rs.stored(0, PayDate).toDate(), QDate(1998, 1, 16));
         rs.discardPending();
     }
-    EXPECT_EQ(periodsInTable(), 3);  // only updates, no row added
+    EXPECT_EQ(periodsInTable(), 3); // only updates, no row added
 }
 
-TEST_F(RowSetTest, RequeryDropsPendingEdits)
+TEST_P(RowSetTest, RequeryDropsPendingEdits)
 {
-    const RowSet::Requery kinds[] = {RowSet::Requery::Reload, RowSet::Requery::Cached};
+    const RowSet::Requery kinds[] = { RowSet::Requery::Reload, RowSet::Requery::Cached };
     for (RowSet::Requery how : kinds) {
         rs.requery();
         rs.moveLast();
@@ -189,7 +199,7 @@ TEST_F(RowSetTest, RequeryDropsPendingEdits)
     }
 }
 
-TEST_F(RowSetTest, BeginNewThenWriteInsertsTypedRow)
+TEST_P(RowSetTest, BeginNewThenWriteInsertsTypedRow)
 {
     rs.requery();
     int writtenAt = -2;
@@ -198,9 +208,9 @@ TEST_F(RowSetTest, BeginNewThenWriteInsertsTypedRow)
     EXPECT_TRUE(rs.isNewRow());
     EXPECT_TRUE(rs.hasCurrent());
     EXPECT_EQ(rs.position(), 3);
-    EXPECT_FALSE(rs.value(Ssn).isValid());  // a new row starts empty
+    EXPECT_FALSE(rs.value(Ssn).isValid()); // a new row starts empty
     rs.setValue(Ssn, QStringLiteral("123-45-6789"));
-    rs.setValue(Period, QStringLiteral("4"));  // text typed into a bound field
+    rs.setValue(Period, QStringLiteral("4")); // text typed into a bound field
     rs.setValue(PayDate, QDate(1998, 2, 20));
     rs.setValue(Paid, QStringLiteral("400.75"));
     rs.setValue(LeapYr, 1);
@@ -233,7 +243,7 @@ TEST_F(RowSetTest, BeginNewThenWriteInsertsTypedRow)
     EXPECT_FALSE(rs.stored(4, PayDate).isValid());
 }
 
-TEST_F(RowSetTest, BeginNewWritesThePendingEditFirst)
+TEST_P(RowSetTest, BeginNewWritesThePendingEditFirst)
 {
     rs.requery();
     rs.setValue(Paid, 111.0);
@@ -248,37 +258,37 @@ TEST_F(RowSetTest, BeginNewWritesThePendingEditFirst)
     EXPECT_EQ(periodsInTable(), 3);
 }
 
-TEST_F(RowSetTest, DeleteCurrentMovesToTheNextOrPrevious)
+TEST_P(RowSetTest, DeleteCurrentMovesToTheNextOrPrevious)
 {
     rs.requery();
     rs.moveTo(1);
     positions.clear();
-    rs.deleteCurrent();  // period 2
+    rs.deleteCurrent(); // period 2
     EXPECT_EQ(rs.count(), 2);
     EXPECT_EQ(rs.value(Period).toLongLong(), 3);
-    EXPECT_EQ(positions, std::vector<int>{1});
+    EXPECT_EQ(positions, std::vector<int> { 1 });
     EXPECT_EQ(periodsInTable(), 2);
     EXPECT_EQ(stored(2), "no row");
 
-    rs.deleteCurrent();  // period 3, the last: the previous row becomes current
+    rs.deleteCurrent(); // period 3, the last: the previous row becomes current
     EXPECT_EQ(rs.position(), 0);
     EXPECT_EQ(rs.value(Period).toLongLong(), 1);
 
-    rs.setValue(Paid, 9.0);  // a pending edit of a deleted row is not written
+    rs.setValue(Paid, 9.0); // a pending edit of a deleted row is not written
     rs.deleteCurrent();
     EXPECT_EQ(rs.count(), 0);
     EXPECT_EQ(rs.position(), -1);
     EXPECT_FALSE(rs.hasCurrent());
     EXPECT_EQ(periodsInTable(), 0);
-    rs.deleteCurrent();  // nothing left: no effect
-    EXPECT_EQ(t.count(QStringLiteral("Back Pay")), 1);  // the other record's row stays
+    rs.deleteCurrent(); // nothing left: no effect
+    EXPECT_EQ(t.count(QStringLiteral("Back Pay")), 1); // the other record's row stays
 }
 
-TEST_F(RowSetTest, CachedRequeryKeepsRowsReloadReadsThemAgain)
+TEST_P(RowSetTest, CachedRequeryKeepsRowsReloadReadsThemAgain)
 {
     rs.requery();
     rs.moveLast();
-    addRow(QStringLiteral("123-45-6789"), 0, QStringLiteral("1997-12-26"), 50.0);  // behind the row set's back
+    addRow(QStringLiteral("123-45-6789"), 0, QStringLiteral("1997-12-26"), 50.0); // behind the row set's back
     rs.requery(RowSet::Requery::Cached);
     EXPECT_EQ(rs.count(), 3);
     EXPECT_EQ(rs.position(), 0);
@@ -288,7 +298,7 @@ TEST_F(RowSetTest, CachedRequeryKeepsRowsReloadReadsThemAgain)
     EXPECT_EQ(rs.value(Period).toLongLong(), 0);
 }
 
-TEST_F(RowSetTest, FailedWriteKeepsTheRowAndItsEdits)
+TEST_P(RowSetTest, FailedWriteKeepsTheRowAndItsEdits)
 {
     rs.requery();
     rs.setValue(Paid, 42.0);
@@ -305,24 +315,24 @@ TEST_F(RowSetTest, FailedWriteKeepsTheRowAndItsEdits)
     EXPECT_EQ(storedPaid(1), 42.0);
 }
 
-TEST_F(RowSetTest, ValueTheColumnCannotHoldIsAnError)
+TEST_P(RowSetTest, ValueTheColumnCannotHoldIsAnError)
 {
     const struct {
         int col;
         QVariant value;
     } bad[] = {
-        {Paid, QStringLiteral("abc")},
-        {Paid, QStringLiteral("12abc")},
-        {Period, QStringLiteral("four")},
-        {PayDate, QStringLiteral("02/30/1998")},
-        {PayDate, QStringLiteral("junk")},
-        {PayDate, QDate()},
-        {LeapYr, QStringLiteral("maybe")},
+        { Paid, QStringLiteral("abc") },
+        { Paid, QStringLiteral("12abc") },
+        { Period, QStringLiteral("four") },
+        { PayDate, QStringLiteral("02/30/1998") },
+        { PayDate, QStringLiteral("junk") },
+        { PayDate, QDate() },
+        { LeapYr, QStringLiteral("maybe") },
     };
     rs.requery();
     for (const auto& c : bad) {
-        SCOPED_TRACE(::testing::Message() << rs.column(c.col).name.toStdString() << " := "
-                                          << c.value.toString().toStdString());
+        SCOPED_TRACE(
+            ::testing::Message() << rs.column(c.col).name.toStdString() << " := " << c.value.toString().toStdString());
         rs.setValue(c.col, c.value);
         try {
             rs.write();
@@ -351,11 +361,11 @@ TEST_F(RowSetTest, ValueTheColumnCannotHoldIsAnError)
     EXPECT_FALSE(rs.value(Paid).isValid());
 }
 
-TEST_F(RowSetTest, FailedReloadLeavesTheRowsAsTheyWere)
+TEST_P(RowSetTest, FailedReloadLeavesTheRowsAsTheyWere)
 {
     rs.requery();
     rs.moveLast();
-    rs.setSource(QStringLiteral("[No Such Column] = ?"), {1}, QString());
+    rs.setSource(QStringLiteral("[No Such Column] = ?"), { 1 }, QString());
     EXPECT_THROW(rs.requery(RowSet::Requery::Reload), DbError);
     EXPECT_EQ(rs.count(), 3);
     EXPECT_EQ(rs.position(), 2);

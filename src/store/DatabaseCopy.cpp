@@ -1,0 +1,220 @@
+#include "store/DatabaseCopy.h"
+
+#include "common/DateText.h"
+#include "store/Database.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QSqlField>
+#include <QSqlRecord>
+
+namespace
+{
+
+const QString kBackPay = QStringLiteral("Back Pay");
+const QString kRates = QStringLiteral("Interest Rate");
+const QString kReport = QStringLiteral("Report");
+
+int countOf(Database& db, const QString& sql)
+{
+    auto r = db.rows(sql);
+    return r.empty() ? 0 : r[0][0].toInt();
+}
+
+CopyCounts countsOf(Database& db)
+{
+    CopyCounts c;
+    c.payPeriods = countOf(db, QStringLiteral("SELECT count(*) FROM [Back Pay]"));
+    c.records
+        = countOf(db, QStringLiteral("SELECT count(*) FROM (SELECT DISTINCT [SSN],[SSNId] FROM [Back Pay]) AS r"));
+    c.rates = countOf(db, QStringLiteral("SELECT count(*) FROM [Interest Rate]"));
+    c.reportRows = countOf(db, QStringLiteral("SELECT count(*) FROM [Report]"));
+    return c;
+}
+
+// A column of the target and whether it holds text (an empty text elsewhere
+// stands for no value).
+struct Column {
+    QString name;
+    bool text;
+};
+
+std::vector<Column> columnsToCopy(
+    Database& source, const QString& from, Database& target, const QString& to, const QString& table)
+{
+    const QStringList targetCols = target.columnNames(table);
+    const QStringList sourceCols = source.columnNames(table);
+    if (targetCols.isEmpty())
+        throw CopyRefused(QStringLiteral("%1 is not a Quillmark database: it has no table [%2]").arg(to, table));
+    if (sourceCols.isEmpty())
+        throw CopyRefused(QStringLiteral("%1 is not a Quillmark database: it has no table [%2]").arg(from, table));
+    const QSqlRecord rec = target.connection().record(target.dialect().quoteName(table));
+    std::vector<Column> cols;
+    for (const QString& c : targetCols) {
+        if (!sourceCols.contains(c, Qt::CaseInsensitive))
+            throw CopyRefused(
+                QStringLiteral("%1 is not a Quillmark database: table [%2] has no column [%3]").arg(from, table, c));
+        const QSqlField f = rec.field(c);
+        cols.push_back({ c, !f.isValid() || f.metaType().id() == QMetaType::QString });
+    }
+    return cols;
+}
+
+// Copies every row of a table in the source's order; dates go as ISO text
+// (the form both engines read), empty texts in other columns as no value.
+// Returns the number of rows copied.
+int copyRows(Database& source, Database& target, const QString& table, const std::vector<Column>& cols)
+{
+    QStringList names, marks;
+    for (const Column& c : cols) {
+        names << QLatin1Char('[') + c.name + QLatin1Char(']');
+        marks << QStringLiteral("?");
+    }
+    const QString insert = QStringLiteral("INSERT INTO [") + table + QStringLiteral("] (")
+        + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    const QString select = QStringLiteral("SELECT ") + names.join(QLatin1Char(',')) + QStringLiteral(" FROM [") + table
+        + QStringLiteral("] ORDER BY rowid");
+    int n = 0;
+    QVariantList params;
+    source.forEach(select, {}, [&](const QSqlQuery& q) {
+        params.clear();
+        for (int i = 0; i < int(cols.size()); ++i) {
+            QVariant v = q.value(i);
+            if (v.typeId() == QMetaType::QDate)
+                v = dateIso(v.toDate());
+            else if (!cols[i].text && v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty())
+                v = QVariant();
+            params << v;
+        }
+        target.exec(insert, params);
+        ++n;
+    });
+    return n;
+}
+
+using Pairs = std::vector<std::pair<QString, QString>>;
+
+Pairs recordsOf(Database& db)
+{
+    Pairs out;
+    for (const auto& r :
+        db.rows(QStringLiteral("SELECT DISTINCT [SSN],[SSNId] FROM [Back Pay] ORDER BY [SSN],[SSNId]")))
+        out.emplace_back(r[0].toString(), r[1].toString());
+    return out;
+}
+
+QStringList rateLines(Database& db)
+{
+    QStringList out;
+    for (const auto& r :
+        db.rows(QStringLiteral("SELECT [Effective Date],[Leap Year],[Interest Rate] FROM [Interest Rate] "
+                               "ORDER BY [Effective Date]")))
+        out << QStringLiteral("%1,%2,%3").arg(r[0].toString(), r[1].toString()).arg(r[2].toDouble(), 0, 'g', 17);
+    return out;
+}
+
+bool sameLocation(const QString& a, const QString& b)
+{
+    if (SqlDialect::isServerUri(a) || SqlDialect::isServerUri(b))
+        return a.trimmed() == b.trimmed();
+    return QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
+}
+
+void expectCount(const QString& to, const QString& what, int found, int expected)
+{
+    if (found != expected)
+        throw DbError(QStringLiteral("the copy was not stored: %1 would hold %2 %3, expected %4")
+                          .arg(to, QString::number(found), what, QString::number(expected)));
+}
+
+} // namespace
+
+CopyResult CopyDatabase(const QString& from, const QString& to, bool append)
+{
+    if (sameLocation(from, to))
+        throw CopyRefused(QStringLiteral("the source and the target are the same database: ") + to);
+    Database source(from, Database::Connection::Own);
+    Database target(to, Database::Connection::Own);
+    const std::vector<Column> backPayCols = columnsToCopy(source, from, target, to, kBackPay);
+    const std::vector<Column> rateCols = columnsToCopy(source, from, target, to, kRates);
+    const std::vector<Column> reportCols = columnsToCopy(source, from, target, to, kReport);
+
+    Transaction t(target);
+    const QString lock = target.dialect().lockTablesSql();
+    if (!lock.isEmpty())
+        target.command(lock);
+    const CopyCounts before = countsOf(target);
+    const Pairs records = recordsOf(source);
+    CopyResult result;
+    int reportRowsReplaced = 0;
+    if (!append && before.payPeriods > 0)
+        throw CopyRefused(QStringLiteral("%1 already holds %2 records (%3 pay period rows); copy into an empty "
+                                         "database, or add to them with --append")
+                              .arg(to)
+                              .arg(before.records)
+                              .arg(before.payPeriods));
+    if (append) {
+        QStringList clashes;
+        for (const auto& [ssn, code] : records)
+            if (!target
+                     .rows(
+                         QStringLiteral("SELECT 1 FROM [Back Pay] WHERE [SSN]=? AND [SSNId]=? LIMIT 1"), { ssn, code })
+                     .empty())
+                clashes << ssn + QLatin1Char(' ') + code;
+        if (!clashes.isEmpty())
+            throw CopyRefused(QStringLiteral("%1 already holds %2 of the records to copy (SSN and code): %3%4")
+                                  .arg(SqlDialect::describe(to))
+                                  .arg(clashes.size())
+                                  .arg(clashes.mid(0, 5).join(QStringLiteral(", ")),
+                                      clashes.size() > 5 ? QStringLiteral(", ...") : QString()));
+        result.ratesDiffer = rateLines(source) != rateLines(target);
+    }
+    // Report rows are written afresh whenever a record is reported; those a
+    // target holds for a copied record are stale.
+    for (const auto& [ssn, code] : records)
+        reportRowsReplaced
+            += target.exec(QStringLiteral("DELETE FROM [Report] WHERE [SSN]=? AND [SSNId]=?"), { ssn, code });
+    result.copied.records = int(records.size());
+    result.copied.payPeriods = copyRows(source, target, kBackPay, backPayCols);
+    result.copied.reportRows = copyRows(source, target, kReport, reportCols);
+    if (!append) {
+        target.exec(QStringLiteral("DELETE FROM [Interest Rate]"));
+        result.copied.rates = copyRows(source, target, kRates, rateCols);
+        result.ratesReplaced = true;
+    }
+
+    const CopyCounts after = countsOf(target);
+    expectCount(to, QStringLiteral("pay period rows"), after.payPeriods, before.payPeriods + result.copied.payPeriods);
+    expectCount(to, QStringLiteral("records"), after.records, before.records + result.copied.records);
+    expectCount(to, QStringLiteral("rates"), after.rates, append ? before.rates : result.copied.rates);
+    expectCount(to, QStringLiteral("report rows"), after.reportRows,
+        before.reportRows - reportRowsReplaced + result.copied.reportRows);
+    const CopyCounts inSource = countsOf(source);
+    expectCount(from, QStringLiteral("pay period rows copied"), result.copied.payPeriods, inSource.payPeriods);
+    expectCount(from, QStringLiteral("report rows copied"), result.copied.reportRows, inSource.reportRows);
+    t.commit();
+    result.targetAfter = after;
+    return result;
+}
+
+QStringList DescribeCopy(const CopyResult& r, const QString& from, const QString& to)
+{
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    QStringList lines;
+    lines << QStringLiteral("Copied %1 records (%2 pay period rows) and %3 report rows from %4 to %5.")
+                 .arg(en.toString(r.copied.records), en.toString(r.copied.payPeriods), en.toString(r.copied.reportRows),
+                     SqlDialect::describe(from), SqlDialect::describe(to));
+    if (r.ratesReplaced)
+        lines << QStringLiteral("The rate table (%1 rates) replaced the target's.").arg(en.toString(r.copied.rates));
+    else
+        lines << QStringLiteral("The target's rate table was kept.");
+    if (r.ratesDiffer)
+        lines << QStringLiteral("Note: the rate tables of the two databases differ; records copied keep the figures "
+                                "computed with the source's rates until they are recalculated.");
+    lines << QStringLiteral(
+        "%1 now holds %2 records (%3 pay period rows), %4 rates and %5 report rows; counts verified.")
+                 .arg(SqlDialect::describe(to), en.toString(r.targetAfter.records),
+                     en.toString(r.targetAfter.payPeriods), en.toString(r.targetAfter.rates),
+                     en.toString(r.targetAfter.reportRows));
+    return lines;
+}

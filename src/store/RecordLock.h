@@ -1,0 +1,37 @@
+#pragma once
+// The edit lock of a record (SSN and code) on a shared database: taken when
+// a clerk opens the record for editing, held as long as the edit lasts, and
+// released when it ends or the program's session goes. On PostgreSQL it is a
+// session advisory lock on a connection of its own, whose application name
+// tells the other workstations who holds it and since when. An SQLite file
+// has one workstation at a time: the lock is always granted there.
+
+#include <QString>
+#include <memory>
+
+class Database;
+
+struct LockHolder {
+    QString user; // the clerk's login name
+    QString since; // "HH:MM", when the lock was taken
+};
+
+class RecordLock
+{
+public:
+    // "This record is being edited on another workstation (USER since HH:MM).
+    // It opens for viewing only."
+    static QString editedElsewhereText(const LockHolder& holder);
+
+    // Takes the lock; null when another session holds it (`holder`, if given,
+    // then names it). Throws DbError when the database cannot be reached.
+    static std::unique_ptr<RecordLock> take(
+        const QString& location, const QString& ssn, const QString& code, LockHolder* holder = nullptr);
+    ~RecordLock();
+    RecordLock(const RecordLock&) = delete;
+    RecordLock& operator=(const RecordLock&) = delete;
+
+private:
+    RecordLock() = default;
+    std::unique_ptr<Database> m_db; // the session that holds the lock (none on SQLite)
+};

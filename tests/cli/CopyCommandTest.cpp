@@ -1,0 +1,153 @@
+// quillmark-cli copy: an office's records and rate table moved into another
+// database (an SQLite file, or the test run's PostgreSQL server) in one
+// transaction, refused where it would clash, and read back unchanged.
+
+#include "CliSupport.h"
+#include "support/TestDb.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+CliRun copy(const QString& from, const QString& to, bool append = false)
+{
+    QStringList args { QStringLiteral("copy"), QStringLiteral("--from"), from, QStringLiteral("--to"), to };
+    if (append)
+        args << QStringLiteral("--append");
+    return runCli(args);
+}
+
+// Two records of one SSN and one of another, with the values that are easy to
+// lose on the way: apostrophes, nulls, the ninth decimal, a leap day.
+void addRecords(Database& db, const QString& firstSsn)
+{
+    const QString insert = QStringLiteral(
+        "INSERT INTO [Back Pay] ([SSN],[LastFirstName],[Pay Period],[Starts],[Ends],[Pay Date],[Tot Gross Paid],"
+        "[Cum Int Owed],[Leap Yr],[No Days Per Pay Period],[Day Back Pay Stops],[Note],[SSNId],[Total Owed]) "
+        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    const struct {
+        QString ssn, code;
+        int periods;
+    } records[] = { { firstSsn, QStringLiteral("A"), 3 }, { firstSsn, QStringLiteral("B"), 2 },
+        { QStringLiteral("987-65-4321"), QStringLiteral("A"), 1 } };
+    for (const auto& r : records) {
+        for (int p = 1; p <= r.periods; ++p) {
+            db.exec(insert,
+                { r.ssn, QStringLiteral("O'Brien, Kate"), p, QStringLiteral("2024-02-15"), QStringLiteral("2024-02-29"),
+                    QStringLiteral("2024-03-07"), 1234.5 + p, 0.000000001 * p + 1.0 / 3.0, p % 2, 14,
+                    p == r.periods ? QVariant(QStringLiteral("2024-06-30")) : QVariant(),
+                    QStringLiteral("Grievance ''42''"), r.code, 5e-324 + p });
+        }
+        db.exec(QStringLiteral("INSERT INTO [Report] ([SSN],[SSNId],[lastfirstname],[Pay Period],[Starts],[BackPay]) "
+                               "VALUES (?,?,?,?,?,?)"),
+            { r.ssn, r.code, QStringLiteral("O'Brien, Kate"), 1, QStringLiteral("2024-02-15"), 99.125 });
+    }
+}
+
+class CopyCommand : public EngineTest
+{
+};
+
+} // namespace
+
+QM_ON_BOTH_ENGINES(CopyCommand);
+
+TEST_P(CopyCommand, CopiesEverythingThenRefusesToCopyTwice)
+{
+    TestDb source(ratesEightSeven());
+    addRecords(source.db(), QStringLiteral("123-45-6789"));
+    TestDb target(QStringLiteral("01/01/2020,1,5\n"), engine());
+    const QStringList before = dumpTables(source.path());
+
+    CliRun r = copy(source.path(), target.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Copied 3 records (6 pay period rows) and 3 report rows")))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("now holds 3 records (6 pay period rows), 2 rates and 3 report rows; "
+                                              "counts verified.")))
+        << r.out.toStdString();
+    EXPECT_EQ(dumpTables(target.path()), before);
+
+    // And back into a new file: the same rows again.
+    TestDb back;
+    back.db().exec(QStringLiteral("DELETE FROM [Interest Rate]"));
+    r = copy(target.path(), back.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(dumpTables(back.path()), before);
+
+    // A target with records is refused, a clashing append too; neither writes.
+    r = copy(source.path(), target.path());
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("already holds 3 records (6 pay period rows)"))) << r.err.toStdString();
+    r = copy(source.path(), target.path(), true);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("already holds 3 of the records to copy (SSN and code): "
+                                              "123-45-6789 A, 123-45-6789 B, 987-65-4321 A")))
+        << r.err.toStdString();
+    EXPECT_EQ(dumpTables(target.path()), before);
+}
+
+TEST_P(CopyCommand, AppendAddsNewRecordsAndKeepsTheTargetsRates)
+{
+    TestDb first(ratesEightSeven());
+    addRecords(first.db(), QStringLiteral("123-45-6789"));
+    TestDb second(QStringLiteral("01/01/1998,0,8\n"));
+    second.db().exec(QStringLiteral("INSERT INTO [Back Pay] ([SSN],[SSNId],[Pay Period],[Starts]) VALUES (?,?,?,?)"),
+        { QStringLiteral("555-55-5555"), QStringLiteral("A"), 1, QStringLiteral("2001-01-01") });
+    TestDb target(QString(), engine());
+    ASSERT_EQ(copy(first.path(), target.path()).exitCode, 0);
+
+    CliRun r = copy(second.path(), target.path(), true);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("The target's rate table was kept."))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("rate tables of the two databases differ"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("now holds 4 records (7 pay period rows), 2 rates")))
+        << r.out.toStdString();
+    EXPECT_EQ(target.committedCount(QStringLiteral("Back Pay")), 7);
+}
+
+// An SQLite file stores any text in a date column; the server does not.
+TEST(CopyCommandToServer, ARowTheTargetCannotHoldStoresNothing)
+{
+    if (testServerUri().isEmpty())
+        GTEST_SKIP() << "no PostgreSQL server for this run (QM_TEST_POSTGRES); CTest starts one";
+    TestDb source(ratesEightSeven());
+    addRecords(source.db(), QStringLiteral("123-45-6789"));
+    // The last row comes from an older program that kept free text in a date.
+    source.db().exec(QStringLiteral("INSERT INTO [Back Pay] ([SSN],[SSNId],[Pay Period],[Starts]) VALUES (?,?,?,?)"),
+        { QStringLiteral("111-11-1111"), QStringLiteral("A"), 1, QStringLiteral("sometime in May") });
+    TestDb target(ratesEightSeven(), SqlEngine::PostgreSQL);
+    CliRun r = copy(source.path(), target.path());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("sometime in May"))) << r.err.toStdString();
+    EXPECT_EQ(target.committedCount(QStringLiteral("Back Pay")), 0);
+    EXPECT_EQ(target.committedCount(QStringLiteral("Interest Rate")), 2);
+}
+
+TEST(CopyCommandUsage, BadArgumentsAndTheSameDatabaseAreRefused)
+{
+    TestDb t(ratesEightSeven());
+    const QStringList bad[] = {
+        { QStringLiteral("copy") },
+        { QStringLiteral("copy"), QStringLiteral("--from"), t.path() },
+        { QStringLiteral("copy"), QStringLiteral("--from"), t.path(), QStringLiteral("--to") },
+        { QStringLiteral("copy"), QStringLiteral("--from"), t.path(), QStringLiteral("--to"), t.path(),
+            QStringLiteral("--force") },
+    };
+    for (const QStringList& args : bad) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        CliRun r = runCli(args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("usage: copy"))) << r.err.toStdString();
+    }
+    CliRun r = copy(
+        t.path(), t.dir() + QStringLiteral("/../") + QFileInfo(t.dir()).fileName() + QStringLiteral("/kest.mdb"));
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("the same database"))) << r.err.toStdString();
+    r = copy(t.path(), t.dir() + QStringLiteral("/missing.mdb"));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("unable to open database file"))) << r.err.toStdString();
+}
