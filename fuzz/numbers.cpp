@@ -28,7 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         toInt16(raw);
         plainNumber(raw);
         formatMask(raw, masks[data[size - 1] % 6]);
-        formatMask(float(raw), masks[0]);
     }
     return 0;
 }

@@ -244,7 +244,7 @@ TextMemo& memo()
 }
 
 // Kinds of text in the memo besides the mask ids 0..63.
-constexpr int kPlainDouble = -1, kPlainFloat = -2, kFloatMask = 1000;
+constexpr int kPlainDouble = -1;
 
 QString render(const Decimal& d, bool negative, const MaskSpec& m)
 {
@@ -363,24 +363,10 @@ QString formatMask(double value, const QString& mask)
     return memo().get(value, id, [&] { return render(roundSignificant(value, 15), std::signbit(value), m); });
 }
 
-QString formatMask(float value, const QString& mask)
-{
-    int id;
-    const MaskSpec& m = parseMask(mask, id);
-    return memo().get(double(value), kFloatMask + id,
-                      [&] { return render(roundSignificant(double(value), 7), std::signbit(value), m); });
-}
-
 QString plainNumber(double value)
 {
     return memo().get(value, kPlainDouble,
                       [&] { return plain(roundSignificant(value, 15), std::signbit(value) && value != 0); });
-}
-
-QString plainNumber(float value)
-{
-    return memo().get(double(value), kPlainFloat,
-                      [&] { return plain(roundSignificant(double(value), 7), std::signbit(value) && value != 0); });
 }
 
 QString formatTextMask(const QString& text, const QString& mask)

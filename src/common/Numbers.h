@@ -1,8 +1,8 @@
 #pragma once
 // Number text the way the program shows and reads amounts.
 //
-// formatMask(value, mask): the value is first taken to 15 significant digits
-// (7 for a float), rounding half away from zero on the exact binary value;
+// formatMask(value, mask): the value is first taken to 15 significant digits,
+// rounding half away from zero on the exact binary value;
 // that decimal is then rounded half away from zero to as many decimals as the
 // mask has "0" and "#" after the point. "0" digits are always shown, "#"
 // decimals only when not trailing zeros, "," in the integer part asks for
@@ -15,17 +15,15 @@
 #include <optional>
 
 QString formatMask(double value, const QString& mask);
-QString formatMask(float value, const QString& mask);
 
 // Formats a text with a number mask: a text that the locale reading accepts
 // is formatted ("1,250.00" -> "1250.00" under "0.00"); any other text comes
 // back unchanged; an empty text stays empty.
 QString formatTextMask(const QString& text, const QString& mask);
 
-// Plain number text: shortest form with up to 15 significant digits (7 for a
-// float), no thousands separators, "." as the decimal point.
+// Plain number text: shortest form with up to 15 significant digits, no
+// thousands separators, "." as the decimal point.
 QString plainNumber(double value);
-QString plainNumber(float value);
 
 // Lenient reading: the number written at the start of the text (leading
 // blanks skipped, "." decimal point, stops at the first character that cannot

@@ -17,13 +17,6 @@ struct DoubleMaskCase {
     const char* why;
 };
 
-struct FloatMaskCase {
-    float value;
-    const char* mask;
-    const char* expected;
-    const char* why;
-};
-
 }  // namespace
 
 TEST(FormatMask, DoubleValues)
@@ -83,25 +76,10 @@ TEST(FormatMask, DoubleValues)
     }
 }
 
-TEST(FormatMask, FloatValuesCarrySevenDigits)
+TEST(FormatMask, ADoubleKeepsItsFifteenDigits)
 {
-    const FloatMaskCase cases[] = {
-        {123456.25f, "##0.00", "123456.30", "exact tie at the 7th digit goes away from zero (printf %.7g gives ...2)"},
-        {-123456.25f, "##0.00", "-123456.30", "negative exact tie"},
-        {1234566.5f, "0.00", "1234567.00", "exact tie at 7 digits: away from zero, not to even"},
-        {123456.78f, "###0.00#######", "123456.80", "single precision: at most 7 digits reach the text"},
-        {123456.78f, "#,##0.00#######", "123,456.80", "with thousands separator"},
-        {0.1f, "##0.00#######", "0.10", "float 0.1 is 0.100000001490116 as a double"},
-        {1000.0f, "###0.00#######", "1000.00", "whole amount"},
-        {9999999.5f, "0.00", "10000000.00", "carry past seven digits"},
-        {0.0f, "###0.00#######", "0.00", "zero"},
-        {-1250.5f, "#,##0.00#######", "-1,250.50", "negative amount"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.why << ": " << c.value << "f with \"" << c.mask << "\"");
-        EXPECT_EQ(formatMask(c.value, QString::fromLatin1(c.mask)).toStdString(), std::string(c.expected));
-    }
-    // The same value as a double keeps its 15 digits.
+    // 123456.78 in single precision is 123456.78125 exactly: no digit is lost
+    // on the way to the text.
     EXPECT_EQ(formatMask(double(123456.78f), QStringLiteral("###0.00#######")), QStringLiteral("123456.78125"));
 }
 
@@ -126,22 +104,6 @@ TEST(PlainNumber, ShortestFormUpToTheDigitsOfTheType)
     };
     for (const auto& c : doubles) {
         SCOPED_TRACE(::testing::Message() << "double " << c.value);
-        EXPECT_EQ(plainNumber(c.value).toStdString(), std::string(c.expected));
-    }
-    const struct {
-        float value;
-        const char* expected;
-    } floats[] = {
-        {0.0f, "0"},
-        {123456.78f, "123456.8"},
-        {123456.25f, "123456.3"},
-        {0.1f, "0.1"},
-        {1000.0f, "1000"},
-        {-1250.5f, "-1250.5"},
-        {750.0f, "750"},
-    };
-    for (const auto& c : floats) {
-        SCOPED_TRACE(::testing::Message() << "float " << c.value);
         EXPECT_EQ(plainNumber(c.value).toStdString(), std::string(c.expected));
     }
 }
