@@ -2,7 +2,7 @@
 """Times `quillmark-cli batch` on a generated group settlement.
 
     bench/settlement_bench.py CLI [--employees 5000] [--periods 104] [--keep DIR]
-                              [--against OTHER_CLI]
+                              [--against OTHER_CLI] [--postgres]
 
 Makes a fresh database (`CLI --db ... init`), writes the settlement file with
 make_settlement.py, runs the import under /usr/bin/time -v (all database
@@ -15,6 +15,11 @@ earlier commit) into its own fresh database in the same run, prints the
 ratio of the CPU times, and compares the two databases' [Back Pay] and
 [Report] tables value for value (every stored digit); any difference is
 reported and ends the run with status 1.
+
+--postgres imports the same file a second time into a PostgreSQL database
+of a throwaway local server (scripts/test-postgres.sh, Unix socket only,
+with the server's durable settings) and prints the ratio of the two wall
+times (goal: within 2x of SQLite).
 """
 
 import argparse
@@ -30,14 +35,8 @@ def run(args, **kw):
     return subprocess.run(args, check=True, **kw)
 
 
-def timed_import(cli, work, tag, csv_path):
-    """Imports the file with `cli` into a fresh database; returns its figures."""
-    db = os.path.join(work, tag + ".mdb")
-    summary = os.path.join(work, tag + "-summary.csv")
-    for f in (db, summary):
-        if os.path.exists(f):
-            os.remove(f)
-    run([cli, "--db", db, "init"], stdout=subprocess.DEVNULL)
+def timed_batch(cli, db, csv_path, summary):
+    """Runs the import into `db` under /usr/bin/time; returns its figures."""
     p = subprocess.run(["/usr/bin/time", "-v", cli, "--db", db, "batch", csv_path, "--summary", summary],
                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     if p.returncode != 0:
@@ -60,6 +59,32 @@ def timed_import(cli, work, tag, csv_path):
         "peak_mb": int(field("Maximum resident set size (kbytes)")) / 1024.0,
         "summary_lines": lines,
     }
+
+
+def timed_import(cli, work, tag, csv_path):
+    """Imports the file with `cli` into a fresh database file; returns its figures."""
+    db = os.path.join(work, tag + ".mdb")
+    summary = os.path.join(work, tag + "-summary.csv")
+    for f in (db, summary):
+        if os.path.exists(f):
+            os.remove(f)
+    run([cli, "--db", db, "init"], stdout=subprocess.DEVNULL)
+    return timed_batch(cli, db, csv_path, summary)
+
+
+def postgres_import(cli, work, csv_path):
+    """The same import into a fresh database of a throwaway local server."""
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "test-postgres.sh")
+    folder = tempfile.mkdtemp(prefix="qm-pgb-", dir="/tmp")
+    env = dict(os.environ, QM_PG_DURABLE="1")
+    run([script, "start", folder], env=env)
+    try:
+        uri = "postgresql://quillmark@/settlement?host=" + folder
+        run(["psql", "postgresql://quillmark@/postgres?host=" + folder, "-qc", "CREATE DATABASE settlement"])
+        run([cli, "--db", uri, "init"], stdout=subprocess.DEVNULL)
+        return timed_batch(cli, uri, csv_path, os.path.join(work, "postgres-summary.csv"))
+    finally:
+        run([script, "stop", folder])
 
 
 def report(r, employees, periods, label=""):
@@ -102,6 +127,7 @@ def main():
     ap.add_argument("--periods", type=int, default=104)
     ap.add_argument("--keep", help="work in this folder and keep its files")
     ap.add_argument("--against", help="another build's quillmark-cli to compare with")
+    ap.add_argument("--postgres", action="store_true", help="also import into a local PostgreSQL server")
     a = ap.parse_args()
 
     work = a.keep or tempfile.mkdtemp(prefix="settlement-bench-")
@@ -113,6 +139,10 @@ def main():
     periods = a.employees * a.periods
     this = timed_import(a.cli, work, "bench", csv_path)
     report(this, a.employees, periods)
+    if a.postgres:
+        pg = postgres_import(a.cli, work, csv_path)
+        print("PostgreSQL: wall %.1f s, cpu %.1f s, peak memory %.1f MB; wall ratio to SQLite %.2f, cpu ratio %.2f"
+              % (pg["wall"], pg["cpu"], pg["peak_mb"], pg["wall"] / this["wall"], pg["cpu"] / this["cpu"]))
     if not a.against:
         return
     other = timed_import(a.against, work, "other", csv_path)
