@@ -15,6 +15,7 @@ void ClearWorkState(AppState& s)
     s.GrossBackPayOwed = 0;
     s.AdjustedGrossBackPay = 0;
     s.OutsideEarningsFactor = 0;
+    s.OutsideEarningsTotals.reset();
     s.CurrentName.clear();
     s.ExpectedPeriodCount = 0;
     s.PayDateLag = 0;

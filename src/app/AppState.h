@@ -4,6 +4,7 @@
 
 #include "payperiods/PayPeriodRows.h"
 #include "rates/RateTable.h"
+#include "statement/FactorTotals.h"
 
 #include <QDate>
 #include <QString>
@@ -33,6 +34,9 @@ struct AppState {
     QDate LastPeriodStart;
     QDate InterestStopDate;
     double OutsideEarningsFactor = 0;
+    // The two totals the factor was worked out from, when they were entered
+    // in this piece of work (the record's history keeps them).
+    std::optional<FactorTotals> OutsideEarningsTotals;
 
     // Pay period amounts and computation
     int16_t CurrentPayPeriod = 0;

@@ -6,6 +6,7 @@
 
 #include "common/DateText.h"
 #include "common/Numbers.h"
+#include "statement/FactorTotals.h"
 #include "statement/RecordChanges.h"
 
 StoredRecord BackPayCalc::storedRecord() const
@@ -24,6 +25,14 @@ void BackPayCalc::logAction(LogAction action, const StoredRecord& before, bool c
         changes = { { QStringLiteral("Pay Periods"), QString::number(before.periods.size()), QString() } };
     else
         changes = RecordChanges(before, storedRecord());
+    if (action == LogAction::FactorChanged) {
+        // The totals the new factor was worked out from, beside those of the
+        // factor it replaced.
+        const std::optional<FactorTotals> was
+            = RecordedFactorTotals(RecordHistory(*m_db, s.CurrentSSN, s.CurrentSSNId), before.factor);
+        for (FieldChange& c : FactorTotalsChanges(was, s.OutsideEarningsTotals, s.OutsideEarningsFactor))
+            changes.push_back(std::move(c));
+    }
     LogRecordAction(*m_db, action, s.CurrentSSN, s.CurrentSSNId,
         before.empty() ? std::nullopt : std::optional<double>(before.totalOwed()), changes,
         computed ? &s.RateTable : nullptr);
@@ -43,6 +52,8 @@ void BackPayCalc::logPeriodEntry(LogAction action, std::optional<double> totalBe
     if (action == LogAction::Created) {
         changes.push_back({ QStringLiteral("Pay Periods"), QString(), QString::number(m_rows->count()) });
         changes.push_back({ QStringLiteral("Day Back Pay Stops"), QString(), dateMasked(p.stopDate) });
+        for (FieldChange& c : FactorTotalsChanges(std::nullopt, s.OutsideEarningsTotals, s.OutsideEarningsFactor))
+            changes.push_back(std::move(c));
     } else {
         changes.push_back({ name + QLatin1Char('A'), QString(), formatMask(p.a, mask) });
         changes.push_back({ name + QLatin1Char('B'), QString(), formatMask(p.b, mask) });

@@ -99,7 +99,7 @@ QString RunNewRecord(AppState& s, Prompter& prompter, const NewRecordCase& c, bo
     BackPayCalc calc(s, p);
     calc.logActions = logEachAction;
     if (c.hasOutsideEarnings)
-        TakeOutsideEarningsFactor(s, OutsideEarningsFactorText(c.totalGrossBackPayOwed, c.totalOutsideEarnings));
+        TakeOutsideEarnings(s, c.totalGrossBackPayOwed, c.totalOutsideEarnings);
     calc.load();
     calc.activate();
     if (c.hasOutsideEarnings)
@@ -151,7 +151,7 @@ void RunFactor(AppState& s, Prompter& prompter, const QString& ssn, const QStrin
     calc.moveFirst();
     if (!calc.cmdBackEnabled)
         p.refuse();
-    TakeOutsideEarningsFactor(s, OutsideEarningsFactorText(gross, outside));
+    TakeOutsideEarnings(s, gross, outside);
     calc.activate();
     calc.applyOutsideEarningsFactor();
     leave(s, calc, p);

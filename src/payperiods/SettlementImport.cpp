@@ -4,6 +4,7 @@
 #include "common/Numbers.h"
 #include "payperiods/BackPayCalc.h"
 #include "payperiods/SettlementRepeat.h"
+#include "statement/FactorTotals.h"
 #include "store/Database.h"
 
 #include <QFile>
@@ -201,10 +202,14 @@ SettlementSummary ImportSettlement(
             try {
                 Savepoint part(db);
                 o.code = RunNewRecord(s, p, e.record, false);
-                LogRecordAction(db, LogAction::ImportedBySettlement, o.ssn, o.code, std::nullopt,
-                    { { QStringLiteral("Settlement File"), QString(), QFileInfo(path).fileName() },
-                        { QStringLiteral("Pay Periods"), QString(), QString::number(o.periods) } },
-                    &s.RateTable);
+                std::vector<FieldChange> changes
+                    = { { QStringLiteral("Settlement File"), QString(), QFileInfo(path).fileName() },
+                          { QStringLiteral("Pay Periods"), QString(), QString::number(o.periods) } };
+                const auto totals = ReadFactorTotals(e.record.totalGrossBackPayOwed, e.record.totalOutsideEarnings);
+                for (FieldChange& c : FactorTotalsChanges(std::nullopt, totals, totals ? FactorOf(*totals) : 0.0))
+                    changes.push_back(std::move(c));
+                LogRecordAction(
+                    db, LogAction::ImportedBySettlement, o.ssn, o.code, std::nullopt, std::move(changes), &s.RateTable);
                 readFigures(db, o);
                 part.release();
             } catch (const RoadRefused& r) {

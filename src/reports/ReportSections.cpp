@@ -6,6 +6,7 @@
 #include "rates/RateTable.h"
 #include "reports/ReportError.h"
 #include "statement/ComputationLog.h"
+#include "statement/FactorTotals.h"
 #include "statement/StatementSteps.h"
 #include "statement/StoredRecord.h"
 #include "statement/YearTotals.h"
@@ -113,21 +114,7 @@ private:
                  .arg(r.payPeriodDays())
                  .arg(r.payDateLag()));
         line(QStringLiteral("Interest accrues to the interest stop date, %1.").arg(dateMasked(r.stopDate)));
-        QString factor = r.factor == 0
-            ? QStringLiteral("Outside earnings factor: none (no outside earnings were deducted, D equals C)")
-            : QStringLiteral("Outside earnings factor: %1").arg(formatMask(r.factor, QStringLiteral("0.00##########")));
-        const std::vector<LogEntry> history = RecordHistory(m_db, m_ssn, m_code);
-        QString gross, outside;
-        for (const LogEntry& e : history)
-            for (const FieldChange& c : e.changes) {
-                if (c.field == QLatin1String("Total Gross Back Pay Owed"))
-                    gross = c.after;
-                else if (c.field == QLatin1String("Total Outside Earnings"))
-                    outside = c.after;
-            }
-        if (!gross.isEmpty() && !outside.isEmpty())
-            factor += QStringLiteral(" (total gross back pay owed %1, total outside earnings %2)").arg(gross, outside);
-        line(factor + QLatin1Char('.'));
+        line(FactorStatementLine(r.factor, RecordedFactorTotals(RecordHistory(m_db, m_ssn, m_code), r.factor)));
     }
 
     void periods()

@@ -4,8 +4,9 @@
 // the Summary's calendar-year totals print, as text, before any layout.
 //
 //   record       pay period length, pay date lag, interest stop date, the
-//                outside earnings factor (with its two totals when the
-//                record's history holds them)
+//                outside earnings factor with its two totals as the
+//                record's history holds them, or a note that they were not
+//                recorded
 //   periods      each pay period with A, B, C and D, then each of its accrual
 //                steps in words and figures (StatementSteps.h)
 //   rates        the rates in force from the first pay date to the stop

@@ -165,12 +165,18 @@ QString OutsideEarningsFactorText(const QString& totalGrossBackPayOwed, const QS
     auto outside = readLocaleNumber(totalOutsideEarnings);
     // An entry that begins with a number but is not one as a whole gives no
     // factor.
-    if (!gross || !outside || *gross == 0)
+    if (!gross || !outside)
         return zero;
-    return formatMask(*outside / *gross, zero);
+    return formatMask(FactorOf({ *gross, *outside }), zero);
 }
 
 void TakeOutsideEarningsFactor(AppState& s, const QString& factorBox)
 {
     s.OutsideEarningsFactor = readLeadingNumber(factorBox);
+}
+
+void TakeOutsideEarnings(AppState& s, const QString& totalGrossBackPayOwed, const QString& totalOutsideEarnings)
+{
+    TakeOutsideEarningsFactor(s, OutsideEarningsFactorText(totalGrossBackPayOwed, totalOutsideEarnings));
+    s.OutsideEarningsTotals = ReadFactorTotals(totalGrossBackPayOwed, totalOutsideEarnings);
 }

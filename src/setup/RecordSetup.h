@@ -50,3 +50,6 @@ QString PickStopDate(AppState& s, Prompter& p, const QString& text);
 QString OutsideEarningsFactorText(const QString& totalGrossBackPayOwed, const QString& totalOutsideEarnings);
 // Forward's step 2: OutsideEarningsFactor from the factor box.
 void TakeOutsideEarningsFactor(AppState& s, const QString& factorBox);
+// Forward with the two totals as typed: OutsideEarningsFactor as the factor
+// box shows it, and OutsideEarningsTotals (none unless both are numbers).
+void TakeOutsideEarnings(AppState& s, const QString& totalGrossBackPayOwed, const QString& totalOutsideEarnings);

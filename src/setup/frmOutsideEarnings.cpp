@@ -152,7 +152,7 @@ void frmOutsideEarnings::shownByPayPeriodScreen()
 void frmOutsideEarnings::cmdForward_Click()
 {
     m_ctx.screens.hide(ScreenName::OutsideEarnings);
-    TakeOutsideEarningsFactor(m_ctx.state, txtOutsideEarningsFactor->text());
+    TakeOutsideEarnings(m_ctx.state, txtTotalGrossBackPayOwed->text(), txtTotalOutsideEarnings->text());
     try {
         m_ctx.screens.show(ScreenName::CalculationBackPay);
     } catch (const DbError& e) {

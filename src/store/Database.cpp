@@ -82,13 +82,15 @@ QStringList schemaStatements(const QString& schemaSql)
     return out;
 }
 
-// A file made by an earlier version lacks the tables added since: each table
-// of the shipped schema that the file does not have is created, with its
-// indexes, so that opening an older file brings it up to date and keeps its
-// rows. Only a file of this program (one with [Back Pay]) is touched. A file
-// that cannot take them (read-only) is left as it is; it can still be read,
-// and an action that needs a missing table reports the error.
-void addMissingTables(QSqlDatabase& db)
+// A database made by an earlier version lacks the tables added since: each
+// table of the engine's shipped schema that the database does not have is
+// created, with its indexes, in one transaction, so that opening an older
+// file or server database brings it up to date and keeps its rows. Only a
+// database of this program (one with [Back Pay]) is touched. One that cannot
+// take them (a read-only file, a server user without the right to create
+// tables) is left as it is; it can still be read, and an action that needs a
+// missing table reports the error.
+void addMissingTables(QSqlDatabase& db, const SqlDialect& dialect)
 {
     static const QRegularExpression table(
         QStringLiteral("^\\s*CREATE\\s+TABLE\\s+\\[([^\\]]+)\\]"), QRegularExpression::CaseInsensitiveOption);
@@ -101,7 +103,7 @@ void addMissingTables(QSqlDatabase& db)
         return; // not a file of this program: left alone
     QStringList todo;
     QStringList created;
-    for (const QString& stmt : schemaStatements(Database::shippedSchema())) {
+    for (const QString& stmt : schemaStatements(Database::shippedSchema(dialect.engine()))) {
         const auto t = table.match(stmt);
         const auto i = index.match(stmt);
         if (t.hasMatch() && !have.contains(t.captured(1).toLower())) {
@@ -114,10 +116,10 @@ void addMissingTables(QSqlDatabase& db)
     if (todo.isEmpty())
         return;
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+    if (!q.exec(dialect.beginSql()))
         return;
     for (const QString& stmt : todo) {
-        if (!q.exec(stmt)) {
+        if (!q.exec(dialect.translate(stmt))) {
             q.exec(QStringLiteral("ROLLBACK"));
             return;
         }
@@ -172,6 +174,8 @@ std::shared_ptr<Database::Shared> openShared(const QString& path, bool create, b
     }
     if (SqlDialect::isServerUri(path)) {
         auto sp = openServer(path);
+        QSqlDatabase db = sp->db();
+        addMissingTables(db, *sp->dialect);
         if (shared) {
             sp->key = key;
             reg[key] = sp;
@@ -204,7 +208,7 @@ std::shared_ptr<Database::Shared> openShared(const QString& path, bool create, b
     q.finish();
     if (!create) {
         SqliteFile::configure(db, key);
-        addMissingTables(db);
+        addMissingTables(db, *sp->dialect);
     }
     if (shared)
         reg[key] = sp;

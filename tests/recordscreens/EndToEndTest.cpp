@@ -12,6 +12,7 @@
 
 #include "payperiods/RecordRoads.h"
 #include "payperiods/frmCalculationBackPay.h"
+#include "statement/FactorTotals.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -115,4 +116,14 @@ TEST_F(RecordScreensTest, NewRecordThroughEveryScreenStoresWhatTheCommandLineSto
     EXPECT_DOUBLE_EQ(backPay[0].toObject()[QStringLiteral("Pay Factor")].toDouble(), 0.25);
     ExpectSameRows(backPay, theirs[QStringLiteral("backPay")].toArray(), "Back Pay");
     ExpectSameRows(report, theirs[QStringLiteral("report")].toArray(), "Report");
+
+    // Both roads record the factor's two totals with the record's creation.
+    for (const QString& path : { db.path(), cliDb }) {
+        SCOPED_TRACE(path.toStdString());
+        Database d(path);
+        const std::vector<LogEntry> h = RecordHistory(d, QStringLiteral("123-45-6789"), QStringLiteral("A"));
+        ASSERT_FALSE(h.empty());
+        EXPECT_EQ(h.front().action, LogActionText(LogAction::Created));
+        EXPECT_EQ(RecordedFactorTotals(h, 0.25), (FactorTotals { 10000, 2500 }));
+    }
 }

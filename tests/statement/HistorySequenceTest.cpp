@@ -43,7 +43,8 @@ TEST(HistorySequence, EveryActionLeavesExactlyItsEntry)
         { "recalculated", {}, true },
         { "factor changed",
             { { "Pay Factor", "0", "0.1" }, { "Pay Period 1 D", "500.00", "450.00" },
-                { "Pay Period 2 D", "600.00", "540.00" }, { "Pay Period 3 D", "700.00", "630.00" } },
+                { "Pay Period 2 D", "600.00", "540.00" }, { "Pay Period 3 D", "700.00", "630.00" },
+                { "Total Gross Back Pay Owed", "", "2,100.00" }, { "Total Outside Earnings", "", "210.00" } },
             false },
         // The factor command answers Yes to the recalculate question.
         { "recalculated", {}, true },
@@ -63,8 +64,9 @@ TEST(HistorySequence, EveryActionLeavesExactlyItsEntry)
                 << h[i].changes[k].after.toStdString();
         EXPECT_EQ(h[i].ratesFingerprint, expected[i].computed ? rates : QString());
         // Each entry starts where the one before it ended.
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(h[i].totalOwedBefore, h[i - 1].totalOwedAfter);
+        }
     }
     EXPECT_FALSE(h.front().totalOwedBefore.has_value());
     // The stop date moved by three months: the recalculation raised the total.
