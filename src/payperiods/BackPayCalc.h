@@ -16,11 +16,12 @@
 // for interest rates the clerk entered on the rate screen while it waited:
 // those stay stored.
 //
-// With editLocking, a record is edited under its edit lock (RecordLock), taken
-// when a found record opens or a new record's first period is stored, and
-// held until the screen unloads. When another workstation holds it, the record opens for
-// viewing only (viewOnly): the clerk moves through the periods, but the boxes
-// take no text and every action that writes is refused with Msg::ViewOnly.
+// With editLocking, a record is edited under its edit lock (RecordLock),
+// taken when a found record opens or a new record's first period is stored,
+// and held until the screen unloads. When another workstation holds it, the
+// record opens for viewing only (viewOnly): the clerk moves through the
+// periods, but the boxes take no text and every action that writes is
+// refused with Msg::ViewOnly.
 //
 // The computations (BackPayAccrual.cpp) read the record's periods as typed
 // values (PayRecord.h), let the accrual engine (AccrualEngine.h) work out the
@@ -154,15 +155,16 @@ public:
     enum class Exit { Stayed, Left };
     Exit returnToMainMenu(); // cmdRtnMainMenu and the close box
     Exit deleteRecord(); // "Delete Record"
-    // Unloads: writes what is pending unless the record was deleted.
+    // Unloads: writes what is pending unless the record was deleted or is
+    // open for viewing only, then releases the edit lock.
     void unload();
 
-    // The search's edit road: takes the record's edit lock and loads its rows
-    // in edit mode. False (with the "No Record" message) when it has none.
+    // The search's edit road: takes the record's edit lock (with
+    // editLocking) and loads its rows in edit mode. False (with the "No Record" message) when it has none.
     // When another workstation holds the lock, its message is shown and the
     // record opens for viewing only.
     bool openRecord(const QString& ssn, const QString& code);
-    // Whether this screen holds the edit lock of the record it shows.
+    // Whether the edit lock of the record shown is held here.
     bool holdsEditLock() const { return m_lock != nullptr; }
 
     // Outside earnings Forward: writes the factor into the factor box and, in
