@@ -82,6 +82,8 @@ struct BackPayCalc::Snapshot {
 
 bool BackPayCalc::runAction(const std::function<bool()>& body)
 {
+    if (refusedWhileViewOnly())
+        return false;
     // Another workstation holding the database (a busy file, a deadlock on
     // the server) rolls the action back; it is tried again a few times.
     for (int attempt = 1;; ++attempt) {
@@ -141,6 +143,8 @@ void BackPayCalc::keepTypedRates()
 
 bool BackPayCalc::finalPayPeriod()
 {
+    if (refusedWhileViewOnly())
+        return false;
     BusyPointer busy(m_prompter);
     if (!checkEntries(true)) {
         changed();
@@ -217,6 +221,8 @@ void BackPayCalc::recalculateAll()
 
 bool BackPayCalc::accrualDate()
 {
+    if (refusedWhileViewOnly())
+        return false;
     const QString previous = lblEndDate;
     for (;;) {
         auto shown = readDate(lblEndDate);
@@ -275,6 +281,9 @@ BackPayCalc::Exit BackPayCalc::returnToMainMenu()
 {
     if (s.ResetInProgress)
         return Exit::Left;
+    // Nothing was changed, so there is nothing to save or recalculate.
+    if (viewOnly)
+        return Exit::Left;
     const bool cancelRole = cmdRtnMainMenuCaption == BackPayText::CancelCaption;
     if (!cancelRole) {
         // An amount that is no number stays on the screen with its refusal,
@@ -313,6 +322,8 @@ BackPayCalc::Exit BackPayCalc::returnToMainMenu()
 
 BackPayCalc::Exit BackPayCalc::deleteRecord()
 {
+    if (refusedWhileViewOnly())
+        return Exit::Stayed;
     MsgAnswer a = m_prompter.message(
         QStringLiteral("This record will be permanently deleted.  Are you sure you want to continue?"),
         QStringLiteral("Delete Record"), MsgIcon::Warning, MsgButtons::YesNo);
@@ -327,9 +338,7 @@ BackPayCalc::Exit BackPayCalc::deleteRecord()
 
 void BackPayCalc::unload()
 {
-    if (!m_rows)
-        return;
-    if (!deleted && m_rows->hasCurrent()) {
+    if (m_rows && !deleted && !viewOnly && m_rows->hasCurrent()) {
         runAction([this] {
             writeRow();
             return true;
@@ -337,11 +346,13 @@ void BackPayCalc::unload()
     }
     m_rows.reset();
     m_db.reset();
+    // The last write is in: another workstation may edit the record now.
+    releaseEditLock();
 }
 
 void BackPayCalc::saveFromIdentification()
 {
-    if (!s.RecordUnsaved || !m_rows)
+    if (!s.RecordUnsaved || !m_rows || refusedWhileViewOnly())
         return;
     runAction([this] {
         writeRow();
@@ -354,6 +365,9 @@ bool BackPayCalc::openRecord(const QString& ssn, const QString& code)
 {
     if (!m_rows)
         load();
+    // The lock before the rows: they are read as its last holder left them.
+    LockHolder holder;
+    takeEditLock(ssn, code, holder);
     s.CurrentSSN = ssn;
     s.CurrentSSNId = code;
     m_rows->setSource(QStringLiteral("[SSN]=? AND [SSNId]=?"), { ssn, code }, QStringLiteral("[Pay Period]"));
@@ -362,6 +376,7 @@ bool BackPayCalc::openRecord(const QString& ssn, const QString& code)
     s.CurrentName = lblIdentifyName;
     s.CurrentMiddleName = lblMidName;
     if (m_rows->count() == 0) {
+        releaseEditLock();
         s.ResetInProgress = false;
         m_prompter.message(QStringLiteral("No Records for this combination of SSN and Code!"),
             QStringLiteral("No Record"), MsgIcon::Information, MsgButtons::Ok);
@@ -372,12 +387,16 @@ bool BackPayCalc::openRecord(const QString& ssn, const QString& code)
     LoadPayPeriodRows();
     s.ResetInProgress = false;
     cmdAccrualEnabled = false;
+    if (viewOnly)
+        tellEditedElsewhere(holder);
     changed();
     return true;
 }
 
 void BackPayCalc::applyOutsideEarningsFactor()
 {
+    if (refusedWhileViewOnly())
+        return;
     // Whether a stored row holds another factor, before the box changes the
     // current row's.
     const bool factorChanged = !s.NewRecordMode && m_db

@@ -105,7 +105,9 @@ void BackPayCalc::setField(int i, const QString& text)
 {
     if (i < 0 || i >= Box::Count)
         return;
-    set(i, text);
+    // A record open for viewing only keeps its texts: the screen shows them again.
+    if (!viewOnly)
+        set(i, text);
     changed();
 }
 
@@ -154,7 +156,7 @@ void BackPayCalc::runChangeRules(int i)
 
 void BackPayCalc::setFactorBox(const QString& text)
 {
-    if (txtOutsideEarningsFactor != text) {
+    if (txtOutsideEarningsFactor != text && !viewOnly) {
         txtOutsideEarningsFactor = text;
         m_bind.factorDirty = true;
         if (!s.ResetInProgress) {
@@ -167,7 +169,7 @@ void BackPayCalc::setFactorBox(const QString& text)
 
 void BackPayCalc::leaveAmount(int i)
 {
-    if (i != Box::A && i != Box::B)
+    if ((i != Box::A && i != Box::B) || viewOnly)
         return;
     // A box that only shows its stored value rounded was not typed into.
     if (m_bind.shownRounded[i])

@@ -16,6 +16,13 @@
 // for interest rates the clerk entered on the rate screen while it waited:
 // those stay stored.
 //
+// With editLocking, a record is edited under its edit lock (RecordLock),
+// taken when a found record opens or a new record's first period is stored,
+// and held until the screen unloads. When another workstation holds it, the
+// record opens for viewing only (viewOnly): the clerk moves through the
+// periods, but the boxes take no text and every action that writes is
+// refused with Msg::ViewOnly.
+//
 // The computations (BackPayAccrual.cpp) read the record's periods as typed
 // values (PayRecord.h), let the accrual engine (AccrualEngine.h) work out the
 // steps, and store the steps as report rows and the result in the row. Box
@@ -29,6 +36,7 @@
 #include "statement/ComputationLog.h"
 #include "statement/StoredRecord.h"
 #include "store/Database.h"
+#include "store/RecordLock.h"
 #include "store/RowSet.h"
 
 #include <QDate>
@@ -92,6 +100,8 @@ struct BackPayView {
     // Each action that changes the record adds an entry to its history in the
     // same transaction; an import that logs the record as a whole turns it off.
     bool logActions = true;
+    // Another workstation is editing the record: it is shown, never written.
+    bool viewOnly = false;
 };
 
 class BackPayCalc : public BackPayView
@@ -99,6 +109,10 @@ class BackPayCalc : public BackPayView
 public:
     BackPayCalc(AppState& state, Prompter& prompter);
     ~BackPayCalc();
+
+    // Whether the record's edit lock is taken (the screen's edits); the roads
+    // without a screen leave it to their caller, which holds the lock itself.
+    bool editLocking = false;
 
     // Called after every change of a text or state the screen shows.
     std::function<void()> onChanged;
@@ -115,7 +129,11 @@ public:
     void setField(int i, const QString& text);
     void setFactorBox(const QString& text);
     // A key typed into an amount box or the factor box.
-    void keyTyped() { AmountsChanged = true; }
+    void keyTyped()
+    {
+        if (!viewOnly)
+            AmountsChanged = true;
+    }
     // LostFocus of A or B: a text the clerk typed is taken to cents ("0.00").
     void leaveAmount(int i);
 
@@ -137,12 +155,17 @@ public:
     enum class Exit { Stayed, Left };
     Exit returnToMainMenu(); // cmdRtnMainMenu and the close box
     Exit deleteRecord(); // "Delete Record"
-    // Unloads: writes what is pending unless the record was deleted.
+    // Unloads: writes what is pending unless the record was deleted or is
+    // open for viewing only, then releases the edit lock.
     void unload();
 
-    // The search's edit road: loads the record's rows in edit mode. False
-    // (with the "No Record" message) when it has none.
+    // The search's edit road: takes the record's edit lock (with
+    // editLocking) and loads its rows in edit mode. False (with the "No Record" message) when it has none.
+    // When another workstation holds the lock, its message is shown and the
+    // record opens for viewing only.
     bool openRecord(const QString& ssn, const QString& code);
+    // Whether the edit lock of the record shown is held here.
+    bool holdsEditLock() const { return m_lock != nullptr; }
 
     // Outside earnings Forward: writes the factor into the factor box and, in
     // edit mode, Pay Factor and Adj Gross Back Pay into every row.
@@ -175,6 +198,14 @@ private:
         Message message;
     };
     bool runAction(const std::function<bool()>& body);
+    // The record's edit lock (BackPayLock.cpp): without it the record is
+    // open for viewing only; `holder` then names who holds it, and
+    // tellEditedElsewhere says so. Throws DbError.
+    void takeEditLock(const QString& ssn, const QString& code, LockHolder& holder);
+    void tellEditedElsewhere(const LockHolder& holder);
+    void releaseEditLock();
+    // True, after the refusal, when the record is open for viewing only.
+    bool refusedWhileViewOnly();
     bool runActionOnce(const std::function<bool()>& body);
     void beginFirstPayPeriod();
     void claimRecordCode();
@@ -222,6 +253,7 @@ private:
     Prompter& m_prompter;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<RowSet> m_rows;
+    std::unique_ptr<RecordLock> m_lock;
     Binding m_bind;
     bool m_inRules = false;
     bool m_ratesTyped = false;
@@ -235,12 +267,18 @@ extern const QString IncompleteRateTitle;
 extern const QString M1, M2, M3;
 extern const QString InvalidEntryTitle;
 extern const QString AmountsNotNumbers, AmountsNegative, AmountsTooLarge, AmountTooLarge;
+// A change asked for while the record is open for viewing only (information
+// box under the application title).
+extern const QString ViewOnly;
 } // namespace Msg
 
 // Captions of the screen's buttons.
 namespace BackPayText
 {
 extern const QString CancelCaption, SaveCaption, SaveCaptionAfterNew, FinalCaption, RecalcCaption;
+// The window title of the screen, and the mark it gets while the record is
+// open for viewing only.
+extern const QString WindowTitle, ViewOnlyMark;
 // Masks of the amounts: nine decimals (the change rules and the computations),
 // the factor box, and cents (the amount boxes).
 extern const QString NineDecimalMask, FactorMask, CentsMask;

@@ -48,11 +48,20 @@ void BackPayCalc::load()
 
 void BackPayCalc::activate()
 {
-    if (s.NewRecordMode && !s.PayScreenInitialised)
-        runAction([this] {
+    if (s.NewRecordMode && !s.PayScreenInitialised) {
+        const bool stored = runAction([this] {
             beginFirstPayPeriod();
             return true;
         });
+        // The stored record is this workstation's to edit; should another
+        // one have opened it in the meantime, this one only views it.
+        if (stored) {
+            LockHolder holder;
+            takeEditLock(s.CurrentSSN, s.CurrentSSNId, holder);
+            if (viewOnly)
+                tellEditedElsewhere(holder);
+        }
+    }
     runActivationSteps();
     changed();
 }
@@ -130,6 +139,8 @@ void BackPayCalc::runActivationSteps()
 
 bool BackPayCalc::addNewPayPeriod()
 {
+    if (refusedWhileViewOnly())
+        return false;
     BusyPointer busy(m_prompter);
     if (!checkEntries(false)) {
         changed();

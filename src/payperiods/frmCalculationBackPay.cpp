@@ -70,12 +70,13 @@ frmCalculationBackPay::frmCalculationBackPay(UiContext& ctx)
     , m_calc(ctx.state, ctx.prompter)
 {
     setObjectName(QStringLiteral("frmCalculationBackPay"));
-    setWindowTitle(QStringLiteral("Pay Period Data"));
+    setWindowTitle(BackPayText::WindowTitle);
     setWindowIcon(UiArt::appIcon());
 
     m_model = new PayPeriodModel(m_ctx.state.PayPeriodRows, this);
     buildControls();
 
+    m_calc.editLocking = true;
     m_calc.onChanged = [this] { mirror(); };
     m_calc.onRowsChanged = [this](int first) { m_model->refresh(first); };
 
@@ -417,9 +418,16 @@ void frmCalculationBackPay::mirror()
         QStringLiteral("Pay period %1, %2 to %3, paid %4").arg(t[0]->text(), t[1]->text(), t[2]->text(), t[3]->text()));
     lblBeginDate->setText(c.lblBeginDate);
     lblEndDate->setText(c.lblEndDate);
-    cmdAccrual->setEnabled(c.cmdAccrualEnabled);
-    cmdBack->setEnabled(c.cmdBackEnabled);
-    cmdNextPayPeriod->setEnabled(c.cmdNextPayPeriodEnabled);
+    // A record open for viewing only: the boxes take no text and the buttons
+    // that would change the record are off; the window title says why.
+    for (QLineEdit* box : txtBackPayCalc)
+        box->setReadOnly(c.viewOnly);
+    setWindowTitle(c.viewOnly ? BackPayText::WindowTitle + BackPayText::ViewOnlyMark : BackPayText::WindowTitle);
+    cmdAccrual->setEnabled(c.cmdAccrualEnabled && !c.viewOnly);
+    cmdBack->setEnabled(c.cmdBackEnabled && !c.viewOnly);
+    cmdNextPayPeriod->setEnabled(c.cmdNextPayPeriodEnabled && !c.viewOnly);
+    cmdFinalPayPeriod->setEnabled(!c.viewOnly);
+    cmdDelete->setEnabled(!c.viewOnly);
     cmdBeginDate->setEnabled(c.dateButtonsEnabled);
     cmdEndDate->setEnabled(c.dateButtonsEnabled);
     cmdPayDate->setEnabled(c.dateButtonsEnabled);

@@ -67,7 +67,8 @@ namespace SearchList
 TextList Names(const QString& databasePath)
 {
     TextList names = firstColumn<TextList>(databasePath,
-        QStringLiteral("Select distinct LastFirstName from [Back Pay] where [Pay Period] = 1 Order By LastFirstName"));
+        QStringLiteral(
+            "Select distinct [LastFirstName] from [Back Pay] where [Pay Period] = 1 Order By [LastFirstName]"));
     names.squeeze();
     return names;
 }
@@ -75,22 +76,24 @@ TextList Names(const QString& databasePath)
 QStringList SSNsOfName(const QString& databasePath, const QString& name)
 {
     return firstColumn<QStringList>(databasePath,
-        QStringLiteral("Select distinct SSN from [Back Pay] where LastFirstName = ? and [Pay Period] = 1 Order By SSN"),
+        QStringLiteral(
+            "Select distinct [SSN] from [Back Pay] where [LastFirstName] = ? and [Pay Period] = 1 Order By [SSN]"),
         { name });
 }
 
 QStringList CodesOfSSNAndName(const QString& databasePath, const QString& ssn, const QString& name)
 {
     return firstColumn<QStringList>(databasePath,
-        QStringLiteral("Select distinct SSNId from [Back Pay] where SSN = ? and LastFirstName = ? and [Pay Period] = 1 "
-                       "Order By SSNId"),
+        QStringLiteral(
+            "Select distinct [SSNId] from [Back Pay] where [SSN] = ? and [LastFirstName] = ? and [Pay Period] = 1 "
+            "Order By [SSNId]"),
         { ssn, name });
 }
 
 TextList SSNs(const QString& databasePath)
 {
     TextList ssns = firstColumn<TextList>(
-        databasePath, QStringLiteral("Select distinct SSN from [Back Pay] where [Pay Period] = 1 Order By SSN"));
+        databasePath, QStringLiteral("Select distinct [SSN] from [Back Pay] where [Pay Period] = 1 Order By [SSN]"));
     ssns.squeeze();
     return ssns;
 }
@@ -98,7 +101,7 @@ TextList SSNs(const QString& databasePath)
 QStringList CodesOfSSN(const QString& databasePath, const QString& ssn)
 {
     return firstColumn<QStringList>(databasePath,
-        QStringLiteral("Select distinct SSNId from [Back Pay] where SSN = ? and [Pay Period] = 1 Order By SSNId"),
+        QStringLiteral("Select distinct [SSNId] from [Back Pay] where [SSN] = ? and [Pay Period] = 1 Order By [SSNId]"),
         { ssn });
 }
 

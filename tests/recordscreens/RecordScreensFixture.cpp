@@ -67,8 +67,8 @@ void ExpectSameRows(const QJsonArray& screens, const QJsonArray& cli, const char
                                       << "\n cli:     " << rowText(cli[i]);
 }
 
-RecordScreensTest::RecordScreensTest()
-    : db(ratesEightSeven())
+RecordScreensTest::RecordScreensTest(SqlEngine engine)
+    : db(ratesEightSeven(), engine)
 {
 }
 

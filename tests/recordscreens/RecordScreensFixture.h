@@ -76,7 +76,8 @@ void ExpectSameRows(const QJsonArray& screens, const QJsonArray& cli, const char
 class RecordScreensTest : public ::testing::Test
 {
 protected:
-    RecordScreensTest();
+    // The database: an SQLite file, or one on the test run's PostgreSQL server.
+    explicit RecordScreensTest(SqlEngine engine = SqlEngine::SQLite);
     void SetUp() override;
     void TearDown() override;
 
