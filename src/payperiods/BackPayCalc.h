@@ -92,6 +92,9 @@ struct BackPayView {
     // Each action that changes the record adds an entry to its history in the
     // same transaction; an import that logs the record as a whole turns it off.
     bool logActions = true;
+    // The text snapshot of every row (s.PayPeriodRows) is what the screen's
+    // grid shows; work done without the screen does not make it.
+    bool keepsGrid = true;
 };
 
 class BackPayCalc : public BackPayView

@@ -98,6 +98,7 @@ QString RunNewRecord(AppState& s, Prompter& prompter, const NewRecordCase& c, bo
     if (c.periods.empty())
         p.refuse();
     BackPayCalc calc(s, p);
+    calc.keepsGrid = false;
     calc.logActions = logEachAction;
     if (c.hasOutsideEarnings)
         TakeOutsideEarningsFactor(s, OutsideEarningsFactorText(c.totalGrossBackPayOwed, c.totalOutsideEarnings));
@@ -129,6 +130,7 @@ void RunRecalc(AppState& s, Prompter& prompter, const QString& ssn, const QStrin
     Transaction t(db);
     LoadRateTableInto(s); // the rates in force when this piece of work starts
     BackPayCalc calc(s, p);
+    calc.keepsGrid = false;
     openForEdit(s, p, calc, ssn, code);
     if (stopDate) {
         calc.moveLast();
@@ -150,6 +152,7 @@ void RunFactor(AppState& s, Prompter& prompter, const QString& ssn, const QStrin
     Transaction t(db);
     LoadRateTableInto(s); // the rates in force when this piece of work starts
     BackPayCalc calc(s, p);
+    calc.keepsGrid = false;
     openForEdit(s, p, calc, ssn, code);
     calc.moveFirst();
     if (!calc.cmdBackEnabled)
@@ -168,6 +171,7 @@ void RunDelete(AppState& s, Prompter& prompter, const QString& ssn, const QStrin
     Transaction t(db);
     LoadRateTableInto(s); // the rates in force when this piece of work starts
     BackPayCalc calc(s, p);
+    calc.keepsGrid = false;
     openForEdit(s, p, calc, ssn, code);
     if (calc.deleteRecord() != BackPayCalc::Exit::Left)
         p.refuse();
