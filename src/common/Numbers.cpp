@@ -420,17 +420,26 @@ double readLeadingNumber(const QString& text)
 
 std::optional<double> readLocaleNumber(const QString& text)
 {
-    QString t = text.trimmed();
-    if (t.isEmpty())
+    // Trimmed as QString::trimmed trims: white space at both ends.
+    const QChar* b = text.constData();
+    const QChar* e = b + text.size();
+    while (b < e && b->isSpace())
+        ++b;
+    while (e > b && (e - 1)->isSpace())
+        --e;
+    if (b == e)
         return std::nullopt;
-    std::string s;
-    int i = 0, n = t.size();
-    if (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))
-        s.push_back(char(t[i++].unicode()));
+    thread_local std::string s;
+    s.clear();
+    const int n = int(e - b);
+    auto at = [&](int k) { return b[k]; };
+    int i = 0;
+    if (at(i) == QLatin1Char('+') || at(i) == QLatin1Char('-'))
+        s.push_back(char(at(i++).unicode()));
     bool digits = false;
     bool sawComma = false;
     for (; i < n; ++i) {
-        QChar c = t[i];
+        QChar c = at(i);
         if (c.isDigit() && c.unicode() < 128) {
             s.push_back(char(c.unicode()));
             digits = true;
@@ -440,29 +449,31 @@ std::optional<double> readLocaleNumber(const QString& text)
             break;
         }
     }
-    if (i < n && t[i] == QLatin1Char('.')) {
+    if (i < n && at(i) == QLatin1Char('.')) {
         s.push_back('.');
         ++i;
-        for (; i < n && t[i].unicode() >= '0' && t[i].unicode() <= '9'; ++i) {
-            s.push_back(char(t[i].unicode()));
+        for (; i < n && at(i).unicode() >= '0' && at(i).unicode() <= '9'; ++i) {
+            s.push_back(char(at(i).unicode()));
             digits = true;
         }
     }
     if (!digits)
         return std::nullopt;
-    if (i < n && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E')) && !sawComma) {
-        std::string ex = "e";
+    if (i < n && (at(i) == QLatin1Char('e') || at(i) == QLatin1Char('E')) && !sawComma) {
+        const size_t mark = s.size();
+        s.push_back('e');
         int j = i + 1;
-        if (j < n && (t[j] == QLatin1Char('+') || t[j] == QLatin1Char('-')))
-            ex.push_back(char(t[j++].unicode()));
+        if (j < n && (at(j) == QLatin1Char('+') || at(j) == QLatin1Char('-')))
+            s.push_back(char(at(j++).unicode()));
         bool ed = false;
-        for (; j < n && t[j].unicode() >= '0' && t[j].unicode() <= '9'; ++j) {
-            ex.push_back(char(t[j].unicode()));
+        for (; j < n && at(j).unicode() >= '0' && at(j).unicode() <= '9'; ++j) {
+            s.push_back(char(at(j).unicode()));
             ed = true;
         }
-        if (!ed)
+        if (!ed) {
+            s.resize(mark);
             return std::nullopt;
-        s += ex;
+        }
         i = j;
     }
     if (i != n)
@@ -483,9 +494,59 @@ std::optional<int16_t> toInt16(double value)
     return int16_t(r);
 }
 
+namespace {
+
+// The value formatMask's text of `value` reads back as (finite values).
+double roundedByMask(double value, const MaskSpec& m)
+{
+    thread_local std::string ip, fp, text;
+    toFixed(roundSignificant(value, 15), m.required + m.optional, ip, fp);
+    const bool isZero
+        = ip.find_first_not_of('0') == std::string::npos && fp.find_first_not_of('0') == std::string::npos;
+    if (isZero)
+        return 0.0;
+    text.clear();
+    if (std::signbit(value))
+        text.push_back('-');
+    text += ip;
+    if (!fp.empty()) {
+        text.push_back('.');
+        text += fp;
+    }
+    // Beyond the largest double after rounding: the text reads as no number.
+    const double v = decimalValue(text.data(), text.size());
+    return std::isfinite(v) ? v : 0.0;
+}
+
+}  // namespace
+
 double roundViaMask(double value, const QString& mask)
 {
-    // The rendered text may carry thousands separators ("#,##0.00"), which the
-    // lenient reading would stop at; the locale reading takes the whole text.
-    return readLocaleNumber(formatMask(value, mask)).value_or(0.0);
+    // The value the text of formatMask reads back as, worked out on the digits
+    // themselves: the same rounding (15 significant digits, then the mask's
+    // decimals), the same correctly rounded reading, without making the text.
+    // Separators, padding and optional zeros do not change what it reads as;
+    // a value that shows as zero reads as +0.
+    if (!std::isfinite(value))
+        return readLocaleNumber(formatMask(value, mask)).value_or(0.0);
+    int id;
+    const MaskSpec& m = parseMask(mask, id);
+    // The same values come again and again (daily rates, carried totals):
+    // the last results are kept by the value's bits and the mask.
+    struct Slot {
+        quint64 bits = 0;
+        int id = -1;
+        unsigned generation = 0;
+        double result = 0;
+    };
+    thread_local std::vector<Slot> slots(size_t(1) << 10);
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const unsigned generation = knownMasks().generation;
+    const quint64 h = (bits ^ (bits >> 31) ^ (quint64(quint32(id)) << 48)) * 0x9E3779B97F4A7C15ull;
+    Slot& slot = slots[size_t(h >> 54)];
+    if (slot.id == id && slot.bits == bits && slot.generation == generation)
+        return slot.result;
+    slot = { bits, id, generation, roundedByMask(value, m) };
+    return slot.result;
 }

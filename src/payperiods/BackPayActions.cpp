@@ -110,9 +110,14 @@ bool BackPayCalc::runActionOnce(const std::function<bool()>& body)
         changed();
     };
     try {
+        // A rate another clerk changed counts from the next action on. An
+        // action inside a larger piece of work (a new record taken from a
+        // file, a group settlement) computes with the rates that work read
+        // at its start, as one computation.
+        const bool ownTransaction = !m_db->inTransaction();
         Transaction t(*m_db);
-        // A rate another clerk changed counts from the next action on.
-        LoadRateTableInto(s);
+        if (ownTransaction)
+            LoadRateTableInto(s);
         bool r = body();
         t.commit();
         changed();
@@ -155,7 +160,7 @@ bool BackPayCalc::finalPayPeriod()
         s.ResetInProgress = true;
         const StoredRecord before = newMode ? StoredRecord() : storedRecord();
         const std::optional<double> totalBefore
-            = newMode ? StoredTotalOwed(*m_db, s.CurrentSSN, s.CurrentSSNId) : std::nullopt;
+            = newMode && logActions ? StoredTotalOwed(*m_db, s.CurrentSSN, s.CurrentSSNId) : std::nullopt;
         writeRow();
         requeryCached();
         LoadPayPeriodRows();

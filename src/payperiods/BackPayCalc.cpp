@@ -301,6 +301,8 @@ void BackPayCalc::ShowFinalAccrualDates(bool notLast)
 void BackPayCalc::LoadPayPeriodRowsFull()
 {
     s.PayPeriodRows.clear();
+    if (!keepsGrid)
+        return;
     int n = m_rows->count();
     s.PayPeriodRows.reserve(n);
     for (int r = 0; r < n; ++r)
@@ -314,7 +316,7 @@ void BackPayCalc::LoadPayPeriodRows()
 {
     // The snapshot follows every row this object writes (rebuildRow), so it
     // only needs a full rebuild after the rows were read again.
-    if (int(s.PayPeriodRows.size()) != m_rows->count())
+    if (keepsGrid && int(s.PayPeriodRows.size()) != m_rows->count())
         LoadPayPeriodRowsFull();
     if (m_rows->count() > 0)
         m_rows->moveFirst();
@@ -324,7 +326,7 @@ void BackPayCalc::LoadPayPeriodRows()
 
 void BackPayCalc::rebuildRow(int row)
 {
-    if (row < 0 || row >= m_rows->count())
+    if (!keepsGrid || row < 0 || row >= m_rows->count())
         return;
     if (row == int(s.PayPeriodRows.size()))
         s.PayPeriodRows.push_back(FormatPeriodRow(*m_rows, row));

@@ -102,6 +102,9 @@ struct BackPayView {
     bool logActions = true;
     // Another workstation is editing the record: it is shown, never written.
     bool viewOnly = false;
+    // The text snapshot of every row (s.PayPeriodRows) is what the screen's
+    // grid shows; work done without the screen does not make it.
+    bool keepsGrid = true;
 };
 
 class BackPayCalc : public BackPayView

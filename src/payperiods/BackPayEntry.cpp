@@ -148,7 +148,8 @@ bool BackPayCalc::addNewPayPeriod()
     }
     return runAction([this] {
         s.ResetInProgress = true;
-        const std::optional<double> totalBefore = StoredTotalOwed(*m_db, s.CurrentSSN, s.CurrentSSNId);
+        const std::optional<double> totalBefore
+            = logActions ? StoredTotalOwed(*m_db, s.CurrentSSN, s.CurrentSSNId) : std::nullopt;
         writeRow();
         LoadPayPeriodRows();
         m_rows->moveLast();

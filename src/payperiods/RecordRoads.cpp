@@ -85,6 +85,7 @@ QString RunNewRecord(AppState& s, Prompter& prompter, const NewRecordCase& c, bo
     RoadPrompter p(prompter);
     Database db(s.DatabasePath);
     Transaction t(db);
+    LoadRateTableInto(s); // the rates in force when this piece of work starts
     // A piece of work starts from the main menu, after the last one was reset.
     ResetAppState(s);
     s.CurrentPayPeriod = 0;
@@ -97,6 +98,7 @@ QString RunNewRecord(AppState& s, Prompter& prompter, const NewRecordCase& c, bo
     if (c.periods.empty())
         p.refuse();
     BackPayCalc calc(s, p);
+    calc.keepsGrid = false;
     calc.logActions = logEachAction;
     if (c.hasOutsideEarnings)
         TakeOutsideEarnings(s, c.totalGrossBackPayOwed, c.totalOutsideEarnings);
@@ -126,7 +128,9 @@ void RunRecalc(AppState& s, Prompter& prompter, const QString& ssn, const QStrin
     RoadPrompter p(prompter);
     Database db(s.DatabasePath);
     Transaction t(db);
+    LoadRateTableInto(s); // the rates in force when this piece of work starts
     BackPayCalc calc(s, p);
+    calc.keepsGrid = false;
     openForEdit(s, p, calc, ssn, code);
     if (stopDate) {
         calc.moveLast();
@@ -146,7 +150,9 @@ void RunFactor(AppState& s, Prompter& prompter, const QString& ssn, const QStrin
     RoadPrompter p(prompter);
     Database db(s.DatabasePath);
     Transaction t(db);
+    LoadRateTableInto(s); // the rates in force when this piece of work starts
     BackPayCalc calc(s, p);
+    calc.keepsGrid = false;
     openForEdit(s, p, calc, ssn, code);
     calc.moveFirst();
     if (!calc.cmdBackEnabled)
@@ -163,7 +169,9 @@ void RunDelete(AppState& s, Prompter& prompter, const QString& ssn, const QStrin
     RoadPrompter p(prompter);
     Database db(s.DatabasePath);
     Transaction t(db);
+    LoadRateTableInto(s); // the rates in force when this piece of work starts
     BackPayCalc calc(s, p);
+    calc.keepsGrid = false;
     openForEdit(s, p, calc, ssn, code);
     if (calc.deleteRecord() != BackPayCalc::Exit::Left)
         p.refuse();
@@ -195,8 +203,8 @@ QJsonArray tableRows(Database& db, const QString& sql, const QVariantList& param
                 continue;
             }
             const QDate d = v.typeId() == QMetaType::QDate ? v.toDate()
-                : v.typeId() == QMetaType::QString       ? fromIso(v.toString())
-                                                         : QDate();
+                : v.typeId() == QMetaType::QString         ? fromIso(v.toString())
+                                                           : QDate();
             const bool dateColumn = name == QLatin1String("Starts") || name == QLatin1String("Ends")
                 || name == QLatin1String("Pay Date") || name == QLatin1String("Day Back Pay Stops");
             if (dateColumn && d.isValid())

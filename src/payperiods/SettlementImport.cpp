@@ -178,6 +178,11 @@ SettlementSummary ImportSettlement(
     SettlementReader reader(f);
     summary.note = EncodingNote(reader.encoding());
     Database db(base.DatabasePath); // held for the whole run: one connection, its statements kept
+    // The whole run is one transaction: a page cache of 8 MB (instead of
+    // SQLite's 2 MB) keeps the pages it changes again and again from being
+    // written out before the commit.
+    if (!db.dialect().isServer())
+        db.command(QStringLiteral("PRAGMA cache_size=-8192"));
     Transaction whole(db);
     if (progress && !progress(0, total)) {
         summary.cancelled = true;

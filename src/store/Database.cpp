@@ -364,6 +364,8 @@ void Database::forEach(const QString& sql, const QVariantList& params,
 
 qint64 Database::lastInsertRowId()
 {
+    if (const std::optional<qint64> id = SqliteLastInsertRowId(m_shared->db()))
+        return *id;
     QSqlQuery& q = prepared(m_shared->dialect->lastInsertIdSql());
     run(q, {});
     qint64 id = q.next() ? q.value(0).toLongLong() : -1;

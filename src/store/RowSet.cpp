@@ -218,20 +218,46 @@ void RowSet::discardPending()
     }
 }
 
+// The UPDATE of the columns `changed`. The texts are kept: the same few
+// sets of columns are written again and again.
+const QString& RowSet::updateSql(const std::vector<int>& changed)
+{
+    QString& sql = m_updateSql[changed];
+    if (sql.isEmpty()) {
+        QString sets;
+        for (int i : changed) {
+            if (!sets.isEmpty())
+                sets += QLatin1Char(',');
+            sets += QLatin1Char('[') + m_columns[i].name + QStringLiteral("]=?");
+        }
+        sql = QStringLiteral("UPDATE [") + m_table + QStringLiteral("] SET ") + sets + QStringLiteral(" WHERE rowid=?");
+    }
+    return sql;
+}
+
 void RowSet::write()
 {
     if (!m_pending)
         return;
     QVariantList vals = *m_pending;
     // Normalise to what the table will hold. A date of the years 1 to 9999
-    // comes back from its ISO text as it went in: it is left as it is.
+    // comes back from its ISO text as it went in: it is left as it is. What
+    // is stored of any other value is what it was normalised from (storing
+    // the normalised value again gives the same), kept for the write.
+    QVariantList stored(columnCount());
+    std::vector<bool> storedKnown(size_t(columnCount()), false);
     for (int i = 0; i < columnCount(); ++i) {
         if (m_columns[i].type == ColType::Date && vals[i].typeId() == QMetaType::QDate) {
             const QDate d = vals[i].toDate();
             if (d.isValid() && d.year() >= 1 && d.year() <= 9999)
                 continue;
         }
-        vals[i] = fromDb(i, toDb(i, vals[i]));
+        QVariant db = toDb(i, vals[i]);
+        vals[i] = fromDb(i, db);
+        if (m_columns[i].type != ColType::Date) {
+            stored[i] = std::move(db);
+            storedKnown[size_t(i)] = true;
+        }
     }
     if (m_newRow) {
         if (m_insertSql.isEmpty()) {
@@ -243,11 +269,10 @@ void RowSet::write()
             m_insertSql = QStringLiteral("INSERT INTO [") + m_table + QStringLiteral("] (") + cols.join(QLatin1Char(','))
                 + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
         }
-        QVariantList params;
-        params.reserve(columnCount());
         for (int i = 0; i < columnCount(); ++i)
-            params.push_back(toDb(i, vals[i]));
-        m_db.exec(m_insertSql, params);
+            if (!storedKnown[size_t(i)])
+                stored[i] = toDb(i, vals[i]);
+        m_db.exec(m_insertSql, stored);
         Row r;
         r.rowid = m_db.lastInsertRowId();
         r.values = vals;
@@ -258,20 +283,17 @@ void RowSet::write()
     } else {
         // Only the columns whose value changes are written.
         Row& row = m_rows[m_pos];
-        QString sets;
+        std::vector<int> changed;
         QVariantList params;
         for (int i = 0; i < columnCount(); ++i) {
             if (vals[i] == row.values[i] && vals[i].isNull() == row.values[i].isNull())
                 continue;
-            if (!sets.isEmpty())
-                sets += QLatin1Char(',');
-            sets += QLatin1Char('[') + m_columns[i].name + QStringLiteral("]=?");
-            params.push_back(toDb(i, vals[i]));
+            changed.push_back(i);
+            params.push_back(storedKnown[size_t(i)] ? stored[i] : toDb(i, vals[i]));
         }
         if (!params.isEmpty()) {
             params.push_back(row.rowid);
-            m_db.exec(QStringLiteral("UPDATE [") + m_table + QStringLiteral("] SET ") + sets + QStringLiteral(" WHERE rowid=?"),
-                      params);
+            m_db.exec(updateSql(changed), params);
             row.values = vals;
         }
         m_pending.reset();

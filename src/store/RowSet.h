@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -108,4 +109,6 @@ private:
     bool m_newRow = false;
     std::optional<QVariantList> m_pending;
     QString m_insertSql;
+    std::map<std::vector<int>, QString> m_updateSql;
+    const QString& updateSql(const std::vector<int>& changed);
 };

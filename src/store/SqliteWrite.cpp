@@ -110,3 +110,17 @@ std::optional<int> RunSqliteWrite(QSqlQuery& q, const QVariantList& params)
     sqlite3_clear_bindings(st);
     return changed;
 }
+
+std::optional<qint64> SqliteLastInsertRowId(const QSqlDatabase& db)
+{
+    const QSqlDriver* d = db.driver();
+    if (!d || d->dbmsType() != QSqlDriver::SQLite)
+        return std::nullopt;
+    const QVariant h = d->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return std::nullopt;
+    sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
+    if (!handle)
+        return std::nullopt;
+    return qint64(sqlite3_last_insert_rowid(handle));
+}

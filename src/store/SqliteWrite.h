@@ -6,6 +6,7 @@
 // values are bound exactly as the Qt SQLite driver binds them (the same
 // types, texts and NULLs), so what is stored does not change.
 
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -15,3 +16,7 @@
 // number of rows changed; nullopt when the statement is not a SQLite one (the
 // caller then runs it through Qt). Throws DbError with SQLite's message.
 std::optional<int> RunSqliteWrite(QSqlQuery& q, const QVariantList& params);
+
+// The rowid of the last row inserted through `db`, when it is a QSQLITE
+// connection; nullopt otherwise.
+std::optional<qint64> SqliteLastInsertRowId(const QSqlDatabase& db);

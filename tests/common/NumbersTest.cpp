@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iomanip>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -283,5 +286,39 @@ TEST(RoundViaMask, ReadsBackWhatTheMaskRendered)
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.value << " with \"" << c.mask << "\"");
         EXPECT_EQ(roundViaMask(c.value, QString::fromLatin1(c.mask)), c.expected);
+    }
+}
+
+TEST(RoundViaMask, EqualsReadingTheRenderedTextBack)
+{
+    // The rounding is worked out without making the text; it must agree with
+    // reading formatMask's text back, bit for bit, on every kind of value:
+    // ties at the last decimal, values that show as zero, signs, separators,
+    // the largest doubles and values beyond any amount.
+    const char* masks[] = { "0.00", "#,##0.00", "###0.00#######", "#,###0.#########", "0.000000000", "##0.00000000000",
+        "#0.000000000", "#", "0", "##0.00#######" };
+    std::vector<double> values = { 0.0, -0.0, 0.005, -0.005, 0.004999999, 2.675, 1.005, 0.125, -0.125, 999999999.995,
+        1e15, 123456789012345.67, 1e-10, -1e-10, 5e-10, std::numeric_limits<double>::max(),
+        -std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(), 1e300, 1003.0728670000001 };
+    unsigned long long x = 88172645463325252ull;
+    for (int i = 0; i < 4000; ++i) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        const double unit = double(x >> 11) / double(1ull << 53);
+        const int scale = int(x % 13) - 4;
+        values.push_back((unit - 0.3) * std::pow(10.0, scale));
+        // Amounts of cents and nine-decimal balances, and their neighbours.
+        const double cents = std::round((unit * 1e7)) / 100.0;
+        values.push_back(cents);
+        values.push_back(std::nextafter(cents + 0.005, 0.0));
+        values.push_back(std::round(unit * 1e12) / 1e9 + 0.0000000005);
+    }
+    for (const char* mask : masks) {
+        const QString m = QString::fromLatin1(mask);
+        for (double v : values) {
+            const double viaText = readLocaleNumber(formatMask(v, m)).value_or(0.0);
+            const double got = roundViaMask(v, m);
+            ASSERT_EQ(std::memcmp(&got, &viaText, sizeof got), 0)
+                << std::setprecision(17) << v << " with \"" << mask << "\": " << got << " against " << viaText;
+        }
     }
 }
