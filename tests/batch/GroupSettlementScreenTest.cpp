@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -164,4 +165,55 @@ TEST(GroupSettlementScreen, TheFirstBoxOffersHelpAndTheChoiceToRepeat)
         },
         allowRepeat));
     EXPECT_FALSE(allowRepeat);
+}
+
+// Cancel on the progress window asks first: No goes on to the end and stores
+// every employee, Yes stores nothing of the file.
+TEST(GroupSettlementScreen, CancelAsksBeforeDiscardingTheWorkDone)
+{
+    QTemporaryDir dir;
+    const QString file = writeFile(dir, "class.csv", settlementCsv(employees()));
+    // Presses Cancel once two employees are done.
+    auto pressCancelLater = [](QTimer& timer) {
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [&timer] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* progress = qobject_cast<QProgressDialog*>(w);
+                if (progress && progress->objectName() == "dlgSettlementProgress" && progress->value() >= 2) {
+                    timer.stop();
+                    progress->cancel();
+                }
+            }
+        });
+        timer.start();
+    };
+    for (const MsgAnswer answer : { MsgAnswer::No, MsgAnswer::Yes }) {
+        SCOPED_TRACE(answer == MsgAnswer::No ? "No: go on" : "Yes: stop");
+        TestDb db(settlementRates());
+        AppState s = stateFor(db.path());
+        ScriptedPrompter p;
+        p.files.push_back(file);
+        p.answers.push_back(answer);
+        QTimer timer;
+        pressCancelLater(timer);
+        std::unique_ptr<frmGroupSettlement> dlg = frmGroupSettlement::RunImport(s, p, nullptr);
+        ASSERT_FALSE(timer.isActive()) << "Cancel was never pressed";
+        ASSERT_GE(p.messages.size(), 1u);
+        EXPECT_EQ(p.messages[0].title, SettlementMsg::StopTitle);
+        EXPECT_EQ(p.messages[0].icon, MsgIcon::Warning);
+        EXPECT_EQ(p.messages[0].buttons, MsgButtons::YesNo);
+        EXPECT_EQ(p.messages[0].text, SettlementMsg::confirmStop(2, 6));
+        if (answer == MsgAnswer::No) {
+            ASSERT_TRUE(dlg);
+            EXPECT_EQ(p.messages.size(), 1u);
+            EXPECT_EQ(dlg->lblCounts->text(), "6 employees: 4 computed, 2 refused.");
+            EXPECT_EQ(db.count("Back Pay"), 6 + 4 + 3 + 2);
+        } else {
+            EXPECT_FALSE(dlg);
+            ASSERT_EQ(p.messages.size(), 2u);
+            EXPECT_EQ(p.messages[1].text, SettlementMsg::cancelled());
+            EXPECT_EQ(db.count("Back Pay"), 0);
+            EXPECT_EQ(db.count("Report"), 0);
+        }
+    }
 }
