@@ -6,39 +6,13 @@
 
 #include "common/DateText.h"
 #include "common/Numbers.h"
-#include "common/QuoteSql.h"
-
-namespace
-{
-
-const QString kMaskInterest = QStringLiteral("#,###0.#########");
-
-// The value of a field shown as plain number text (15 significant digits).
-double plain(double v)
-{
-    return readLocaleNumber(plainNumber(v)).value_or(0.0);
-}
-
-double cents(double v)
-{
-    return roundViaMask(v, QStringLiteral("##0.00"));
-}
-
-} // namespace
+#include "payperiods/AccrualSteps.h"
 
 namespace Msg
 {
 const QString AmountTooLarge
     = QStringLiteral("The amounts of this record add up to more than 999,999,999.99.  Please check your entries!");
 }
-
-struct BackPayCalc::AccrualPlan {
-    Kind kind;
-    Period period;
-    double interestBase; // interest is the balance minus this
-    double cumAdjGross; // as the row and the report show it
-    int daysAfterSplit; // the row's day count after a split
-};
 
 Accrual::Result BackPayCalc::accrue(Kind kind, const Accrual::Request& r)
 {
@@ -55,58 +29,12 @@ Accrual::Result BackPayCalc::accrue(Kind kind, const Accrual::Request& r)
 
 void BackPayCalc::storeAccrual(const AccrualPlan& plan, const Accrual::Result& res)
 {
-    if (!Accrual::amountInRange(plan.cumAdjGross) || !Accrual::amountInRange(res.balance()))
+    if (!AccrualInRange(plan, res))
         throw Refusal { Message { Msg::AmountTooLarge, Msg::InvalidEntryTitle, MsgIcon::Warning, MsgButtons::Ok } };
-    const Period& p = plan.period;
-    if (s.ReportNeedsReset)
-        ReportRows::clear(*m_db, s.CurrentSSN, s.CurrentSSNId);
-    s.ReportNeedsReset = false;
-    const bool final = plan.kind == Kind::Final;
-    auto shownTotal = [&](double t) { return final ? plain(t) : roundViaMask(t, BackPayText::NineDecimalMask); };
-    auto interest = [&](double t) { return roundViaMask(t - plan.interestBase, kMaskInterest); };
-    ReportStep st;
-    st.ssn = s.CurrentSSN;
-    st.code = s.CurrentSSNId;
-    st.name = s.CurrentName;
-    st.middleName = s.CurrentMiddleName;
-    st.agency = p.agency.trimmed();
-    st.note = UnquoteSql(p.note.trimmed());
-    st.payPeriod = p.payPeriod;
-    st.starts = p.starts;
-    st.ends = p.ends;
-    st.stopDate = s.InterestStopDate;
-    st.a = p.a;
-    st.b = p.b;
-    st.c = p.c;
-    st.cumAdjGross = plan.cumAdjGross;
-    st.backPay = cents(plan.cumAdjGross);
-    st.payFactor = plain(s.OutsideEarningsFactor);
-    for (size_t i = 0; i < res.steps.size(); ++i) {
-        const Accrual::Step& step = res.steps[i];
-        if (final && i == 0)
-            s.CumulativeAmounts[1] += p.c;
-        st.payDate = step.start;
-        st.d = i == 0 ? p.d : 0.0;
-        st.dailyRate = roundViaMask(step.dailyRate, QStringLiteral("#0.000000000"));
-        st.cumIntOwed = roundViaMask(interest(step.balance), QStringLiteral("##0.00000000000"));
-        st.leapYear = step.leapYear;
-        st.days = step.days;
-        st.totalOwed = cents(shownTotal(step.balance));
-        st.grossBackPay = plain(s.CumulativeAmounts[1]);
-        ReportRows::append(*m_db, st);
-    }
-    PeriodResult r;
-    r.intRate = double(Accrual::rateIndicator(final ? res.endRate : res.steps.back().dailyRate));
-    r.leapYear = res.endLeapYear;
-    r.cumIntOwed = interest(res.balance());
-    r.totalOwed = shownTotal(res.balance());
-    r.cumAdjGross = plan.cumAdjGross;
-    r.days = res.split ? plan.daysAfterSplit : res.steps.front().days;
+    const PeriodResult r = StoreAccrualSteps(*m_db, s, plan, res);
     flush();
     SetPeriodResult(*m_rows, r);
     m_rows->write();
-    s.DailyRate = res.endRate;
-    s.RateLeapYear = res.endLeapYear;
 }
 
 // The running totals up to period `row`: the sum of D and (carried from the
@@ -187,7 +115,7 @@ void BackPayCalc::CalcFinalAccrual()
         T += PeriodAt(*m_rows, last - 1).totalOwed;
     const int days = Accrual::accrualDays(cur.payDate, s.DaysPerPayPeriod, s.InterestStopDate, true);
     const Accrual::Result res = accrue(Kind::Final, { cur.payDate, days, T, s.InterestStopDate });
-    storeAccrual({ Kind::Final, cur, totalAdj, plain(totalAdj), s.DaysPerPayPeriod }, res);
+    storeAccrual({ Kind::Final, cur, totalAdj, PlainValue(totalAdj), s.DaysPerPayPeriod }, res);
     requeryCached();
     LoadPayPeriodRows();
     m_rows->moveLast();

@@ -32,6 +32,7 @@
 #include "app/AppState.h"
 #include "app/Prompter.h"
 #include "payperiods/AccrualEngine.h"
+#include "payperiods/AccrualSteps.h"
 #include "payperiods/PayRecord.h"
 #include "statement/ComputationLog.h"
 #include "statement/StoredRecord.h"
@@ -194,8 +195,7 @@ public:
 
 private:
     struct Snapshot;
-    struct AccrualPlan;
-    enum class Kind { Period, Recalc, Final };
+    using Kind = AccrualKind;
     // Thrown inside an action: the action is undone and the message shown.
     struct Refusal {
         Message message;

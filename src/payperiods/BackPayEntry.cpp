@@ -66,19 +66,10 @@ void BackPayCalc::activate()
     changed();
 }
 
-// The record's code is taken in the transaction that stores its first period:
-// the one shown on the identification screen may have gone to another
-// workstation since. On the server the transactions that give out codes for
-// one SSN wait for each other; SQLite's writing transactions do anyway.
+// The record's code is taken in the transaction that stores its first period.
 void BackPayCalc::claimRecordCode()
 {
-    const QString lock = m_db->dialect().lockSsnSql();
-    if (!lock.isEmpty())
-        m_db->rows(lock, { s.CurrentSSN });
-    const QString code = NextSSNId(*m_db, s.CurrentSSN);
-    if (code > QLatin1String("Z"))
-        throw DbError(NoCodeLeftText);
-    s.CurrentSSNId = code;
+    s.CurrentSSNId = ClaimSSNId(*m_db, s.CurrentSSN);
 }
 
 // The boxes of a new period: its dates, the record's texts and the factor.

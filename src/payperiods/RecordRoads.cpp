@@ -2,6 +2,7 @@
 
 #include "common/DateText.h"
 #include "payperiods/BackPayCalc.h"
+#include "payperiods/NewRecordEntry.h"
 #include "store/Database.h"
 
 #include <QJsonArray>
@@ -80,12 +81,16 @@ void openForEdit(AppState& s, RoadPrompter& p, BackPayCalc& calc, const QString&
 
 } // namespace
 
-QString RunNewRecord(AppState& s, Prompter& prompter, const NewRecordCase& c, bool logEachAction)
+QString RunNewRecord(AppState& s, Prompter& prompter, const NewRecordCase& c, bool logEachAction, bool direct)
 {
     RoadPrompter p(prompter);
     Database db(s.DatabasePath);
+    // The rates in force when this piece of work starts; inside a larger one
+    // (a group settlement) those it read at its start.
+    const bool ownTransaction = !db.inTransaction();
     Transaction t(db);
-    LoadRateTableInto(s); // the rates in force when this piece of work starts
+    if (ownTransaction)
+        LoadRateTableInto(s);
     // A piece of work starts from the main menu, after the last one was reset.
     ResetAppState(s);
     s.CurrentPayPeriod = 0;
@@ -97,11 +102,28 @@ QString RunNewRecord(AppState& s, Prompter& prompter, const NewRecordCase& c, bo
         p.refuse();
     if (c.periods.empty())
         p.refuse();
+    if (c.hasOutsideEarnings)
+        TakeOutsideEarnings(s, c.totalGrossBackPayOwed, c.totalOutsideEarnings);
+    if (direct) {
+        const AppState before = s;
+        std::optional<QString> code;
+        {
+            Savepoint part(db);
+            code = EnterNewRecordDirectly(s, db, c);
+            if (code)
+                part.release();
+        }
+        if (code) {
+            ResetAppState(s);
+            t.commit();
+            return *code;
+        }
+        // Not the plain road: the screens' road, from the same start.
+        s = before;
+    }
     BackPayCalc calc(s, p);
     calc.keepsGrid = false;
     calc.logActions = logEachAction;
-    if (c.hasOutsideEarnings)
-        TakeOutsideEarnings(s, c.totalGrossBackPayOwed, c.totalOutsideEarnings);
     calc.load();
     calc.activate();
     if (c.hasOutsideEarnings)

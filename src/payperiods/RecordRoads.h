@@ -39,8 +39,11 @@ struct NewRecordCase {
 // MissingRateAbort because a rate is missing and it cannot show the rate
 // screen. Nothing is stored unless the road completed.
 // `logEachAction` false: the actions leave no history entries (a group
-// settlement logs the imported record as a whole).
-QString RunNewRecord(AppState& s, Prompter& p, const NewRecordCase& c, bool logEachAction = true);
+// settlement logs the imported record as a whole). `direct`: a record that
+// takes the plain road is entered without the pay period screen's logic
+// (NewRecordEntry, the same rows; no messages on the way), any other by the
+// road above.
+QString RunNewRecord(AppState& s, Prompter& p, const NewRecordCase& c, bool logEachAction = true, bool direct = false);
 
 // Opens the record as the search does; Accrual Date with `stopDate` when
 // given; Recalculate Interest; Save & Return.

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <cmath>
 
@@ -136,18 +137,49 @@ void readFigures(Database& db, SettlementOutcome& o)
 
 // The refusal worded for the file, where the screens' message has a cause
 // the file can name; empty otherwise.
+// The first refusal of the pay period screen worded for the file: the line
+// and the pay period it concerns, and what is wrong there in the file's terms.
 QString fileReason(const SettlementEmployee& e, const std::vector<Message>& messages)
 {
+    const auto& periods = e.record.periods;
+    auto lineOf = [&](size_t i) { return i < e.periodLines.size() ? e.periodLines[i] : e.firstLine; };
+    auto at = [&](size_t i, const QString& what) {
+        return QStringLiteral("line %1, period %2: %3").arg(lineOf(i)).arg(i + 1).arg(what);
+    };
     for (const Message& m : messages) {
-        if (!m.text.startsWith(QStringLiteral("Adjusted Gross Pay can not be less than 0")))
-            continue;
-        for (size_t i = 0; i < e.record.periods.size(); ++i) {
-            const auto a = readLocaleNumber(e.record.periods[i].first);
-            const auto b = readLocaleNumber(e.record.periods[i].second);
-            if (a && b && std::llround(*b * 100) < std::llround(*a * 100))
-                return QStringLiteral("line %1, period %2: B is less than A, so D would be negative")
-                    .arg(i < e.periodLines.size() ? e.periodLines[i] : e.firstLine)
-                    .arg(i + 1);
+        if (m.text.startsWith(QStringLiteral("Adjusted Gross Pay can not be less than 0"))) {
+            for (size_t i = 0; i < periods.size(); ++i) {
+                const auto a = readLocaleNumber(periods[i].first);
+                const auto b = readLocaleNumber(periods[i].second);
+                if (a && b && std::llround(*b * 100) < std::llround(*a * 100))
+                    return at(i, QStringLiteral("B is less than A, so D would be negative"));
+            }
+        } else if (m.text == Msg::AmountsNotNumbers || m.text == Msg::AmountsNegative
+            || m.text == Msg::AmountsTooLarge) {
+            for (size_t i = 0; i < periods.size(); ++i) {
+                for (const auto& [name, text] : { std::pair { 'A', periods[i].first }, { 'B', periods[i].second } }) {
+                    if (text.trimmed().isEmpty())
+                        continue;
+                    // (The reader refuses a file whose amounts are not numbers.)
+                    const std::optional<double> v = readLocaleNumber(text);
+                    if (!v)
+                        continue;
+                    if (*v < 0)
+                        return at(i, QStringLiteral("%1 is less than 0").arg(QChar::fromLatin1(name)));
+                    if (!AmountRefusal(v).isEmpty())
+                        return at(i, QStringLiteral("%1 is more than 999,999,999.99").arg(QChar::fromLatin1(name)));
+                }
+            }
+        } else if (m.text == Msg::AmountTooLarge) {
+            return QStringLiteral("line %1: the amounts add up to more than 999,999,999.99").arg(e.firstLine);
+        } else if (m.text.startsWith(QStringLiteral("Based upon the entries in the General Input Data Screen"))) {
+            static const QRegularExpression count(QStringLiteral("there are (?:only )?(\\d+) pay periods"));
+            const QRegularExpressionMatch found = count.match(m.text);
+            if (found.hasMatch())
+                return QStringLiteral("line %1: the dates give %2 pay periods, the file has %3")
+                    .arg(e.firstLine)
+                    .arg(found.captured(1))
+                    .arg(periods.size());
         }
     }
     return QString();
@@ -184,6 +216,10 @@ SettlementSummary ImportSettlement(
     if (!db.dialect().isServer())
         db.command(QStringLiteral("PRAGMA cache_size=-8192"));
     Transaction whole(db);
+    // The whole import is one piece of work: it computes with the rates in
+    // force when it starts.
+    AppState start = base;
+    LoadRateTableInto(start);
     if (progress && !progress(0, total)) {
         summary.cancelled = true;
         return summary;
@@ -196,7 +232,7 @@ SettlementSummary ImportSettlement(
         o.name = displayName(e.record.id);
         o.periods = int(e.record.periods.size());
         o.interestStopDate = readDate(e.record.general.interestStopDate).value_or(QDate());
-        AppState s = base;
+        AppState s = start;
         ScriptedPrompter p;
         const QString stored = allowRepeat ? QString() : AlreadyImportedAs(db, e.record);
         if (!stored.isEmpty()) {
@@ -206,7 +242,7 @@ SettlementSummary ImportSettlement(
         } else {
             try {
                 Savepoint part(db);
-                o.code = RunNewRecord(s, p, e.record, false);
+                o.code = RunNewRecord(s, p, e.record, false, true);
                 std::vector<FieldChange> changes
                     = { { QStringLiteral("Settlement File"), QString(), QFileInfo(path).fileName() },
                           { QStringLiteral("Pay Periods"), QString(), QString::number(o.periods) } };

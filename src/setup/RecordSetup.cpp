@@ -20,6 +20,17 @@ QString NextSSNId(Database& db, const QString& ssn)
     return QString(candidate);
 }
 
+QString ClaimSSNId(Database& db, const QString& ssn)
+{
+    const QString lock = db.dialect().lockSsnSql();
+    if (!lock.isEmpty())
+        db.rows(lock, {ssn});
+    const QString code = NextSSNId(db, ssn);
+    if (code > QLatin1String("Z"))
+        throw DbError(NoCodeLeftText);
+    return code;
+}
+
 bool IdentificationForward(AppState& s, Prompter& p, const IdentificationInput& in)
 {
     s.CurrentName = in.last + QStringLiteral(", ") + in.first;

@@ -13,6 +13,13 @@ class Database;
 // missing from the codes stored for it. Past "Z" the result is "[" and
 // beyond; IdentificationForward refuses those.
 QString NextSSNId(Database& db, const QString& ssn);
+
+// The code of a new record of `ssn`, taken inside the transaction that stores
+// its first period: the one shown on the identification screen may have gone
+// to another workstation since. On the server the transactions that give out
+// codes for one SSN wait for each other; SQLite's writing transactions do
+// anyway. Throws DbError (NoCodeLeftText) when A to Z are all taken.
+QString ClaimSSNId(Database& db, const QString& ssn);
 // The refusal when codes A to Z are all in use for an SSN.
 inline const QString NoCodeLeftText = QStringLiteral("There are already 26 records (codes A to Z) for this Social "
                                                      "Security Number.  No further record can be created for it.");

@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace
@@ -409,4 +410,48 @@ TEST_F(SettlementImportTest, AFileThatIsNotUtf8IsReadAsWindows1252WithANote)
     EXPECT_FALSE(sum.note.isEmpty());
     EXPECT_EQ(SettlementSummaryLines(sum).first(), "Note: " + sum.note);
     EXPECT_EQ(imported.count("Back Pay", "[LastFirstName]=?", { QStringLiteral("Mu\u00F1oz, Nine") }), 2);
+}
+
+// Each refusal of an employee is worded for the file: the line (and the pay
+// period) where the fault is, and what it is.
+TEST(SettlementRefusals, AreWordedForTheFile)
+{
+    // The first employee of the fixture (six periods, lines 2 to 7) with one
+    // fault each.
+    const Employee base = employees()[0];
+    struct Case {
+        const char* name;
+        std::function<void(Employee&)> fault;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "B below A", [](Employee& e) { e.periods[2] = { "2000", "1500" }; },
+            "line 4, period 3: B is less than A, so D would be negative" },
+        { "below zero", [](Employee& e) { e.periods[4].first = "-5"; }, "line 6, period 5: A is less than 0" },
+        { "beyond any amount", [](Employee& e) { e.periods[0].second = "1000000000"; },
+            "line 2, period 1: B is more than 999,999,999.99" },
+        { "totals beyond the limit",
+            [](Employee& e) {
+                for (auto& p : e.periods)
+                    p = { "0", "999999999.99" };
+            },
+            "line 2: the amounts add up to more than 999,999,999.99" },
+        { "a period too many", [](Employee& e) { e.periods.push_back({ "1", "2" }); },
+            "line 2: the dates give 6 pay periods, the file has 7" },
+        { "a period short", [](Employee& e) { e.periods.pop_back(); },
+            "line 2: the dates give 6 pay periods, the file has 5" },
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDb db(settlementRates());
+        Employee e = base;
+        c.fault(e);
+        const QString file = writeFile(dir, "one.csv", settlementCsv({ e }));
+        const SettlementSummary sum = ImportSettlement(stateFor(db.path()), file, 1, {});
+        ASSERT_EQ(sum.employees.size(), 1u);
+        EXPECT_TRUE(sum.employees[0].refused());
+        EXPECT_EQ(sum.employees[0].statusText().toStdString(), c.reason);
+        EXPECT_EQ(db.count("Back Pay"), 0);
+    }
 }

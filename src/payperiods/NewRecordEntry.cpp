@@ -1,0 +1,182 @@
+#include "payperiods/NewRecordEntry.h"
+
+#include "common/DateText.h"
+#include "common/Numbers.h"
+#include "payperiods/AccrualSteps.h"
+#include "payperiods/BackPayCalc.h"
+#include "store/RowSet.h"
+
+namespace
+{
+
+// A day without a rate: the screen road shows the rate screen or gives up.
+struct RateMissing {
+};
+
+// What the screen stores of a box's text in column `col`.
+QVariant stored(const QString& text, int col)
+{
+    return StoredValue(text, BackPayColumns()[col]);
+}
+
+// An amount as the clerk's typing leaves it: the text taken to cents when
+// the box is left, nothing typed counting as 0.00.
+QString leftAmount(const QString& typed)
+{
+    return typed.isEmpty() ? BackPayText::CentsMask : formatTextMask(typed, BackPayText::CentsMask);
+}
+
+// A text box of a new row: an empty text leaves the column as the new row
+// has it, without a value.
+QVariant boxText(const QString& text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+bool acceptedAmount(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t.isEmpty() || AmountRefusal(readLocaleNumber(t)).isEmpty();
+}
+
+// The dates of the record, first and last, come back from their screen text
+// as they are: so do all the dates between.
+bool plainDate(const QDate& d)
+{
+    return d.isValid() && readDate(dateMasked(d)) == d;
+}
+
+} // namespace
+
+std::optional<QString> EnterNewRecordDirectly(AppState& s, Database& db, const NewRecordCase& c)
+{
+    const int n = int(c.periods.size());
+    if (n == 0 || n != s.ExpectedPeriodCount || s.DaysPerPayPeriod <= 0)
+        return std::nullopt;
+    const QDate first = s.FirstPeriodStart;
+    const QDate lastEnds = first.addDays(qint64(n) * s.DaysPerPayPeriod - 1);
+    if (!plainDate(first) || !plainDate(lastEnds.addDays(s.PayDateLag)) || !plainDate(s.InterestStopDate))
+        return std::nullopt;
+
+    s.CurrentSSNId = ClaimSSNId(db, s.CurrentSSN);
+    s.CumulativeAmounts[1] = 0;
+    s.CurrentPayPeriod = 1;
+    s.ReportNeedsReset = true;
+    RowSet rows(db, QStringLiteral("Back Pay"), BackPayColumns());
+    rows.setSource(QStringLiteral("1=0"), {}, QString());
+    rows.requery();
+
+    const QString nine = BackPayText::NineDecimalMask;
+    const QString factorText = formatMask(s.OutsideEarningsFactor, BackPayText::FactorMask);
+    const double factor = readLeadingNumber(factorText);
+    const QVariant storedFactor = stored(factorText, BackPayCol::PayFactor);
+    const QVariant stopDate = stored(dateMasked(s.InterestStopDate), BackPayCol::DayBackPayStops);
+    auto missing = [](const QDate&, bool) { throw RateMissing {}; };
+    std::vector<Period> periods;
+    periods.reserve(size_t(n));
+    QDate start = first;
+    try {
+        for (int i = 0; i < n; ++i) {
+            const bool last = i + 1 == n;
+            // The boxes of the period, as typed and left, and C and D by the
+            // change rules.
+            const QString aText = leftAmount(c.periods[size_t(i)].first);
+            const QString bText = leftAmount(c.periods[size_t(i)].second);
+            if (!acceptedAmount(aText) || !acceptedAmount(bText))
+                return std::nullopt;
+            const double cValue = roundViaMask(readLeadingNumber(bText) - readLeadingNumber(aText), nine);
+            const QString cText = formatMask(cValue, nine);
+            const QString dText = formatMask(cValue - factor * cValue, nine);
+            if (readLeadingNumber(dText) < 0)
+                return std::nullopt;
+
+            Period p;
+            p.payPeriod = s.CurrentPayPeriod;
+            p.starts = start;
+            p.ends = start.addDays(s.DaysPerPayPeriod - 1);
+            p.payDate = p.ends.addDays(s.PayDateLag);
+            p.stopDate = s.InterestStopDate;
+            p.a = stored(aText, BackPayCol::TotGrossPaid).toDouble();
+            p.b = stored(bText, BackPayCol::CorrectedTotGross).toDouble();
+            p.c = stored(cText, BackPayCol::GrossBackPayOwed).toDouble();
+            p.d = stored(dText, BackPayCol::AdjGrossBackPay).toDouble();
+            p.days = s.DaysPerPayPeriod;
+            p.agency = boxText(s.CurrentAgency).toString();
+            p.note = boxText(s.CurrentNotes).toString();
+
+            rows.beginNew();
+            using namespace BackPayCol;
+            rows.setValue(PayPeriod, qint64(p.payPeriod));
+            rows.setValue(Starts, p.starts);
+            rows.setValue(Ends, p.ends);
+            rows.setValue(PayDate, p.payDate);
+            rows.setValue(TotGrossPaid, p.a);
+            rows.setValue(CorrectedTotGross, p.b);
+            rows.setValue(GrossBackPayOwed, p.c);
+            rows.setValue(AdjGrossBackPay, p.d);
+            rows.setValue(DayBackPayStops, stopDate);
+            rows.setValue(NoDaysPerPayPeriod, qint64(p.days));
+            rows.setValue(MName, s.CurrentMiddleName);
+            rows.setValue(Agency, boxText(s.CurrentAgency));
+            rows.setValue(Note, boxText(s.CurrentNotes));
+            rows.setValue(PayFactor, storedFactor);
+            rows.setValue(SSN, s.CurrentSSN);
+            rows.setValue(SSNId, s.CurrentSSNId);
+            rows.setValue(LastFirstName, s.CurrentName);
+
+            PeriodResult r;
+            if (!last) {
+                // Add New Pay Period: the period accrues from its pay date
+                // over one period, on the running totals so far.
+                double owedBefore = 0;
+                if (i == 0) {
+                    s.CumulativeAmounts[0] = p.d;
+                    s.CumulativeAmounts[1] = p.c;
+                } else {
+                    s.CumulativeAmounts[0] = periods.back().cumAdjGross + p.d;
+                    s.CumulativeAmounts[1] += p.c;
+                    owedBefore = periods.back().totalOwed;
+                }
+                const int days = Accrual::accrualDays(p.payDate, s.DaysPerPayPeriod, s.InterestStopDate, false);
+                const Accrual::Result res
+                    = Accrual::AccrueBalance(s.RateTable, { p.payDate, days, owedBefore + p.d, QDate() }, missing);
+                const AccrualPlan plan { AccrualKind::Period, p, s.CumulativeAmounts[0],
+                    roundViaMask(s.CumulativeAmounts[0], nine), p.days };
+                if (!AccrualInRange(plan, res))
+                    return std::nullopt;
+                r = StoreAccrualSteps(db, s, plan, res);
+            } else {
+                // This is Final Pay Period: the last period accrues from its
+                // pay date to the stop date, on all the periods' D.
+                const int k
+                    = p.payDate == s.InterestStopDate ? 0 : Accrual::dayCount(p.payDate, s.InterestStopDate) + 1;
+                s.DaysPerPayPeriod = int16_t(qMax(k, 0));
+                double totalAdj = 0;
+                for (const Period& q : periods)
+                    totalAdj += q.d;
+                totalAdj += p.d;
+                const double owed = p.d + (periods.empty() ? 0.0 : periods.back().totalOwed);
+                const int days = Accrual::accrualDays(p.payDate, s.DaysPerPayPeriod, s.InterestStopDate, true);
+                const Accrual::Result res
+                    = Accrual::AccrueBalance(s.RateTable, { p.payDate, days, owed, s.InterestStopDate }, missing);
+                const AccrualPlan plan { AccrualKind::Final, p, totalAdj, PlainValue(totalAdj), s.DaysPerPayPeriod };
+                if (!AccrualInRange(plan, res))
+                    return std::nullopt;
+                r = StoreAccrualSteps(db, s, plan, res);
+            }
+            SetPeriodResult(rows, r);
+            rows.write();
+            p.cumAdjGross = r.cumAdjGross;
+            p.cumIntOwed = r.cumIntOwed;
+            p.totalOwed = r.totalOwed;
+            periods.push_back(p);
+            if (!last) {
+                s.CurrentPayPeriod = int16_t(s.CurrentPayPeriod + 1);
+                start = start.addDays(s.DaysPerPayPeriod);
+            }
+        }
+    } catch (const RateMissing&) {
+        return std::nullopt;
+    }
+    return s.CurrentSSNId;
+}
