@@ -26,7 +26,8 @@ bool AccrualInRange(const AccrualPlan& plan, const Accrual::Result& res)
     return Accrual::amountInRange(plan.cumAdjGross) && Accrual::amountInRange(res.balance());
 }
 
-PeriodResult StoreAccrualSteps(Database& db, AppState& s, const AccrualPlan& plan, const Accrual::Result& res)
+PeriodResult StoreAccrualSteps(
+    Database& db, AppState& s, const AccrualPlan& plan, const Accrual::Result& res, std::vector<ReportStep>* later)
 {
     const Period& p = plan.period;
     if (s.ReportNeedsReset)
@@ -64,7 +65,10 @@ PeriodResult StoreAccrualSteps(Database& db, AppState& s, const AccrualPlan& pla
         st.days = step.days;
         st.totalOwed = cents(shownTotal(step.balance));
         st.grossBackPay = PlainValue(s.CumulativeAmounts[1]);
-        ReportRows::append(db, st);
+        if (later)
+            later->push_back(st);
+        else
+            ReportRows::append(db, st);
     }
     PeriodResult r;
     r.intRate = double(Accrual::rateIndicator(final ? res.endRate : res.steps.back().dailyRate));

@@ -28,4 +28,6 @@ bool AccrualInRange(const AccrualPlan& plan, const Accrual::Result& res);
 // Appends the accrual's steps to [Report] (clearing the record's steps first
 // when s.ReportNeedsReset) and returns the figures of the period's row. Keeps
 // the running sum of C (s.CumulativeAmounts[1]) and the last rate in `s`.
-PeriodResult StoreAccrualSteps(Database& db, AppState& s, const AccrualPlan& plan, const Accrual::Result& res);
+// With `later`, the steps are added to it instead, for the caller to store.
+PeriodResult StoreAccrualSteps(Database& db, AppState& s, const AccrualPlan& plan, const Accrual::Result& res,
+    std::vector<ReportStep>* later = nullptr);

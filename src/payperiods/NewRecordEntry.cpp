@@ -62,9 +62,12 @@ std::optional<QString> EnterNewRecordDirectly(AppState& s, Database& db, const N
     s.CumulativeAmounts[1] = 0;
     s.CurrentPayPeriod = 1;
     s.ReportNeedsReset = true;
+    // The rows are kept and stored at the end, in two batches: on a server
+    // that is two round trips for the record instead of some per period.
     RowSet rows(db, QStringLiteral("Back Pay"), BackPayColumns());
-    rows.setSource(QStringLiteral("1=0"), {}, QString());
-    rows.requery();
+    std::vector<QVariantList> backPay;
+    std::vector<ReportStep> steps;
+    backPay.reserve(size_t(n));
 
     const QString nine = BackPayText::NineDecimalMask;
     const QString factorText = formatMask(s.OutsideEarningsFactor, BackPayText::FactorMask);
@@ -104,25 +107,24 @@ std::optional<QString> EnterNewRecordDirectly(AppState& s, Database& db, const N
             p.agency = boxText(s.CurrentAgency).toString();
             p.note = boxText(s.CurrentNotes).toString();
 
-            rows.beginNew();
             using namespace BackPayCol;
-            rows.setValue(PayPeriod, qint64(p.payPeriod));
-            rows.setValue(Starts, p.starts);
-            rows.setValue(Ends, p.ends);
-            rows.setValue(PayDate, p.payDate);
-            rows.setValue(TotGrossPaid, p.a);
-            rows.setValue(CorrectedTotGross, p.b);
-            rows.setValue(GrossBackPayOwed, p.c);
-            rows.setValue(AdjGrossBackPay, p.d);
-            rows.setValue(DayBackPayStops, stopDate);
-            rows.setValue(NoDaysPerPayPeriod, qint64(p.days));
-            rows.setValue(MName, s.CurrentMiddleName);
-            rows.setValue(Agency, boxText(s.CurrentAgency));
-            rows.setValue(Note, boxText(s.CurrentNotes));
-            rows.setValue(PayFactor, storedFactor);
-            rows.setValue(SSN, s.CurrentSSN);
-            rows.setValue(SSNId, s.CurrentSSNId);
-            rows.setValue(LastFirstName, s.CurrentName);
+            QVariantList row(BackPayCol::Count);
+            row[PayPeriod] = qint64(p.payPeriod);
+            row[Starts] = p.starts;
+            row[Ends] = p.ends;
+            row[PayDate] = p.payDate;
+            row[TotGrossPaid] = p.a;
+            row[CorrectedTotGross] = p.b;
+            row[GrossBackPayOwed] = p.c;
+            row[AdjGrossBackPay] = p.d;
+            row[DayBackPayStops] = stopDate;
+            row[MName] = s.CurrentMiddleName;
+            row[Agency] = boxText(s.CurrentAgency);
+            row[Note] = boxText(s.CurrentNotes);
+            row[PayFactor] = storedFactor;
+            row[SSN] = s.CurrentSSN;
+            row[SSNId] = s.CurrentSSNId;
+            row[LastFirstName] = s.CurrentName;
 
             PeriodResult r;
             if (!last) {
@@ -144,7 +146,7 @@ std::optional<QString> EnterNewRecordDirectly(AppState& s, Database& db, const N
                     roundViaMask(s.CumulativeAmounts[0], nine), p.days };
                 if (!AccrualInRange(plan, res))
                     return std::nullopt;
-                r = StoreAccrualSteps(db, s, plan, res);
+                r = StoreAccrualSteps(db, s, plan, res, &steps);
             } else {
                 // This is Final Pay Period: the last period accrues from its
                 // pay date to the stop date, on all the periods' D.
@@ -162,10 +164,11 @@ std::optional<QString> EnterNewRecordDirectly(AppState& s, Database& db, const N
                 const AccrualPlan plan { AccrualKind::Final, p, totalAdj, PlainValue(totalAdj), s.DaysPerPayPeriod };
                 if (!AccrualInRange(plan, res))
                     return std::nullopt;
-                r = StoreAccrualSteps(db, s, plan, res);
+                r = StoreAccrualSteps(db, s, plan, res, &steps);
             }
-            SetPeriodResult(rows, r);
-            rows.write();
+            for (const auto& [col, v] : PeriodResultValues(r))
+                row[col] = v;
+            backPay.push_back(rows.insertValues(row));
             p.cumAdjGross = r.cumAdjGross;
             p.cumIntOwed = r.cumIntOwed;
             p.totalOwed = r.totalOwed;
@@ -178,5 +181,11 @@ std::optional<QString> EnterNewRecordDirectly(AppState& s, Database& db, const N
     } catch (const RateMissing&) {
         return std::nullopt;
     }
+    std::vector<QVariantList> report;
+    report.reserve(steps.size());
+    for (const ReportStep& st : steps)
+        report.push_back(ReportRows::values(st));
+    db.insertRows(rows.insertSql(), backPay);
+    db.insertRows(ReportRows::insertSql(), report);
     return s.CurrentSSNId;
 }

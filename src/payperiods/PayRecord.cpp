@@ -62,15 +62,17 @@ Period PeriodAt(const RowSet& rows, int r)
     return p;
 }
 
-void SetPeriodResult(RowSet& rows, const PeriodResult& r)
+std::vector<std::pair<int, QVariant>> PeriodResultValues(const PeriodResult& r)
 {
     using namespace BackPayCol;
-    rows.setValue(IntRate, r.intRate);
-    rows.setValue(LeapYr, qint64(r.leapYear ? 1 : 0));
-    rows.setValue(CumIntOwed, r.cumIntOwed);
-    rows.setValue(TotalOwed, r.totalOwed);
-    rows.setValue(CumAdjGross, r.cumAdjGross);
-    rows.setValue(NoDaysPerPayPeriod, qint64(r.days));
+    return { { IntRate, r.intRate }, { LeapYr, qint64(r.leapYear ? 1 : 0) }, { CumIntOwed, r.cumIntOwed },
+        { TotalOwed, r.totalOwed }, { CumAdjGross, r.cumAdjGross }, { NoDaysPerPayPeriod, qint64(r.days) } };
+}
+
+void SetPeriodResult(RowSet& rows, const PeriodResult& r)
+{
+    for (const auto& [col, v] : PeriodResultValues(r))
+        rows.setValue(col, v);
 }
 
 namespace ReportRows
@@ -81,19 +83,29 @@ void clear(Database& db, const QString& ssn, const QString& code)
     db.exec(QStringLiteral("DELETE FROM [Report] WHERE [SSN]=? AND [SSNId]=?"), { ssn, code });
 }
 
-void append(Database& db, const ReportStep& st)
+const QString& insertSql()
+{
+    static const QString sql = QStringLiteral(
+        "INSERT INTO [Report] ([SSN],[SSNId],[lastfirstname],[mName],[Agency],[Pay Period],[Starts],[Ends],"
+        "[Pay Date],[Tot Gross Paid],[Corrected Tot Gross],[Gross Back Pay Owed],[Cum Act Gross],"
+        "[Adj Gross Back Pay],[Int Rate],[Cum Int Owed],[Leap Yr],[No Days Per Pay Period],"
+        "[Day Back Pay Stops],[Pay Factor],[Total Owed],[BackPay],[Cum Gross Back Pay Owed],[No Days Calc],"
+        "[GrossBackPay],[Note]) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    return sql;
+}
+
+QVariantList values(const ReportStep& st)
 {
     auto date = [](const QDate& d) { return d.isValid() ? QVariant(dateIso(d)) : QVariant(); };
-    db.exec(QStringLiteral(
-                "INSERT INTO [Report] ([SSN],[SSNId],[lastfirstname],[mName],[Agency],[Pay Period],[Starts],[Ends],"
-                "[Pay Date],[Tot Gross Paid],[Corrected Tot Gross],[Gross Back Pay Owed],[Cum Act Gross],"
-                "[Adj Gross Back Pay],[Int Rate],[Cum Int Owed],[Leap Yr],[No Days Per Pay Period],"
-                "[Day Back Pay Stops],[Pay Factor],[Total Owed],[BackPay],[Cum Gross Back Pay Owed],[No Days Calc],"
-                "[GrossBackPay],[Note]) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-        { st.ssn, st.code, st.name, st.middleName, st.agency, qint64(st.payPeriod), date(st.starts), date(st.ends),
-            date(st.payDate), st.a, st.b, st.c, st.cumAdjGross, st.d, st.dailyRate, st.cumIntOwed,
-            qint64(st.leapYear ? 1 : 0), qint64(st.days), date(st.stopDate), st.payFactor, st.totalOwed, st.backPay,
-            st.backPay, qint64(st.days), st.grossBackPay, st.note });
+    return { st.ssn, st.code, st.name, st.middleName, st.agency, qint64(st.payPeriod), date(st.starts),
+        date(st.ends), date(st.payDate), st.a, st.b, st.c, st.cumAdjGross, st.d, st.dailyRate, st.cumIntOwed,
+        qint64(st.leapYear ? 1 : 0), qint64(st.days), date(st.stopDate), st.payFactor, st.totalOwed, st.backPay,
+        st.backPay, qint64(st.days), st.grossBackPay, st.note };
+}
+
+void append(Database& db, const ReportStep& st)
+{
+    db.exec(insertSql(), values(st));
 }
 
 } // namespace ReportRows

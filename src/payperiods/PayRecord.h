@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <utility>
 #include <vector>
 
 // Positions of the 22 columns of the row set.
@@ -76,7 +77,9 @@ struct PeriodResult {
     int days = 0;
 };
 
-// Writes the result into the current row's pending values.
+// The result's columns and values, and the same written into the current
+// row's pending values.
+std::vector<std::pair<int, QVariant>> PeriodResultValues(const PeriodResult& r);
 void SetPeriodResult(RowSet& rows, const PeriodResult& r);
 
 // One row of table [Report]: one accrual step of a period.
@@ -101,6 +104,9 @@ namespace ReportRows
 // Removes the report steps of one record (SSN and additional code).
 void clear(Database& db, const QString& ssn, const QString& code);
 void append(Database& db, const ReportStep& step);
+// The INSERT of one step and its values, for Database::insertRows.
+const QString& insertSql();
+QVariantList values(const ReportStep& step);
 } // namespace ReportRows
 
 // Replaces table [Interest Rate] with `rates`.

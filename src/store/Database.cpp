@@ -323,6 +323,36 @@ int Database::exec(const QString& sql, const QVariantList& params)
     return n;
 }
 
+void Database::insertRows(const QString& insertSql, const std::vector<QVariantList>& rows)
+{
+    if (rows.empty())
+        return;
+    if (!m_shared->dialect->isServer()) {
+        for (const QVariantList& r : rows)
+            exec(insertSql, r);
+        return;
+    }
+    // INSERT ... VALUES (?,...),(?,...): as many rows per statement as stay
+    // well under the server's 65535 parameters, in chunks of equal size so
+    // that the few statement texts are prepared once.
+    const qsizetype values = insertSql.lastIndexOf(QStringLiteral("VALUES"));
+    const QString marks = insertSql.mid(values + 6).trimmed();
+    const int width = int(rows.front().size());
+    const size_t chunk = size_t(qMax(1, qMin(256, 30000 / qMax(1, width))));
+    for (size_t at = 0; at < rows.size(); at += chunk) {
+        const size_t n = qMin(chunk, rows.size() - at);
+        QString sql = insertSql;
+        QVariantList params;
+        params.reserve(qsizetype(n) * width);
+        for (size_t i = 0; i < n; ++i) {
+            if (i > 0)
+                sql += QLatin1Char(',') + marks;
+            params += rows[at + i];
+        }
+        exec(sql, params);
+    }
+}
+
 void Database::command(const QString& sql)
 {
     reconnectIfLost();

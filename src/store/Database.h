@@ -83,6 +83,11 @@ public:
     // Statements that return no rows. Returns the number of rows changed.
     // On SQLite they are bound and run by SQLite itself (SqliteWrite.h).
     int exec(const QString& sql, const QVariantList& params = {});
+    // Inserts `rows` with `insertSql`, an INSERT of one row with a "?" for
+    // each value, in the order given. On the server many rows go in one
+    // statement (one round trip instead of one per row); on SQLite each row
+    // runs the prepared statement. The values are bound as exec binds them.
+    void insertRows(const QString& insertSql, const std::vector<QVariantList>& rows);
     // A statement without parameters that the server cannot prepare (schema
     // changes, table locks); runs at once, not kept.
     void command(const QString& sql);

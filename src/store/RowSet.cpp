@@ -218,6 +218,54 @@ void RowSet::discardPending()
     }
 }
 
+void RowSet::normalise(QVariantList& vals, QVariantList& stored, std::vector<bool>& known) const
+{
+    // Normalise to what the table will hold. A date of the years 1 to 9999
+    // comes back from its ISO text as it went in: it is left as it is. What
+    // is stored of any other value is what it was normalised from (storing
+    // the normalised value again gives the same), kept for the write.
+    stored = QVariantList(columnCount());
+    known.assign(size_t(columnCount()), false);
+    for (int i = 0; i < columnCount(); ++i) {
+        if (m_columns[i].type == ColType::Date && vals[i].typeId() == QMetaType::QDate) {
+            const QDate d = vals[i].toDate();
+            if (d.isValid() && d.year() >= 1 && d.year() <= 9999)
+                continue;
+        }
+        QVariant db = toDb(i, vals[i]);
+        vals[i] = fromDb(i, db);
+        if (m_columns[i].type != ColType::Date) {
+            stored[i] = std::move(db);
+            known[size_t(i)] = true;
+        }
+    }
+}
+
+QVariantList RowSet::insertValues(QVariantList vals) const
+{
+    QVariantList stored;
+    std::vector<bool> known;
+    normalise(vals, stored, known);
+    for (int i = 0; i < columnCount(); ++i)
+        if (!known[size_t(i)])
+            stored[i] = toDb(i, vals[i]);
+    return stored;
+}
+
+const QString& RowSet::insertSql()
+{
+    if (m_insertSql.isEmpty()) {
+        QStringList cols, marks;
+        for (const auto& c : m_columns) {
+            cols << QLatin1Char('[') + c.name + QLatin1Char(']');
+            marks << QStringLiteral("?");
+        }
+        m_insertSql = QStringLiteral("INSERT INTO [") + m_table + QStringLiteral("] (") + cols.join(QLatin1Char(','))
+            + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    return m_insertSql;
+}
+
 // The UPDATE of the columns `changed`. The texts are kept: the same few
 // sets of columns are written again and again.
 const QString& RowSet::updateSql(const std::vector<int>& changed)
@@ -240,39 +288,14 @@ void RowSet::write()
     if (!m_pending)
         return;
     QVariantList vals = *m_pending;
-    // Normalise to what the table will hold. A date of the years 1 to 9999
-    // comes back from its ISO text as it went in: it is left as it is. What
-    // is stored of any other value is what it was normalised from (storing
-    // the normalised value again gives the same), kept for the write.
-    QVariantList stored(columnCount());
-    std::vector<bool> storedKnown(size_t(columnCount()), false);
-    for (int i = 0; i < columnCount(); ++i) {
-        if (m_columns[i].type == ColType::Date && vals[i].typeId() == QMetaType::QDate) {
-            const QDate d = vals[i].toDate();
-            if (d.isValid() && d.year() >= 1 && d.year() <= 9999)
-                continue;
-        }
-        QVariant db = toDb(i, vals[i]);
-        vals[i] = fromDb(i, db);
-        if (m_columns[i].type != ColType::Date) {
-            stored[i] = std::move(db);
-            storedKnown[size_t(i)] = true;
-        }
-    }
+    QVariantList stored;
+    std::vector<bool> storedKnown;
+    normalise(vals, stored, storedKnown);
     if (m_newRow) {
-        if (m_insertSql.isEmpty()) {
-            QStringList cols, marks;
-            for (const auto& c : m_columns) {
-                cols << QLatin1Char('[') + c.name + QLatin1Char(']');
-                marks << QStringLiteral("?");
-            }
-            m_insertSql = QStringLiteral("INSERT INTO [") + m_table + QStringLiteral("] (") + cols.join(QLatin1Char(','))
-                + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-        }
         for (int i = 0; i < columnCount(); ++i)
             if (!storedKnown[size_t(i)])
                 stored[i] = toDb(i, vals[i]);
-        m_db.exec(m_insertSql, stored);
+        m_db.exec(insertSql(), stored);
         Row r;
         r.rowid = m_db.lastInsertRowId();
         r.values = vals;

@@ -79,6 +79,12 @@ public:
     // Deletes the current row; the next row (or the previous) becomes current.
     void deleteCurrent();
 
+    // A new row stored in a batch of its own: `vals` (one per column, as
+    // setValue takes them) as write() would bind them to insertSql(), for
+    // Database::insertRows. Throws DbError as write() does.
+    QVariantList insertValues(QVariantList vals) const;
+    const QString& insertSql();
+
     int columnCount() const { return int(m_columns.size()); }
     int columnIndex(const QString& name) const;
     const ColumnSpec& column(int col) const { return m_columns[col]; }
@@ -97,6 +103,10 @@ private:
     void setPosition(int pos);
     QVariant toDb(int col, const QVariant& v) const;
     QVariant fromDb(int col, const QVariant& v) const;
+    // Normalises `vals` to what the table will hold; `stored` gets what is
+    // bound for each value (null where it must still be converted from the
+    // normalised value: see write()).
+    void normalise(QVariantList& vals, QVariantList& stored, std::vector<bool>& known) const;
 
     Database& m_db;
     QString m_table;

@@ -375,7 +375,7 @@ TEST_P(DatabaseEngines, AWriterHeldUpByAnotherSessionIsBusy)
             Transaction waits(second);
             second.rows(QStringLiteral("SELECT 1 FROM [Interest Rate] FOR UPDATE NOWAIT"));
         } else {
-            Transaction waits(second);  // waits out the busy timeout
+            Transaction waits(second); // waits out the busy timeout
         }
         ADD_FAILURE() << "not held up";
     } catch (const DbBusy& e) {
@@ -386,4 +386,30 @@ TEST_P(DatabaseEngines, AWriterHeldUpByAnotherSessionIsBusy)
     second.exec(QStringLiteral("UPDATE [Interest Rate] SET [Interest Rate] = 6"));
     now.commit();
     EXPECT_EQ(t.committedCount(QStringLiteral("Interest Rate")), 2);
+}
+
+// Many rows in one go: every row stored, in the order given, with the values
+// as exec stores them (on the server several statements of many rows each).
+TEST_P(DatabaseEngines, InsertRowsStoresEveryRowInOrder)
+{
+    TestDb t(QString(), engine());
+    const QString sql
+        = QStringLiteral("INSERT INTO [Interest Rate] ([Effective Date],[Leap Year],[Interest Rate]) VALUES (?,?,?)");
+    std::vector<QVariantList> rows;
+    for (int i = 0; i < 9000; ++i)
+        rows.push_back({ QDate(1990, 1, 1).addDays(i).toString(Qt::ISODate), qint64(i % 2), 1.0 / (i + 3) });
+    {
+        Transaction tr(t.db());
+        t.db().insertRows(sql, rows);
+        t.db().insertRows(sql, {});
+        tr.commit();
+    }
+    const auto stored = t.db().rows(
+        QStringLiteral("SELECT [Effective Date],[Leap Year],[Interest Rate] FROM [Interest Rate] ORDER BY rowid"));
+    ASSERT_EQ(stored.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_EQ(stored[i][0].toString(), rows[i][0].toString()) << i;
+        ASSERT_EQ(stored[i][1].toLongLong(), rows[i][1].toLongLong()) << i;
+        ASSERT_EQ(stored[i][2].toDouble(), rows[i][2].toDouble()) << i;
+    }
 }
