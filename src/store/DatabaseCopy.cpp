@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <functional>
+#include <map>
 
 namespace
 {
@@ -14,6 +16,7 @@ namespace
 const QString kBackPay = QStringLiteral("Back Pay");
 const QString kRates = QStringLiteral("Interest Rate");
 const QString kReport = QStringLiteral("Report");
+const QString kLog = QStringLiteral("Computation Log");
 
 int countOf(Database& db, const QString& sql)
 {
@@ -29,6 +32,8 @@ CopyCounts countsOf(Database& db)
         = countOf(db, QStringLiteral("SELECT count(*) FROM (SELECT DISTINCT [SSN],[SSNId] FROM [Back Pay]) AS r"));
     c.rates = countOf(db, QStringLiteral("SELECT count(*) FROM [Interest Rate]"));
     c.reportRows = countOf(db, QStringLiteral("SELECT count(*) FROM [Report]"));
+    if (db.hasTable(kLog))
+        c.logEntries = countOf(db, QStringLiteral("SELECT count(*) FROM [Computation Log]"));
     return c;
 }
 
@@ -62,8 +67,10 @@ std::vector<Column> columnsToCopy(
 
 // Copies every row of a table in the source's order; dates go as ISO text
 // (the form both engines read), empty texts in other columns as no value.
+// `adjust`, when given, may change a row's values before they are stored.
 // Returns the number of rows copied.
-int copyRows(Database& source, Database& target, const QString& table, const std::vector<Column>& cols)
+int copyRows(Database& source, Database& target, const QString& table, const std::vector<Column>& cols,
+    const std::function<void(QVariantList&)>& adjust = {})
 {
     QStringList names, marks;
     for (const Column& c : cols) {
@@ -86,10 +93,41 @@ int copyRows(Database& source, Database& target, const QString& table, const std
                 v = QVariant();
             params << v;
         }
+        if (adjust)
+            adjust(params);
         target.exec(insert, params);
         ++n;
     });
     return n;
+}
+
+// The records' history, in its order. Entries are numbered within their
+// record (SSN and code): where the target has entries of the same SSN and
+// code already (the history of a record deleted there), the copied ones are
+// numbered after them.
+int copyHistory(Database& source, Database& target, const std::vector<Column>& cols)
+{
+    int entry = -1, ssn = -1, code = -1;
+    for (int i = 0; i < int(cols.size()); ++i) {
+        const QString n = cols[size_t(i)].name.toLower();
+        if (n == QLatin1String("entry"))
+            entry = i;
+        else if (n == QLatin1String("ssn"))
+            ssn = i;
+        else if (n == QLatin1String("ssnid"))
+            code = i;
+    }
+    std::map<std::pair<QString, QString>, qint64> offsets;
+    for (const auto& r : target.rows(QStringLiteral("SELECT [SSN],[SSNId],max([Entry]) FROM [Computation Log] "
+                                                    "GROUP BY [SSN],[SSNId]")))
+        offsets[{ r[0].toString(), r[1].toString() }] = r[2].toLongLong();
+    return copyRows(source, target, kLog, cols, [&](QVariantList& row) {
+        if (entry < 0 || ssn < 0 || code < 0)
+            return;
+        const auto found = offsets.find({ row[ssn].toString(), row[code].toString() });
+        if (found != offsets.end())
+            row[entry] = row[entry].toLongLong() + found->second;
+    });
 }
 
 using Pairs = std::vector<std::pair<QString, QString>>;
@@ -138,6 +176,11 @@ CopyResult CopyDatabase(const QString& from, const QString& to, bool append)
     const std::vector<Column> backPayCols = columnsToCopy(source, from, target, to, kBackPay);
     const std::vector<Column> rateCols = columnsToCopy(source, from, target, to, kRates);
     const std::vector<Column> reportCols = columnsToCopy(source, from, target, to, kReport);
+    // The history goes with the records; a source too old to have one has
+    // none to copy.
+    const bool history = source.hasTable(kLog) && target.hasTable(kLog);
+    const std::vector<Column> logCols
+        = history ? columnsToCopy(source, from, target, to, kLog) : std::vector<Column>();
 
     Transaction t(target);
     const QString lock = target.dialect().lockTablesSql();
@@ -177,6 +220,8 @@ CopyResult CopyDatabase(const QString& from, const QString& to, bool append)
     result.copied.records = int(records.size());
     result.copied.payPeriods = copyRows(source, target, kBackPay, backPayCols);
     result.copied.reportRows = copyRows(source, target, kReport, reportCols);
+    if (history)
+        result.copied.logEntries = copyHistory(source, target, logCols);
     if (!append) {
         target.exec(QStringLiteral("DELETE FROM [Interest Rate]"));
         result.copied.rates = copyRows(source, target, kRates, rateCols);
@@ -189,6 +234,7 @@ CopyResult CopyDatabase(const QString& from, const QString& to, bool append)
     expectCount(to, QStringLiteral("rates"), after.rates, append ? before.rates : result.copied.rates);
     expectCount(to, QStringLiteral("report rows"), after.reportRows,
         before.reportRows - reportRowsReplaced + result.copied.reportRows);
+    expectCount(to, QStringLiteral("history entries"), after.logEntries, before.logEntries + result.copied.logEntries);
     const CopyCounts inSource = countsOf(source);
     expectCount(from, QStringLiteral("pay period rows copied"), result.copied.payPeriods, inSource.payPeriods);
     expectCount(from, QStringLiteral("report rows copied"), result.copied.reportRows, inSource.reportRows);
@@ -204,6 +250,8 @@ QStringList DescribeCopy(const CopyResult& r, const QString& from, const QString
     lines << QStringLiteral("Copied %1 records (%2 pay period rows) and %3 report rows from %4 to %5.")
                  .arg(en.toString(r.copied.records), en.toString(r.copied.payPeriods), en.toString(r.copied.reportRows),
                      SqlDialect::describe(from), SqlDialect::describe(to));
+    if (r.copied.logEntries > 0)
+        lines << QStringLiteral("The records' history (%1 entries) went with them.").arg(en.toString(r.copied.logEntries));
     if (r.ratesReplaced)
         lines << QStringLiteral("The rate table (%1 rates) replaced the target's.").arg(en.toString(r.copied.rates));
     else

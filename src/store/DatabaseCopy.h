@@ -1,6 +1,6 @@
 #pragma once
-// Moving an office's data: every record (its pay period rows and report rows)
-// and the rate table copied from one database into another, typically from a
+// Moving an office's data: every record (its pay period rows, report rows and
+// history) and the rate table copied from one database into another, typically from a
 // clerk's SQLite file into the office's PostgreSQL database.
 //
 // The copy is one transaction of the target: it is stored whole or not at
@@ -31,6 +31,7 @@ struct CopyCounts {
     int records = 0; // distinct SSN and code pairs
     int rates = 0; // rows of [Interest Rate]
     int reportRows = 0; // rows of [Report]
+    int logEntries = 0; // rows of [Computation Log] (the records' history)
 };
 
 struct CopyResult {

@@ -151,3 +151,44 @@ TEST(CopyCommandUsage, BadArgumentsAndTheSameDatabaseAreRefused)
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("unable to open database file"))) << r.err.toStdString();
 }
+
+// The records' history goes with them; entries of a record deleted in the
+// target before (same SSN and code) stay first, the copied ones follow them.
+TEST_P(CopyCommand, TheHistoryGoesWithTheRecords)
+{
+    const QString insert = QStringLiteral(
+        "INSERT INTO [Computation Log] ([Entry],[Logged At],[OS User],[Program Version],[Action],[SSN],[SSNId],"
+        "[Changes],[Rates Fingerprint],[Total Owed Before],[Total Owed After]) VALUES (?,?,?,?,?,?,?,?,?,?,?)");
+    auto entry = [&](Database& db, int n, const char* action, const QString& ssn, const char* code) {
+        db.exec(insert,
+            { n, QStringLiteral("2026-12-15T09:0%1:00.000Z").arg(n), QStringLiteral("clerk"), QStringLiteral("1.0"),
+                QString::fromLatin1(action), ssn, QString::fromLatin1(code), QStringLiteral("[]"),
+                QStringLiteral("ab12"), n == 1 ? QVariant() : QVariant(100.25 * n), 100.25 * (n + 1) });
+    };
+    TestDb source(ratesEightSeven());
+    addRecords(source.db(), QStringLiteral("123-45-6789"));
+    entry(source.db(), 1, "created", QStringLiteral("123-45-6789"), "A");
+    entry(source.db(), 2, "recalculated", QStringLiteral("123-45-6789"), "A");
+    entry(source.db(), 1, "created", QStringLiteral("987-65-4321"), "A");
+    TestDb target(QString(), engine());
+    entry(target.db(), 1, "created", QStringLiteral("987-65-4321"), "A");
+    entry(target.db(), 2, "deleted", QStringLiteral("987-65-4321"), "A");
+
+    CliRun r = copy(source.path(), target.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("The records' history (3 entries) went with them.")))
+        << r.out.toStdString();
+    const auto rows = target.db().rows(QStringLiteral(
+        "SELECT [SSN],[SSNId],[Entry],[Action],[Total Owed Before],[Total Owed After] FROM [Computation Log] "
+        "ORDER BY [SSN],[SSNId],[Entry]"));
+    QStringList got;
+    for (const auto& row : rows)
+        got << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                   .arg(row[0].toString(), row[1].toString(), row[2].toString(), row[3].toString(),
+                       row[4].isNull() ? QStringLiteral("-") : QString::number(row[4].toDouble()),
+                       QString::number(row[5].toDouble()));
+    EXPECT_EQ(got,
+        QStringList({ "123-45-6789 A 1 created - 200.5", "123-45-6789 A 2 recalculated 200.5 300.75",
+            "987-65-4321 A 1 created - 200.5", "987-65-4321 A 2 deleted 200.5 300.75",
+            "987-65-4321 A 3 created - 200.5" }));
+}
