@@ -205,6 +205,9 @@ SettlementSummary ImportSettlement(
     const AppState& base, const QString& path, int total, const SettlementProgress& progress, bool allowRepeat)
 {
     SettlementSummary summary;
+    // One outcome per employee, room for all of them at once: a vector that
+    // grew by doubling would hold the old and the new buffer at its peak.
+    summary.employees.reserve(size_t(qMax(total, 0)));
     QFile f(path);
     openFile(f);
     SettlementReader reader(f);
