@@ -318,6 +318,12 @@ std::vector<QStringList> SettlementSummaryRows(const SettlementSummary& summary)
 {
     std::vector<QStringList> rows;
     rows.reserve(summary.employees.size() + 1);
+    ForEachSettlementSummaryRow(summary, [&](const QStringList& r) { rows.push_back(r); });
+    return rows;
+}
+
+void ForEachSettlementSummaryRow(const SettlementSummary& summary, const std::function<void(const QStringList&)>& f)
+{
     qint64 sum[4] = { 0, 0, 0, 0 };
     qint64 periods = 0;
     // The refused employees first, then the others; each group in file order.
@@ -341,7 +347,7 @@ std::vector<QStringList> SettlementSummaryRows(const SettlementSummary& summary)
             r << QString() << QString() << QString() << QString();
         }
         r << (o.interestStopDate.isValid() ? dateMasked(o.interestStopDate) : QString()) << o.statusText();
-        rows.push_back(r);
+        f(r);
     }
     QString counted
         = QStringLiteral("%1 computed, %2 refused").arg(summary.computedCount()).arg(summary.refusedCount());
@@ -351,8 +357,7 @@ std::vector<QStringList> SettlementSummaryRows(const SettlementSummary& summary)
     for (qint64 c : sum)
         t << centsText(c);
     t << QString() << QString();
-    rows.push_back(t);
-    return rows;
+    f(t);
 }
 
 QString CsvLine(const QStringList& fields)
@@ -381,8 +386,8 @@ void WriteSettlementSummaryCsv(QIODevice& out, const SettlementSummary& summary)
             throw SettlementFileError(0, QStringLiteral("cannot write the summary: ") + out.errorString());
     };
     put(SettlementSummaryHeader());
-    for (const QStringList& r : SettlementSummaryRows(summary))
-        put(r);
+    // Row by row: the rows of a large settlement are not all made at once.
+    ForEachSettlementSummaryRow(summary, put);
     if (!summary.note.isEmpty())
         put({ QStringLiteral("Note"), QString(), summary.note });
 }

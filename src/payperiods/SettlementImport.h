@@ -89,6 +89,8 @@ SettlementSummary ImportSettlement(const AppState& base, const QString& path, in
 // sums of the cents shown, over the computed employees.
 QStringList SettlementSummaryHeader();
 std::vector<QStringList> SettlementSummaryRows(const SettlementSummary& summary);
+// The same rows, one at a time.
+void ForEachSettlementSummaryRow(const SettlementSummary& summary, const std::function<void(const QStringList&)>& f);
 // One CSV line (RFC 4180 quoting where needed), without the line break.
 QString CsvLine(const QStringList& fields);
 // Header, rows and totals as CSV with CRLF line breaks.
