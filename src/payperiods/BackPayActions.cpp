@@ -297,20 +297,19 @@ BackPayCalc::Exit BackPayCalc::returnToMainMenu()
             changed();
             return Exit::Stayed;
         }
-        if (s.RecordUnsaved)
-            runAction([this] {
-                writeRow();
-                return true;
-            });
-        if (AmountsChanged || FactorChanged) {
-            MsgAnswer a = m_prompter.message(
+        // The question comes before the write: a recalculation writes the
+        // edits itself, and its history entry shows them.
+        MsgAnswer a = MsgAnswer::No;
+        if (AmountsChanged || FactorChanged)
+            a = m_prompter.message(
                 QStringLiteral("You have made a change but have not recalculated.  Do you want to recalculate?. "),
                 QStringLiteral("Warning"), MsgIcon::Warning, MsgButtons::YesNoCancel);
-            if (a == MsgAnswer::Cancel)
-                return Exit::Stayed;
-            if (a == MsgAnswer::Yes)
-                finalPayPeriod();
-        }
+        if (s.RecordUnsaved && a != MsgAnswer::Yes)
+            writeEdits(true);
+        if (a == MsgAnswer::Cancel)
+            return Exit::Stayed;
+        if (a == MsgAnswer::Yes)
+            finalPayPeriod();
         return Exit::Left;
     }
     MsgAnswer a = m_prompter.message(QStringLiteral("You are about to delete this record.  Do you want to continue?. "),
@@ -343,12 +342,8 @@ BackPayCalc::Exit BackPayCalc::deleteRecord()
 
 void BackPayCalc::unload()
 {
-    if (m_rows && !deleted && !viewOnly && m_rows->hasCurrent()) {
-        runAction([this] {
-            writeRow();
-            return true;
-        });
-    }
+    if (m_rows && !deleted && !viewOnly && m_rows->hasCurrent())
+        writeEdits(true);
     m_rows.reset();
     m_db.reset();
     // The last write is in: another workstation may edit the record now.
@@ -359,10 +354,7 @@ void BackPayCalc::saveFromIdentification()
 {
     if (!s.RecordUnsaved || !m_rows || refusedWhileViewOnly())
         return;
-    runAction([this] {
-        writeRow();
-        return true;
-    });
+    writeEdits(true);
     s.RecordUnsaved = false;
 }
 

@@ -244,36 +244,32 @@ void BackPayCalc::reposition()
 
 void BackPayCalc::moveFirst()
 {
-    if (!amountsAccepted())
+    if (!amountsAccepted() || !writeEdits(false))
         return;
-    flush();
     m_rows->moveFirst();
     changed();
 }
 
 void BackPayCalc::movePrevious()
 {
-    if (!amountsAccepted())
+    if (!amountsAccepted() || !writeEdits(false))
         return;
-    flush();
     m_rows->movePrevious();
     changed();
 }
 
 void BackPayCalc::moveNext()
 {
-    if (!amountsAccepted())
+    if (!amountsAccepted() || !writeEdits(false))
         return;
-    flush();
     m_rows->moveNext();
     changed();
 }
 
 void BackPayCalc::moveLast()
 {
-    if (!amountsAccepted())
+    if (!amountsAccepted() || !writeEdits(false))
         return;
-    flush();
     m_rows->moveLast();
     changed();
 }

@@ -142,7 +142,8 @@ public:
     void leaveAmount(int i);
 
     // Navigator (edit mode): the current row moves; pending changes are
-    // written. An amount that is no number is refused first, and the row
+    // written (an action of their own, in the record's history as "amounts
+    // changed"). An amount that is no number is refused first, and the row
     // stays with it.
     void moveFirst();
     void movePrevious();
@@ -221,6 +222,8 @@ private:
     StoredRecord storedRecord() const;
     void logAction(LogAction action, const StoredRecord& before, bool computed);
     void logPeriodEntry(LogAction action, std::optional<double> totalBefore);
+    bool writeEdits(bool ownAction);
+    bool hasEdits() const;
     Accrual::Result accrue(Kind kind, const Accrual::Request& r);
     void storeAccrual(const AccrualPlan& plan, const Accrual::Result& res);
     double carryTotals(int row, const Period& cur);

@@ -9,6 +9,8 @@
 #include "statement/FactorTotals.h"
 #include "statement/RecordChanges.h"
 
+#include <algorithm>
+
 StoredRecord BackPayCalc::storedRecord() const
 {
     return ReadStoredRecord(*m_db, s.CurrentSSN, s.CurrentSSNId);
@@ -25,6 +27,10 @@ void BackPayCalc::logAction(LogAction action, const StoredRecord& before, bool c
         changes = { { QStringLiteral("Pay Periods"), QString::number(before.periods.size()), QString() } };
     else
         changes = RecordChanges(before, storedRecord());
+    // Edits that left every logged value as it was (a text typed again) are
+    // no change of the record.
+    if (action == LogAction::AmountsChanged && changes.empty())
+        return;
     if (action == LogAction::FactorChanged) {
         // The totals the new factor was worked out from, beside those of the
         // factor it replaced.
@@ -36,6 +42,37 @@ void BackPayCalc::logAction(LogAction action, const StoredRecord& before, bool c
     LogRecordAction(*m_db, action, s.CurrentSSN, s.CurrentSSNId,
         before.empty() ? std::nullopt : std::optional<double>(before.totalOwed()), changes,
         computed ? &s.RateTable : nullptr);
+}
+
+// The pending edits of the current row, written on their own: ahead of a
+// move, on the way out, by the identification screen's save. On a stored row
+// of a record being edited they are one action, logged as "amounts changed"
+// when a logged value changed; a row being entered is logged by the action
+// that enters it. `ownAction` false: a row that is not logged is only
+// flushed, and the row set's move writes it. False when the write was refused.
+bool BackPayCalc::writeEdits(bool ownAction)
+{
+    const bool logged = logActions && !s.NewRecordMode && !viewOnly && m_rows->hasCurrent() && !m_rows->isNewRow();
+    if (!logged && !ownAction) {
+        flush();
+        return true;
+    }
+    if (logged && !hasEdits())
+        return true;
+    return runAction([&] {
+        const StoredRecord before = logged ? storedRecord() : StoredRecord();
+        writeRow();
+        if (logged)
+            logAction(LogAction::AmountsChanged, before, false);
+        return true;
+    });
+}
+
+bool BackPayCalc::hasEdits() const
+{
+    const auto& d = m_bind.dirty;
+    return m_rows->hasPending() || m_bind.factorDirty || m_bind.labelsDirty
+        || std::any_of(d.begin(), d.end(), [](bool b) { return b; });
 }
 
 // An action on the last period of a record being entered (created, period

@@ -72,6 +72,8 @@ QString LogActionText(LogAction a)
         return QStringLiteral("deleted");
     case LogAction::ImportedBySettlement:
         return QStringLiteral("imported by group settlement");
+    case LogAction::AmountsChanged:
+        return QStringLiteral("amounts changed");
     }
     return QString();
 }

@@ -27,10 +27,13 @@ enum class LogAction {
     StopDateChanged,
     Deleted,
     ImportedBySettlement,
+    AmountsChanged,
 };
 
 // "created", "period added", "final period", "recalculated", "factor
-// changed", "stop date changed", "deleted", "imported by group settlement".
+// changed", "stop date changed", "deleted", "imported by group settlement",
+// "amounts changed" (edits of a stored period written without a
+// recalculation).
 QString LogActionText(LogAction a);
 
 struct FieldChange {
