@@ -420,18 +420,14 @@ double readLeadingNumber(const QString& text)
 
 std::optional<double> readLocaleNumber(const QString& text)
 {
-    // Trimmed as QString::trimmed trims: white space at both ends.
-    const QChar* b = text.constData();
-    const QChar* e = b + text.size();
-    while (b < e && b->isSpace())
-        ++b;
-    while (e > b && (e - 1)->isSpace())
-        --e;
-    if (b == e)
+    // White space at both ends does not count (a view: nothing copied).
+    const QStringView trimmed = QStringView(text).trimmed();
+    if (trimmed.isEmpty())
         return std::nullopt;
+    const QChar* b = trimmed.data();
     thread_local std::string s;
     s.clear();
-    const int n = int(e - b);
+    const int n = int(trimmed.size());
     auto at = [&](int k) { return b[k]; };
     int i = 0;
     if (at(i) == QLatin1Char('+') || at(i) == QLatin1Char('-'))

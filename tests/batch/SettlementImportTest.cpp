@@ -386,9 +386,11 @@ TEST_F(SettlementImportTest, TheSameEntriesAreNotStoredTwiceUnlessAllowed)
     const SettlementSummary again = ImportSettlement(s, file, 6);
     EXPECT_EQ(imported.count("Back Pay"), rows);
     EXPECT_EQ(SettlementMsg::counts(again), "6 employees: 0 computed, 2 refused, 4 already imported.");
-    for (const SettlementOutcome& o : again.employees)
-        if (!o.refused())
+    for (const SettlementOutcome& o : again.employees) {
+        if (!o.refused()) {
             EXPECT_EQ(o.statusText(), "already imported as code A") << o.ssn.toStdString();
+        }
+    }
     EXPECT_TRUE(SettlementSummaryLines(again).contains("line 2, SSN 111-11-1111: already imported as code A"));
 
     // Allowed: each stored again under its next code.

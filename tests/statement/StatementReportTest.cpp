@@ -242,8 +242,9 @@ TEST(StatementSteps, EveryStepEqualsItsStoredReportRow)
         EXPECT_EQ(formatMask(cells[12].toDouble(), QStringLiteral("0.00")),
             formatMask(stored[i][5].toDouble(), QStringLiteral("0.00")));
         // Within a period the next step starts from this one's balance.
-        if (i > 0 && stored[i][0] == stored[i - 1][0])
+        if (i > 0 && stored[i][0] == stored[i - 1][0]) {
             EXPECT_EQ(cells[11].toDouble(), before);
+        }
         before = cells[12].toDouble();
     }
     // The split: two steps of period 1, at 8% and then at 7%.
