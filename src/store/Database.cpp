@@ -426,6 +426,8 @@ void Database::commit()
     QSqlQuery q(m_shared->db());
     if (m_shared->failed) {
         q.exec(QStringLiteral("ROLLBACK"));
+        if (m_shared->lost)
+            throw ConnectionLost(connectionLostText(m_path));
         throw DbError(QStringLiteral("the action was rolled back"));
     }
     if (!q.exec(QStringLiteral("COMMIT"))) {
@@ -469,8 +471,9 @@ void Database::savepoint()
     if (sh.depth <= 0)
         throw DbError(QStringLiteral("a savepoint needs an open transaction"));
     QSqlQuery q(sh.db());
+    // A lost server connection says so (fail), like any other statement.
     if (!q.exec(QStringLiteral("SAVEPOINT ") + savepointName(sh.savepoints.size() + 1)))
-        throw DbError(errorText(q.lastError()));
+        fail(q.lastError());
     sh.savepoints.push_back({sh.depth, sh.failed});
     ++sh.depth;
     sh.failed = false;
@@ -483,14 +486,20 @@ void Database::releaseSavepoint()
         return;
     if (sh.failed) {
         rollbackToSavepoint();
+        if (sh.lost)
+            throw ConnectionLost(connectionLostText(m_path));
         throw DbError(QStringLiteral("the action was rolled back"));
     }
     const Shared::Mark mark = sh.savepoints.back();
     QSqlQuery q(sh.db());
     if (!q.exec(QStringLiteral("RELEASE ") + savepointName(sh.savepoints.size()))) {
-        const QString msg = errorText(q.lastError());
-        rollbackToSavepoint();
-        throw DbError(msg);
+        const QSqlError e = q.lastError();
+        try {
+            rollbackToSavepoint();
+        } catch (const DbError&) {
+            // fail() below says what went wrong first.
+        }
+        fail(e);
     }
     sh.savepoints.pop_back();
     sh.depth = mark.depth;
@@ -513,7 +522,7 @@ void Database::rollbackToSavepoint()
     if (!q.exec(QStringLiteral("ROLLBACK TO ") + name) || !q.exec(QStringLiteral("RELEASE ") + name)) {
         // The part cannot be undone alone: the whole transaction is condemned.
         sh.failed = true;
-        throw DbError(errorText(q.lastError()));
+        fail(q.lastError());
     }
 }
 
