@@ -204,14 +204,15 @@ const MaskSpec& parseMask(const QString& mask, int& id)
     return k.list.back().parsed;
 }
 
-// The texts are asked for the same values again and again (a row is shown,
-// stored and read back several times per pay period): the last texts made
-// are kept, by the value's bits and what was asked (a mask or plain text,
-// double or single precision).
-class TextMemo {
+// The same values are asked for again and again (a row is shown, stored and
+// read back several times per pay period; daily rates and carried totals
+// recur): the last results are kept, by the value's bits and what was asked
+// (a mask, or plain text).
+template <class T>
+class Memo {
 public:
     template <class Make>
-    QString get(double value, int kind, Make&& make)
+    T get(double value, int kind, Make&& make)
     {
         quint64 bits;
         std::memcpy(&bits, &value, sizeof bits);
@@ -219,10 +220,10 @@ public:
         quint64 h = (bits ^ (bits >> 31) ^ (quint64(quint32(kind)) << 48)) * 0x9E3779B97F4A7C15ull;
         Slot& slot = m_slots[size_t(h >> (64 - kBits))];
         if (slot.used && slot.bits == bits && slot.kind == kind && slot.generation == generation)
-            return slot.text;
-        QString text = make();
-        slot = {bits, kind, generation, true, text};
-        return text;
+            return slot.result;
+        T result = make();
+        slot = {bits, kind, generation, true, result};
+        return result;
     }
 
 private:
@@ -232,10 +233,11 @@ private:
         int kind = 0;
         unsigned generation = 0;
         bool used = false;
-        QString text;
+        T result{};
     };
     std::vector<Slot> m_slots = std::vector<Slot>(size_t(1) << kBits);
 };
+using TextMemo = Memo<QString>;
 
 TextMemo& memo()
 {
@@ -527,22 +529,6 @@ double roundViaMask(double value, const QString& mask)
         return readLocaleNumber(formatMask(value, mask)).value_or(0.0);
     int id;
     const MaskSpec& m = parseMask(mask, id);
-    // The same values come again and again (daily rates, carried totals):
-    // the last results are kept by the value's bits and the mask.
-    struct Slot {
-        quint64 bits = 0;
-        int id = -1;
-        unsigned generation = 0;
-        double result = 0;
-    };
-    thread_local std::vector<Slot> slots(size_t(1) << 10);
-    quint64 bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    const unsigned generation = knownMasks().generation;
-    const quint64 h = (bits ^ (bits >> 31) ^ (quint64(quint32(id)) << 48)) * 0x9E3779B97F4A7C15ull;
-    Slot& slot = slots[size_t(h >> 54)];
-    if (slot.id == id && slot.bits == bits && slot.generation == generation)
-        return slot.result;
-    slot = { bits, id, generation, roundedByMask(value, m) };
-    return slot.result;
+    thread_local Memo<double> rounded;
+    return rounded.get(value, id, [&] { return roundedByMask(value, m); });
 }

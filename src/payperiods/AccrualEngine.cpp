@@ -44,6 +44,12 @@ int dayCount(const QDate& from, const QDate& to)
     return int(qBound<qint64>(qint64(-32768), from.daysTo(to), qint64(32767)));
 }
 
+int finalAccrualDays(const QDate& lastPayDate, const QDate& stop)
+{
+    const int k = lastPayDate == stop ? 0 : dayCount(lastPayDate, stop) + 1;
+    return qMax(k, 0);
+}
+
 int accrualDays(const QDate& start, int periodDays, const QDate& stop, bool capOnOrAfter)
 {
     if (!start.isValid() || !stop.isValid())

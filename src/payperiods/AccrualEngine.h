@@ -43,6 +43,10 @@ qint64 clampToInt(double v, qint64 lo, qint64 hi);
 // Days from a date to another, clamped to -32768..32767.
 int dayCount(const QDate& from, const QDate& to);
 
+// The day count of the final accrual: from the last pay date through the
+// stop date, 0 when they are the same day (never negative).
+int finalAccrualDays(const QDate& lastPayDate, const QDate& stop);
+
 // Days of accrual from `start`: one period of `periodDays`, or up to and
 // including the stop date when the period would run past it (strictly later,
 // or on or after it when `capOnOrAfter`). Never negative.

@@ -94,8 +94,7 @@ void BackPayCalc::PrepareFinalAccrual()
     if (last < 0)
         return;
     const QDate lastPay = PeriodAt(*m_rows, last).payDate;
-    const int k = lastPay == s.InterestStopDate ? 0 : Accrual::dayCount(lastPay, s.InterestStopDate) + 1;
-    s.DaysPerPayPeriod = int16_t(qMax(k, 0));
+    s.DaysPerPayPeriod = int16_t(Accrual::finalAccrualDays(lastPay, s.InterestStopDate));
     s.AdjustedGrossBackPay = 0;
     for (int r = 0; r <= last; ++r)
         s.AdjustedGrossBackPay += PeriodAt(*m_rows, r).d;

@@ -40,6 +40,26 @@ const QString FactorMask = QStringLiteral("#0.000000000");
 const QString CentsMask = QStringLiteral("0.00");
 } // namespace BackPayText
 
+QString AmountTextRefusal(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t.isEmpty() ? QString() : AmountRefusal(readLocaleNumber(t));
+}
+
+QString LeftAmountText(const QString& typed)
+{
+    return typed.isEmpty() ? BackPayText::CentsMask : formatTextMask(typed, BackPayText::CentsMask);
+}
+
+ChangeRuleResult ApplyChangeRules(double a, double b, double factor)
+{
+    ChangeRuleResult r;
+    r.c = roundViaMask(b - a, BackPayText::NineDecimalMask);
+    r.cText = formatMask(r.c, BackPayText::NineDecimalMask);
+    r.dText = formatMask(r.c - factor * r.c, BackPayText::NineDecimalMask);
+    return r;
+}
+
 QString AmountRefusal(std::optional<double> v)
 {
     if (!v || !std::isfinite(*v))
@@ -141,15 +161,13 @@ void BackPayCalc::runChangeRules(int i)
     }
     const double a = amountOf(Box::A);
     const double b = amountOf(Box::B);
-    const double c = roundViaMask(b - a, BackPayText::NineDecimalMask);
-    set(Box::C, formatMask(c, BackPayText::NineDecimalMask));
-    if (!txtOutsideEarningsFactor.isEmpty()) {
-        const double fac = readLeadingNumber(txtOutsideEarningsFactor);
-        set(Box::D, formatMask(c - fac * c, BackPayText::NineDecimalMask));
-    }
+    const ChangeRuleResult r = ApplyChangeRules(a, b, readLeadingNumber(txtOutsideEarningsFactor));
+    set(Box::C, r.cText);
+    if (!txtOutsideEarningsFactor.isEmpty())
+        set(Box::D, r.dText);
     s.TotalGrossPaid = a;
     s.CorrectedTotalGross = b;
-    s.GrossBackPayOwed = c;
+    s.GrossBackPayOwed = r.c;
     s.AdjustedGrossBackPay = amountOf(Box::D);
     m_inRules = false;
 }
@@ -174,8 +192,7 @@ void BackPayCalc::leaveAmount(int i)
     // A box that only shows its stored value rounded was not typed into.
     if (m_bind.shownRounded[i])
         return;
-    const QString& t = txtBackPayCalc[i];
-    set(i, t.isEmpty() ? BackPayText::CentsMask : formatTextMask(t, BackPayText::CentsMask));
+    set(i, LeftAmountText(txtBackPayCalc[i]));
     changed();
 }
 

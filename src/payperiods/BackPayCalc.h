@@ -293,6 +293,18 @@ extern const QString NineDecimalMask, FactorMask, CentsMask;
 // The message that refuses an amount A or B (not a finite number, negative,
 // beyond the largest amount), or an empty text when it is accepted.
 QString AmountRefusal(std::optional<double> amount);
+// The same for the text of an amount box; nothing typed is no refusal.
+QString AmountTextRefusal(const QString& text);
+// The text an amount box keeps when the clerk leaves it: taken to cents,
+// nothing typed counting as 0.00 (a text that is no number stays as typed).
+QString LeftAmountText(const QString& typed);
+// The change rules on A and B: C := B - A and, with a factor, D := C - factor
+// x C, both to nine decimals, as the boxes show them.
+struct ChangeRuleResult {
+    double c = 0;
+    QString cText, dText;
+};
+ChangeRuleResult ApplyChangeRules(double a, double b, double factor);
 
 // The busy pointer for the length of a scope (the prompter counts nested
 // calls, so every true needs its false).

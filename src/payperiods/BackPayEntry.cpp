@@ -214,10 +214,7 @@ bool BackPayCalc::checkEntries(bool finalButton)
 bool BackPayCalc::amountsAccepted()
 {
     for (int i : { Box::A, Box::B }) {
-        const QString t = f(i).trimmed();
-        if (t.isEmpty())
-            continue;
-        const QString refusal = AmountRefusal(readLocaleNumber(t));
+        const QString refusal = AmountTextRefusal(f(i));
         if (!refusal.isEmpty()) {
             m_prompter.message(refusal, Msg::InvalidEntryTitle, MsgIcon::Warning, MsgButtons::Ok);
             return false;

@@ -19,24 +19,11 @@ QVariant stored(const QString& text, int col)
     return StoredValue(text, BackPayColumns()[col]);
 }
 
-// An amount as the clerk's typing leaves it: the text taken to cents when
-// the box is left, nothing typed counting as 0.00.
-QString leftAmount(const QString& typed)
-{
-    return typed.isEmpty() ? BackPayText::CentsMask : formatTextMask(typed, BackPayText::CentsMask);
-}
-
 // A text box of a new row: an empty text leaves the column as the new row
 // has it, without a value.
 QVariant boxText(const QString& text)
 {
     return text.isEmpty() ? QVariant() : QVariant(text);
-}
-
-bool acceptedAmount(const QString& text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() || AmountRefusal(readLocaleNumber(t)).isEmpty();
 }
 
 // The dates of the record, first and last, come back from their screen text
@@ -83,14 +70,12 @@ std::optional<QString> EnterNewRecordDirectly(AppState& s, Database& db, const N
             const bool last = i + 1 == n;
             // The boxes of the period, as typed and left, and C and D by the
             // change rules.
-            const QString aText = leftAmount(c.periods[size_t(i)].first);
-            const QString bText = leftAmount(c.periods[size_t(i)].second);
-            if (!acceptedAmount(aText) || !acceptedAmount(bText))
+            const QString aText = LeftAmountText(c.periods[size_t(i)].first);
+            const QString bText = LeftAmountText(c.periods[size_t(i)].second);
+            if (!AmountTextRefusal(aText).isEmpty() || !AmountTextRefusal(bText).isEmpty())
                 return std::nullopt;
-            const double cValue = roundViaMask(readLeadingNumber(bText) - readLeadingNumber(aText), nine);
-            const QString cText = formatMask(cValue, nine);
-            const QString dText = formatMask(cValue - factor * cValue, nine);
-            if (readLeadingNumber(dText) < 0)
+            const ChangeRuleResult rules = ApplyChangeRules(readLeadingNumber(aText), readLeadingNumber(bText), factor);
+            if (readLeadingNumber(rules.dText) < 0)
                 return std::nullopt;
 
             Period p;
@@ -101,8 +86,8 @@ std::optional<QString> EnterNewRecordDirectly(AppState& s, Database& db, const N
             p.stopDate = s.InterestStopDate;
             p.a = stored(aText, BackPayCol::TotGrossPaid).toDouble();
             p.b = stored(bText, BackPayCol::CorrectedTotGross).toDouble();
-            p.c = stored(cText, BackPayCol::GrossBackPayOwed).toDouble();
-            p.d = stored(dText, BackPayCol::AdjGrossBackPay).toDouble();
+            p.c = stored(rules.cText, BackPayCol::GrossBackPayOwed).toDouble();
+            p.d = stored(rules.dText, BackPayCol::AdjGrossBackPay).toDouble();
             p.days = s.DaysPerPayPeriod;
             p.agency = boxText(s.CurrentAgency).toString();
             p.note = boxText(s.CurrentNotes).toString();
@@ -150,9 +135,7 @@ std::optional<QString> EnterNewRecordDirectly(AppState& s, Database& db, const N
             } else {
                 // This is Final Pay Period: the last period accrues from its
                 // pay date to the stop date, on all the periods' D.
-                const int k
-                    = p.payDate == s.InterestStopDate ? 0 : Accrual::dayCount(p.payDate, s.InterestStopDate) + 1;
-                s.DaysPerPayPeriod = int16_t(qMax(k, 0));
+                s.DaysPerPayPeriod = int16_t(Accrual::finalAccrualDays(p.payDate, s.InterestStopDate));
                 double totalAdj = 0;
                 for (const Period& q : periods)
                     totalAdj += q.d;

@@ -77,16 +77,14 @@ std::unique_ptr<frmGroupSettlement> frmGroupSettlement::RunImport(
         return nullptr;
     };
     int total = 0;
-    AppState base = s;
+    // The import reads the rate table itself, at its start.
+    const AppState base = s;
     try {
         p.setBusy(true);
         total = CheckSettlementFile(path);
-        LoadRateTableInto(base);
         p.setBusy(false);
     } catch (const SettlementFileError& e) {
         return fault(SettlementMsg::fileFault(e), MsgIcon::Warning);
-    } catch (const DbError& e) {
-        return fault(e.msg, MsgIcon::Critical);
     }
 
     QProgressDialog progress(parent);
