@@ -48,9 +48,11 @@ std::optional<QString> EnterNewRecordDirectly(AppState& s, Database& db, const N
     s.CurrentSSNId = ClaimSSNId(db, s.CurrentSSN);
     s.CumulativeAmounts[1] = 0;
     s.CurrentPayPeriod = 1;
-    s.ReportNeedsReset = true;
+    // The record's report rows are cleared with the writes at the end.
+    s.ReportNeedsReset = false;
     // The rows are kept and stored at the end, in two batches: on a server
     // that is two round trips for the record instead of some per period.
+    // Nothing is written before the whole record is known to take this road.
     RowSet rows(db, QStringLiteral("Back Pay"), BackPayColumns());
     std::vector<QVariantList> backPay;
     std::vector<ReportStep> steps;
@@ -168,6 +170,7 @@ std::optional<QString> EnterNewRecordDirectly(AppState& s, Database& db, const N
     report.reserve(steps.size());
     for (const ReportStep& st : steps)
         report.push_back(ReportRows::values(st));
+    ReportRows::clear(db, s.CurrentSSN, s.CurrentSSNId);
     db.insertRows(rows.insertSql(), backPay);
     db.insertRows(ReportRows::insertSql(), report);
     return s.CurrentSSNId;

@@ -16,7 +16,7 @@
 
 // With identification and general input already taken into `s` (and the
 // outside earnings factor, if any), stores the record inside the open
-// transaction of `db` and returns its code. Returns nullopt, having left
-// `db` with rows the caller must roll back and `s` changed, when the record
-// does not take the plain road.
+// transaction of `db` and returns its code. Returns nullopt, having written
+// nothing (it may have taken the SSN's lock) but with `s` changed, when the
+// record does not take the plain road.
 std::optional<QString> EnterNewRecordDirectly(AppState& s, Database& db, const NewRecordCase& c);

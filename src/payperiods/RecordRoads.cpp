@@ -106,13 +106,9 @@ QString RunNewRecord(AppState& s, Prompter& prompter, const NewRecordCase& c, bo
         TakeOutsideEarnings(s, c.totalGrossBackPayOwed, c.totalOutsideEarnings);
     if (direct) {
         const AppState before = s;
-        std::optional<QString> code;
-        {
-            Savepoint part(db);
-            code = EnterNewRecordDirectly(s, db, c);
-            if (code)
-                part.release();
-        }
+        // It writes only once it has taken the record: a record it leaves
+        // needs nothing undone.
+        const std::optional<QString> code = EnterNewRecordDirectly(s, db, c);
         if (code) {
             ResetAppState(s);
             t.commit();

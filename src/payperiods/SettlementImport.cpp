@@ -114,25 +114,27 @@ QString displayName(const IdentificationInput& id)
     return n;
 }
 
-// The figures of the stored record.
-void readFigures(Database& db, SettlementOutcome& o)
+// The figures of the stored record, in one statement; returns the Total Owed
+// of its last row (nullopt when it has none).
+std::optional<double> readFigures(Database& db, SettlementOutcome& o)
 {
-    const QVariantList key { o.ssn, o.code };
-    auto sums = db.rows(QStringLiteral("SELECT count(*), total([Gross Back Pay Owed]) FROM [Back Pay] "
-                                       "WHERE [SSN]=? AND [SSNId]=?"),
-        key);
-    if (!sums.empty())
-        o.grossBackPay = sums[0][1].toDouble();
-    auto last = db.rows(QStringLiteral("SELECT [Cum Adj Gross], [Cum Int Owed], [Total Owed], [Day Back Pay Stops] "
-                                       "FROM [Back Pay] WHERE [SSN]=? AND [SSNId]=? "
-                                       "ORDER BY [Pay Period] DESC, rowid DESC LIMIT 1"),
-        key);
-    if (!last.empty()) {
-        o.adjustedBackPay = last[0][0].toDouble();
-        o.interest = last[0][1].toDouble();
-        o.totalOwed = last[0][2].toDouble();
-        o.interestStopDate = fromIso(last[0][3].toString());
-    }
+    const auto r = db.rows(
+        QStringLiteral("SELECT s.t, l.[Cum Adj Gross], l.[Cum Int Owed], l.[Total Owed], l.[Day Back Pay Stops], "
+                       "l.[Pay Period] FROM (SELECT total([Gross Back Pay Owed]) AS t FROM [Back Pay] "
+                       "WHERE [SSN]=? AND [SSNId]=?) AS s LEFT JOIN (SELECT [Cum Adj Gross], [Cum Int Owed], "
+                       "[Total Owed], [Day Back Pay Stops], [Pay Period] FROM [Back Pay] WHERE [SSN]=? AND [SSNId]=? "
+                       "ORDER BY [Pay Period] DESC, rowid DESC LIMIT 1) AS l ON 1=1"),
+        { o.ssn, o.code, o.ssn, o.code });
+    if (r.empty())
+        return std::nullopt;
+    o.grossBackPay = r[0][0].toDouble();
+    if (r[0][5].isNull())
+        return std::nullopt;
+    o.adjustedBackPay = r[0][1].toDouble();
+    o.interest = r[0][2].toDouble();
+    o.totalOwed = r[0][3].toDouble();
+    o.interestStopDate = fromIso(r[0][4].toString());
+    return o.totalOwed;
 }
 
 // The refusal worded for the file, where the screens' message has a cause
@@ -252,9 +254,12 @@ SettlementSummary ImportSettlement(
                 const auto totals = ReadFactorTotals(e.record.totalGrossBackPayOwed, e.record.totalOutsideEarnings);
                 for (FieldChange& c : FactorTotalsChanges(std::nullopt, totals, totals ? FactorOf(*totals) : 0.0))
                     changes.push_back(std::move(c));
-                LogRecordAction(
-                    db, LogAction::ImportedBySettlement, o.ssn, o.code, std::nullopt, std::move(changes), &s.RateTable);
-                readFigures(db, o);
+                // The entry's Total Owed after is the one the figures read.
+                LogEntry entry = MakeLogEntry(LogAction::ImportedBySettlement, o.ssn, o.code);
+                entry.totalOwedAfter = readFigures(db, o);
+                entry.changes = std::move(changes);
+                entry.ratesFingerprint = RatesFingerprint(s.RateTable);
+                AppendLogEntry(db, entry);
                 part.release();
             } catch (const RoadRefused& r) {
                 o.status = SettlementOutcome::Status::Refused;

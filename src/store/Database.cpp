@@ -2,6 +2,7 @@
 
 #include "common/DateText.h"
 #include "common/Numbers.h"
+#include "store/PgCopy.h"
 #include "store/SqliteFile.h"
 #include "store/SqliteWrite.h"
 #include "store/SqlDialect.h"
@@ -331,6 +332,27 @@ void Database::insertRows(const QString& insertSql, const std::vector<QVariantLi
         for (const QVariantList& r : rows)
             exec(insertSql, r);
         return;
+    }
+    // COPY where it can be used: the rows go as plain text, which the server
+    // reads far faster than the values of a statement.
+    const QString sql = m_shared->dialect->translate(insertSql);
+    const qsizetype into = sql.indexOf(QStringLiteral("INSERT INTO "));
+    const qsizetype valuesAt = sql.lastIndexOf(QStringLiteral(" VALUES"));
+    if (into == 0 && valuesAt > into) {
+        reconnectIfLost();
+        QSqlError e;
+        const auto hook = [&insertSql] {
+            if (writeHook())
+                writeHook()(insertSql);
+        };
+        switch (PgCopyRows(m_shared->db(), sql.mid(12, valuesAt - 12), rows, &e, hook)) {
+        case PgCopyOutcome::Done:
+            return;
+        case PgCopyOutcome::Failed:
+            fail(e);
+        case PgCopyOutcome::NotApplicable:
+            break;
+        }
     }
     // INSERT ... VALUES (?,...),(?,...): as many rows per statement as stay
     // well under the server's 65535 parameters, in chunks of equal size so

@@ -1,0 +1,221 @@
+#include "store/PgCopy.h"
+
+#include <QDate>
+#include <QSqlDriver>
+#include <charconv>
+#include <cmath>
+#include <libpq-fe.h>
+
+namespace
+{
+
+PGconn* connectionOf(const QSqlDatabase& db)
+{
+    const QSqlDriver* d = db.driver();
+    if (!d || d->dbmsType() != QSqlDriver::PostgreSQL)
+        return nullptr;
+    const QVariant h = d->handle();
+    // libpq's PGconn is a typedef of struct pg_conn: the driver's QVariant
+    // may be named either way.
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(h.constData());
+}
+
+// What Qt's drivers count as NULL.
+bool isNull(const QVariant& v)
+{
+    if (v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString*>(v.constData())->isNull();
+    case QMetaType::QDate:
+        return !static_cast<const QDate*>(v.constData())->isValid();
+    default:
+        return false;
+    }
+}
+
+template <typename T>
+void appendNumber(QByteArray& out, T n)
+{
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, n);
+    out.append(buf, r.ptr - buf);
+}
+
+// Text in COPY's text form: a backslash, and the tab, newline and carriage
+// return that would end a value or a row, are escaped.
+void appendText(QByteArray& out, const QString& s)
+{
+    // Most texts are plain ASCII without those: copied as they are.
+    const qsizetype n = s.size();
+    const QChar* c = s.constData();
+    qsizetype plain = 0;
+    while (plain < n) {
+        const char16_t u = c[plain].unicode();
+        if (u >= 0x80 || u == '\\' || u == '\t' || u == '\n' || u == '\r')
+            break;
+        ++plain;
+    }
+    if (plain == n) {
+        const qsizetype at = out.size();
+        out.resize(at + n);
+        char* d = out.data() + at;
+        for (qsizetype i = 0; i < n; ++i)
+            d[i] = char(c[i].unicode());
+        return;
+    }
+    for (const char ch : s.toUtf8()) {
+        switch (ch) {
+        case '\\':
+            out.append("\\\\", 2);
+            break;
+        case '\t':
+            out.append("\\t", 2);
+            break;
+        case '\n':
+            out.append("\\n", 2);
+            break;
+        case '\r':
+            out.append("\\r", 2);
+            break;
+        default:
+            out.append(ch);
+        }
+    }
+}
+
+QSqlError serverError(PGconn* conn, const PGresult* r)
+{
+    // As Qt's driver words it: libpq's message, then the SQLSTATE code.
+    const char* m = r ? PQresultErrorMessage(r) : nullptr;
+    QString msg = QString::fromUtf8(m && *m ? m : PQerrorMessage(conn));
+    const char* code = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const QString state = code ? QString::fromLatin1(code) : QString();
+    if (!state.isEmpty())
+        msg += QStringLiteral("(%1)").arg(state);
+    return QSqlError(QStringLiteral("QPSQL: Unable to copy rows"), msg, QSqlError::StatementError, state);
+}
+
+} // namespace
+
+bool PgCopyAppendValue(QByteArray& out, const QVariant& v)
+{
+    if (isNull(v)) {
+        out.append("\\N", 2);
+        return true;
+    }
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        appendText(out, *static_cast<const QString*>(v.constData()));
+        return true;
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        if (std::isnan(d))
+            out.append("NaN");
+        else if (std::isinf(d))
+            out.append(d > 0 ? "Infinity" : "-Infinity");
+        else
+            appendNumber(out, d);  // the shortest text that reads back to d
+        return true;
+    }
+    case QMetaType::Bool:
+        out.append(v.toBool() ? '1' : '0');
+        return true;
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::LongLong:
+        appendNumber(out, v.toLongLong());
+        return true;
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::ULongLong:
+        appendNumber(out, v.toULongLong());
+        return true;
+    case QMetaType::QDate: {
+        const QDate d = v.toDate();
+        if (d.year() < 1 || d.year() > 9999)
+            return false;
+        out.append(d.toString(Qt::ISODate).toLatin1());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+PgCopyOutcome PgCopyRows(const QSqlDatabase& db, const QString& target, const std::vector<QVariantList>& rows,
+                         QSqlError* error, const std::function<void()>& beforeSend)
+{
+    PGconn* conn = connectionOf(db);
+    if (!conn || PQstatus(conn) != CONNECTION_OK || PQisnonblocking(conn))
+        return PgCopyOutcome::NotApplicable;
+
+    QByteArray data;
+    data.reserve(qsizetype(rows.size()) * 256);
+    for (const QVariantList& row : rows) {
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            if (i > 0)
+                data.append('\t');
+            if (!PgCopyAppendValue(data, row[i]))
+                return PgCopyOutcome::NotApplicable;
+        }
+        data.append('\n');
+    }
+
+    if (beforeSend)
+        beforeSend();
+    // The driver reads a statement's results only as far as it needs (the
+    // end-of-results mark stays unread); it discards what is left before
+    // sending its next statement, and so does this one.
+    while (PGresult* left = PQgetResult(conn))
+        PQclear(left);
+    const QByteArray sql = (QStringLiteral("COPY ") + target + QStringLiteral(" FROM STDIN")).toUtf8();
+    PGresult* r = PQexec(conn, sql.constData());
+    QSqlError failure;
+    bool failed = false;
+    if (PQresultStatus(r) != PGRES_COPY_IN) {
+        failure = serverError(conn, r);
+        failed = true;
+        PQclear(r);
+    } else {
+        PQclear(r);
+        // Blocking mode: each call returns once libpq has taken the data.
+        constexpr qsizetype piece = 1 << 20;
+        for (qsizetype at = 0; at < data.size() && !failed; at += piece) {
+            if (PQputCopyData(conn, data.constData() + at, int(qMin(piece, data.size() - at))) != 1) {
+                failure = serverError(conn, nullptr);
+                failed = true;
+            }
+        }
+        if (PQputCopyEnd(conn, failed ? "the rows could not be sent" : nullptr) != 1 && !failed) {
+            failure = serverError(conn, nullptr);
+            failed = true;
+        }
+    }
+    // Every result of the statement is read, so that the connection is
+    // ready for the next one.
+    while ((r = PQgetResult(conn)) != nullptr) {
+        const ExecStatusType st = PQresultStatus(r);
+        if (st != PGRES_COPY_IN && st != PGRES_COMMAND_OK && !failed) {
+            failure = serverError(conn, r);
+            failed = true;
+        }
+        PQclear(r);
+        if (st == PGRES_COPY_IN) {
+            // Still taking rows: ended here, or given up with a connection
+            // that can take nothing more.
+            if (PQputCopyEnd(conn, "the rows could not be sent") != 1) {
+                if (!failed)
+                    failure = serverError(conn, nullptr);
+                failed = true;
+                break;
+            }
+        }
+    }
+    if (failed && error)
+        *error = failure;
+    return failed ? PgCopyOutcome::Failed : PgCopyOutcome::Done;
+}
