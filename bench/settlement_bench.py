@@ -19,7 +19,10 @@ reported and ends the run with status 1.
 --postgres imports the same file a second time into a PostgreSQL database
 of a throwaway local server (scripts/test-postgres.sh, Unix socket only,
 with the server's durable settings) and prints the ratio of the two wall
-times (goal: within 2x of SQLite).
+times (goal: within 2x of SQLite). What the server stored is then copied
+into a file (`CLI copy`) and compared with the SQLite import value for
+value, and so are the two summary files; a difference ends the run with
+status 1.
 """
 
 import argparse
@@ -79,10 +82,26 @@ def postgres_import(cli, work, csv_path):
     env = dict(os.environ, QM_PG_DURABLE="1")
     run([script, "start", folder], env=env)
     try:
+        admin = "postgresql://quillmark@/postgres?host=" + folder
+        # A new cluster makes and zero-fills each of its WAL files on first
+        # use, which a server in service recycles: one untimed import first.
+        warm = "postgresql://quillmark@/warmup?host=" + folder
+        run(["psql", admin, "-qc", "CREATE DATABASE warmup"])
+        run([cli, "--db", warm, "init"], stdout=subprocess.DEVNULL)
+        run([cli, "--db", warm, "batch", csv_path, "--summary", os.path.join(work, "warmup-summary.csv")],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        run(["psql", admin, "-qc", "DROP DATABASE warmup", "-c", "CHECKPOINT"])
         uri = "postgresql://quillmark@/settlement?host=" + folder
-        run(["psql", "postgresql://quillmark@/postgres?host=" + folder, "-qc", "CREATE DATABASE settlement"])
+        run(["psql", admin, "-qc", "CREATE DATABASE settlement"])
         run([cli, "--db", uri, "init"], stdout=subprocess.DEVNULL)
-        return timed_batch(cli, uri, csv_path, os.path.join(work, "postgres-summary.csv"))
+        r = timed_batch(cli, uri, csv_path, os.path.join(work, "postgres-summary.csv"))
+        # What the server stored, copied into a file of its own for comparing.
+        r["copy_db"] = os.path.join(work, "postgres-copy.mdb")
+        if os.path.exists(r["copy_db"]):
+            os.remove(r["copy_db"])
+        run([cli, "--db", r["copy_db"], "init"], stdout=subprocess.DEVNULL)
+        run([cli, "copy", "--from", uri, "--to", r["copy_db"]], stdout=subprocess.DEVNULL)
+        return r
     finally:
         run([script, "stop", folder])
 
@@ -143,6 +162,17 @@ def main():
         pg = postgres_import(a.cli, work, csv_path)
         print("PostgreSQL: wall %.1f s, cpu %.1f s, peak memory %.1f MB; wall ratio to SQLite %.2f, cpu ratio %.2f"
               % (pg["wall"], pg["cpu"], pg["peak_mb"], pg["wall"] / this["wall"], pg["cpu"] / this["cpu"]))
+        diff = differences(this["db"], pg["copy_db"])
+        with open(os.path.join(work, "bench-summary.csv")) as f1, \
+                open(os.path.join(work, "postgres-summary.csv")) as f2:
+            if f1.read() != f2.read():
+                diff.append("the two summary files differ")
+        if diff:
+            print("the server stored other results than SQLite:")
+            for d in diff[:20]:
+                print("  " + d)
+            sys.exit(1)
+        print("server: every [Back Pay] and [Report] value, and the summary, as SQLite stored them")
     if not a.against:
         return
     other = timed_import(a.against, work, "other", csv_path)

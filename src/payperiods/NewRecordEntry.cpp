@@ -4,6 +4,7 @@
 #include "common/Numbers.h"
 #include "payperiods/AccrualSteps.h"
 #include "payperiods/BackPayCalc.h"
+#include "setup/RecordSetup.h"
 #include "store/RowSet.h"
 
 namespace
@@ -35,7 +36,7 @@ bool plainDate(const QDate& d)
 
 } // namespace
 
-std::optional<QString> EnterNewRecordDirectly(AppState& s, Database& db, const NewRecordCase& c)
+std::optional<NewRecordPlan> PlanNewRecord(AppState& s, Database& db, const NewRecordCase& c)
 {
     const int n = int(c.periods.size());
     if (n == 0 || n != s.ExpectedPeriodCount || s.DaysPerPayPeriod <= 0)
@@ -45,17 +46,19 @@ std::optional<QString> EnterNewRecordDirectly(AppState& s, Database& db, const N
     if (!plainDate(first) || !plainDate(lastEnds.addDays(s.PayDateLag)) || !plainDate(s.InterestStopDate))
         return std::nullopt;
 
-    s.CurrentSSNId = ClaimSSNId(db, s.CurrentSSN);
     s.CumulativeAmounts[1] = 0;
     s.CurrentPayPeriod = 1;
-    // The record's report rows are cleared with the writes at the end.
+    // The record's report rows are cleared when it is stored.
     s.ReportNeedsReset = false;
     // The rows are kept and stored at the end, in two batches: on a server
     // that is two round trips for the record instead of some per period.
-    // Nothing is written before the whole record is known to take this road.
+    // Nothing is read or written here: the code is set when the record is
+    // stored (StoreNewRecordPlan).
     RowSet rows(db, QStringLiteral("Back Pay"), BackPayColumns());
-    std::vector<QVariantList> backPay;
-    std::vector<ReportStep> steps;
+    NewRecordPlan plan;
+    plan.backPayInsertSql = rows.insertSql();
+    std::vector<QVariantList>& backPay = plan.backPay;
+    std::vector<ReportStep>& steps = plan.steps;
     backPay.reserve(size_t(n));
 
     const QString nine = BackPayText::NineDecimalMask;
@@ -166,12 +169,31 @@ std::optional<QString> EnterNewRecordDirectly(AppState& s, Database& db, const N
     } catch (const RateMissing&) {
         return std::nullopt;
     }
+    return plan;
+}
+
+QString StoreNewRecordPlan(AppState& s, Database& db, NewRecordPlan& plan, Database::Wait lastRows)
+{
+    s.CurrentSSNId = ClaimSSNId(db, s.CurrentSSN);
+    const QVariant code(s.CurrentSSNId);
+    for (QVariantList& row : plan.backPay)
+        row[BackPayCol::SSNId] = code;
     std::vector<QVariantList> report;
-    report.reserve(steps.size());
-    for (const ReportStep& st : steps)
+    report.reserve(plan.steps.size());
+    for (ReportStep& st : plan.steps) {
+        st.code = s.CurrentSSNId;
         report.push_back(ReportRows::values(st));
+    }
     ReportRows::clear(db, s.CurrentSSN, s.CurrentSSNId);
-    db.insertRows(rows.insertSql(), backPay);
-    db.insertRows(ReportRows::insertSql(), report);
+    db.insertRows(plan.backPayInsertSql, plan.backPay);
+    db.insertRows(ReportRows::insertSql(), report, lastRows);
     return s.CurrentSSNId;
+}
+
+std::optional<QString> EnterNewRecordDirectly(AppState& s, Database& db, const NewRecordCase& c)
+{
+    std::optional<NewRecordPlan> plan = PlanNewRecord(s, db, c);
+    if (!plan)
+        return std::nullopt;
+    return StoreNewRecordPlan(s, db, *plan, Database::Wait::Now);
 }

@@ -14,9 +14,28 @@
 
 #include <optional>
 
+#include "payperiods/PayRecord.h"
+
+#include <vector>
+
+// A record worked out and not yet stored: its [Back Pay] rows as stored
+// (the code not yet in them) and its [Report] steps.
+struct NewRecordPlan {
+    std::vector<QVariantList> backPay;
+    std::vector<ReportStep> steps;
+    QString backPayInsertSql;
+};
+
 // With identification and general input already taken into `s` (and the
-// outside earnings factor, if any), stores the record inside the open
-// transaction of `db` and returns its code. Returns nullopt, having written
-// nothing (it may have taken the SSN's lock) but with `s` changed, when the
-// record does not take the plain road.
+// outside earnings factor, if any), works the record out without reading or
+// writing the database (`db` names its tables). nullopt, with `s` changed,
+// when the record does not take the plain road.
+std::optional<NewRecordPlan> PlanNewRecord(AppState& s, Database& db, const NewRecordCase& c);
+// Stores a planned record inside the open transaction of `db`: claims its
+// code (under the SSN's lock), writes its rows and returns the code. The
+// last rows are written with `lastRows` (Database::insertRows).
+QString StoreNewRecordPlan(AppState& s, Database& db, NewRecordPlan& plan, Database::Wait lastRows);
+
+// The two above in one: returns nullopt, having written nothing (and with
+// `s` changed), when the record does not take the plain road.
 std::optional<QString> EnterNewRecordDirectly(AppState& s, Database& db, const NewRecordCase& c);

@@ -81,7 +81,47 @@ void openForEdit(AppState& s, RoadPrompter& p, BackPayCalc& calc, const QString&
 
 } // namespace
 
-QString RunNewRecord(AppState& s, Prompter& prompter, const NewRecordCase& c, bool logEachAction, bool direct)
+namespace
+{
+
+// A new record's identification and general input, as far as the pay period
+// screen's first activation. False when refused.
+bool startNewRecord(AppState& s, RoadPrompter& p, const NewRecordCase& c, bool lookUpCode)
+{
+    // A piece of work starts from the main menu, after the last one was reset.
+    ResetAppState(s);
+    s.CurrentPayPeriod = 0;
+    s.NewRecordMode = true;
+    s.PayScreenInitialised = false;
+    if (!IdentificationForward(s, p, c.id, lookUpCode))
+        return false;
+    if (!ValidateGeneralInput(s, p, c.general))
+        return false;
+    if (c.periods.empty())
+        return false;
+    if (c.hasOutsideEarnings)
+        TakeOutsideEarnings(s, c.totalGrossBackPayOwed, c.totalOutsideEarnings);
+    return true;
+}
+
+} // namespace
+
+std::optional<NewRecordPlan> PlanNewRecordAhead(AppState s, const NewRecordCase& c)
+{
+    ScriptedPrompter quiet;
+    RoadPrompter p(quiet);
+    try {
+        if (!startNewRecord(s, p, c, false))
+            return std::nullopt;
+        Database db(s.DatabasePath);
+        return PlanNewRecord(s, db, c);
+    } catch (const RoadRefused&) {
+        return std::nullopt;
+    }
+}
+
+QString RunNewRecord(
+    AppState& s, Prompter& prompter, const NewRecordCase& c, bool logEachAction, bool direct, NewRecordPlan* plan)
 {
     RoadPrompter p(prompter);
     Database db(s.DatabasePath);
@@ -91,19 +131,15 @@ QString RunNewRecord(AppState& s, Prompter& prompter, const NewRecordCase& c, bo
     Transaction t(db);
     if (ownTransaction)
         LoadRateTableInto(s);
-    // A piece of work starts from the main menu, after the last one was reset.
-    ResetAppState(s);
-    s.CurrentPayPeriod = 0;
-    s.NewRecordMode = true;
-    s.PayScreenInitialised = false;
-    if (!IdentificationForward(s, p, c.id))
+    if (!startNewRecord(s, p, c, true))
         p.refuse();
-    if (!ValidateGeneralInput(s, p, c.general))
-        p.refuse();
-    if (c.periods.empty())
-        p.refuse();
-    if (c.hasOutsideEarnings)
-        TakeOutsideEarnings(s, c.totalGrossBackPayOwed, c.totalOutsideEarnings);
+    if (plan) {
+        // Worked out ahead from the same entries: only the code was left.
+        const QString code = StoreNewRecordPlan(s, db, *plan, Database::Wait::Behind);
+        ResetAppState(s);
+        t.commit();
+        return code;
+    }
     if (direct) {
         const AppState before = s;
         // It writes only once it has taken the record: a record it leaves

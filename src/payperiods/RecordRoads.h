@@ -16,6 +16,8 @@
 #include <vector>
 
 // The road was refused by one of its checks; the messages say why.
+struct NewRecordPlan;
+
 struct RoadRefused {
     std::vector<Message> messages;
 };
@@ -43,7 +45,17 @@ struct NewRecordCase {
 // takes the plain road is entered without the pay period screen's logic
 // (NewRecordEntry, the same rows; no messages on the way), any other by the
 // road above.
-QString RunNewRecord(AppState& s, Prompter& p, const NewRecordCase& c, bool logEachAction = true, bool direct = false);
+// `plan`: the record as PlanNewRecordAhead worked it out from the same
+// entries and state; it is stored as it is (its last rows may still be going
+// in when this returns: Database::Wait::Behind).
+QString RunNewRecord(AppState& s, Prompter& p, const NewRecordCase& c, bool logEachAction = true, bool direct = false,
+    NewRecordPlan* plan = nullptr);
+
+// A new record worked out ahead, from the state a group settlement starts
+// each employee with, without reading or writing the database: nullopt when
+// its entries are refused or it does not take the plain road (RunNewRecord
+// then takes the screens' road).
+std::optional<NewRecordPlan> PlanNewRecordAhead(AppState s, const NewRecordCase& c);
 
 // Opens the record as the search does; Accrual Date with `stopDate` when
 // given; Recalculate Interest; Save & Return.

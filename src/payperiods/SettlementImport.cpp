@@ -3,6 +3,7 @@
 #include "common/DateText.h"
 #include "common/Numbers.h"
 #include "payperiods/BackPayCalc.h"
+#include "payperiods/NewRecordEntry.h"
 #include "payperiods/SettlementRepeat.h"
 #include "statement/FactorTotals.h"
 #include "store/Database.h"
@@ -13,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <cmath>
+#include <memory>
 
 namespace SettlementMsg
 {
@@ -229,6 +231,38 @@ SettlementSummary ImportSettlement(
         summary.cancelled = true;
         return summary;
     }
+    // An employee stored whose last rows may still be going in to the server
+    // while the next one is worked out; its log entry, its figures and the
+    // end of its part follow then, in the order they always had.
+    struct Behind {
+        SettlementOutcome o;
+        std::unique_ptr<Savepoint> part;
+        std::vector<FieldChange> changes;
+        QString ratesFingerprint;
+    };
+    std::optional<Behind> behind;
+    // Ends the employee stored last; false when the clerk cancels.
+    auto finishBehind = [&]() {
+        if (!behind)
+            return true;
+        Behind& b = *behind;
+        // The entry's Total Owed after is the one the figures read.
+        LogEntry entry = MakeLogEntry(LogAction::ImportedBySettlement, b.o.ssn, b.o.code);
+        entry.totalOwedAfter = readFigures(db, b.o);
+        entry.changes = std::move(b.changes);
+        entry.ratesFingerprint = b.ratesFingerprint;
+        AppendLogEntry(db, entry);
+        b.part->release();
+        summary.employees.push_back(std::move(b.o));
+        behind.reset();
+        return !progress || progress(int(summary.employees.size()), total);
+    };
+    auto cancelled = [&]() {
+        behind.reset(); // its part is undone, then `whole` rolls back
+        summary.employees.clear();
+        summary.cancelled = true;
+        return summary;
+    };
     SettlementEmployee e;
     while (reader.next(e)) {
         SettlementOutcome o;
@@ -239,6 +273,11 @@ SettlementSummary ImportSettlement(
         o.interestStopDate = readDate(e.record.general.interestStopDate).value_or(QDate());
         AppState s = start;
         ScriptedPrompter p;
+        // Worked out before anything is asked of the database, so that the
+        // last employee's rows go in meanwhile.
+        std::optional<NewRecordPlan> plan = PlanNewRecordAhead(start, e.record);
+        if (!finishBehind())
+            return cancelled();
         const QString stored = allowRepeat ? QString() : AlreadyImportedAs(db, e.record);
         if (!stored.isEmpty()) {
             // Stored by an earlier import of the same entries: not again.
@@ -246,21 +285,19 @@ SettlementSummary ImportSettlement(
             o.code = stored;
         } else {
             try {
-                Savepoint part(db);
-                o.code = RunNewRecord(s, p, e.record, false, true);
+                auto part = std::make_unique<Savepoint>(db);
+                // A record that does not take the plain road takes the
+                // screens' road, which refuses it with their messages.
+                o.code = plan ? RunNewRecord(s, p, e.record, false, true, &*plan)
+                              : RunNewRecord(s, p, e.record, false, false);
                 std::vector<FieldChange> changes
                     = { { QStringLiteral("Settlement File"), QString(), QFileInfo(path).fileName() },
                           { QStringLiteral("Pay Periods"), QString(), QString::number(o.periods) } };
                 const auto totals = ReadFactorTotals(e.record.totalGrossBackPayOwed, e.record.totalOutsideEarnings);
                 for (FieldChange& c : FactorTotalsChanges(std::nullopt, totals, totals ? FactorOf(*totals) : 0.0))
                     changes.push_back(std::move(c));
-                // The entry's Total Owed after is the one the figures read.
-                LogEntry entry = MakeLogEntry(LogAction::ImportedBySettlement, o.ssn, o.code);
-                entry.totalOwedAfter = readFigures(db, o);
-                entry.changes = std::move(changes);
-                entry.ratesFingerprint = RatesFingerprint(s.RateTable);
-                AppendLogEntry(db, entry);
-                part.release();
+                behind = Behind { std::move(o), std::move(part), std::move(changes), RatesFingerprint(s.RateTable) };
+                continue;
             } catch (const RoadRefused& r) {
                 o.status = SettlementOutcome::Status::Refused;
                 o.code.clear();
@@ -273,12 +310,11 @@ SettlementSummary ImportSettlement(
             }
         }
         summary.employees.push_back(std::move(o));
-        if (progress && !progress(int(summary.employees.size()), total)) {
-            summary.employees.clear();
-            summary.cancelled = true;
-            return summary; // `whole` rolls back
-        }
+        if (progress && !progress(int(summary.employees.size()), total))
+            return cancelled();
     }
+    if (!finishBehind())
+        return cancelled();
     whole.commit();
     return summary;
 }

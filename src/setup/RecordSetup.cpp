@@ -31,7 +31,7 @@ QString ClaimSSNId(Database& db, const QString& ssn)
     return code;
 }
 
-bool IdentificationForward(AppState& s, Prompter& p, const IdentificationInput& in)
+bool IdentificationForward(AppState& s, Prompter& p, const IdentificationInput& in, bool lookUpCode)
 {
     s.CurrentName = in.last + QStringLiteral(", ") + in.first;
     bool ok = true;
@@ -51,8 +51,11 @@ bool IdentificationForward(AppState& s, Prompter& p, const IdentificationInput& 
         return false;
     if (!ok)
         return false;
-    Database db(s.DatabasePath);
-    const QString code = NextSSNId(db, in.ssn);
+    QString code;
+    if (lookUpCode) {
+        Database db(s.DatabasePath);
+        code = NextSSNId(db, in.ssn);
+    }
     if (code > QLatin1String("Z")) {
         // One letter per record: "A" to "Z" are all in use.
         p.message(NoCodeLeftText, QStringLiteral("Invalid Entry"), MsgIcon::Warning, MsgButtons::Ok);

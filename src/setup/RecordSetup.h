@@ -32,7 +32,9 @@ struct IdentificationInput {
 
 // Forward of the identification screen: checks, then the six AppState members.
 // True when the general input data screen is to be shown.
-bool IdentificationForward(AppState& s, Prompter& p, const IdentificationInput& in);
+// `lookUpCode` false: the entries are checked and taken without the
+// database; the code is left empty (for working a record out ahead).
+bool IdentificationForward(AppState& s, Prompter& p, const IdentificationInput& in, bool lookUpCode = true);
 
 struct GeneralInput {
     QString daysInPayPeriod = QStringLiteral("14");

@@ -25,6 +25,7 @@ struct Database::Shared {
     const SqlDialect* dialect = &SqlDialect::of(SqlEngine::SQLite);
     int depth = 0;
     bool failed = false;
+    bool rowsBehind = false;  // a COPY sent without waiting for its end
     struct Mark {
         int depth;
         bool failed;
@@ -33,6 +34,10 @@ struct Database::Shared {
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> statements;
     ~Shared()
     {
+        if (rowsBehind) {
+            rowsBehind = false;
+            PgCopyFinish(db(), nullptr);
+        }
         statements.clear();
         {
             QSqlDatabase db = QSqlDatabase::database(connectionName, false);
@@ -234,6 +239,8 @@ Database::Database(const QString& path, Connection connection) : m_path(path)
 
 QSqlDatabase Database::connection() const
 {
+    // What is done through it must not find rows still going in.
+    const_cast<Database*>(this)->settle();
     return m_shared->db();
 }
 
@@ -246,8 +253,20 @@ QString Database::connectionLostText(const QString& location)
         .arg(SqlDialect::describe(location));
 }
 
+void Database::settle(bool report)
+{
+    Shared& sh = *m_shared;
+    if (!sh.rowsBehind)
+        return;
+    sh.rowsBehind = false;
+    QSqlError e;
+    if (PgCopyFinish(sh.db(), &e) == PgCopyOutcome::Failed && report)
+        fail(e);
+}
+
 void Database::reconnectIfLost()
 {
+    settle();
     if (!m_shared->lost)
         return;
     if (m_shared->depth > 0)
@@ -324,7 +343,7 @@ int Database::exec(const QString& sql, const QVariantList& params)
     return n;
 }
 
-void Database::insertRows(const QString& insertSql, const std::vector<QVariantList>& rows)
+void Database::insertRows(const QString& insertSql, const std::vector<QVariantList>& rows, Wait wait)
 {
     if (rows.empty())
         return;
@@ -345,8 +364,9 @@ void Database::insertRows(const QString& insertSql, const std::vector<QVariantLi
             if (writeHook())
                 writeHook()(insertSql);
         };
-        switch (PgCopyRows(m_shared->db(), sql.mid(12, valuesAt - 12), rows, &e, hook)) {
+        switch (PgCopyRows(m_shared->db(), sql.mid(12, valuesAt - 12), rows, &e, hook, wait == Wait::Now)) {
         case PgCopyOutcome::Done:
+            m_shared->rowsBehind = wait == Wait::Behind;
             return;
         case PgCopyOutcome::Failed:
             fail(e);
@@ -442,10 +462,27 @@ void Database::commit()
 {
     if (m_shared->depth <= 0)
         return;
+    if (m_shared->depth == 1) {
+        // Rows still going in are part of what is committed.
+        try {
+            settle();
+        } catch (...) {
+            --m_shared->depth;
+            m_shared->savepoints.clear();
+            QSqlQuery r(m_shared->db());
+            r.exec(QStringLiteral("ROLLBACK"));
+            throw;
+        }
+    }
     if (--m_shared->depth > 0)
         return;
     m_shared->savepoints.clear();
     QSqlQuery q(m_shared->db());
+    // The server answers COMMIT in a transaction a failed statement aborted
+    // by rolling it back without an error: such a transaction is never
+    // taken for committed.
+    if (!m_shared->failed && PgTransactionAborted(m_shared->db()))
+        m_shared->failed = true;
     if (m_shared->failed) {
         q.exec(QStringLiteral("ROLLBACK"));
         if (m_shared->lost)
@@ -469,6 +506,7 @@ void Database::rollback()
         return;
     }
     m_shared->savepoints.clear();
+    settle(false);
     for (auto& s : m_shared->statements)
         s.second->finish();
     QSqlQuery q(m_shared->db());
@@ -492,6 +530,7 @@ void Database::savepoint()
     Shared& sh = *m_shared;
     if (sh.depth <= 0)
         throw DbError(QStringLiteral("a savepoint needs an open transaction"));
+    settle();
     QSqlQuery q(sh.db());
     // A lost server connection says so (fail), like any other statement.
     if (!q.exec(QStringLiteral("SAVEPOINT ") + savepointName(sh.savepoints.size() + 1)))
@@ -506,6 +545,16 @@ void Database::releaseSavepoint()
     Shared& sh = *m_shared;
     if (sh.savepoints.empty())
         return;
+    try {
+        settle();
+    } catch (const DbError&) {
+        // The part is undone; what failed is told.
+        try {
+            rollbackToSavepoint();
+        } catch (const DbError&) {
+        }
+        throw;
+    }
     if (sh.failed) {
         rollbackToSavepoint();
         if (sh.lost)
@@ -538,6 +587,7 @@ void Database::rollbackToSavepoint()
     sh.savepoints.pop_back();
     sh.depth = mark.depth;
     sh.failed = mark.failed;
+    settle(false);
     for (auto& st : sh.statements)
         st.second->finish();
     QSqlQuery q(sh.db());

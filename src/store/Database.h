@@ -87,7 +87,13 @@ public:
     // each value, in the order given. On the server many rows go in one
     // statement (one round trip instead of one per row); on SQLite each row
     // runs the prepared statement. The values are bound as exec binds them.
-    void insertRows(const QString& insertSql, const std::vector<QVariantList>& rows);
+    //
+    // Behind: on the server, the rows may still be going in when this
+    // returns, so that the program can go on with work of its own meanwhile.
+    // Whatever is done next on the connection (any statement, a commit, a
+    // savepoint's end) first waits for them and throws if they failed.
+    enum class Wait { Now, Behind };
+    void insertRows(const QString& insertSql, const std::vector<QVariantList>& rows, Wait wait = Wait::Now);
     // A statement without parameters that the server cannot prepare (schema
     // changes, table locks); runs at once, not kept.
     void command(const QString& sql);
@@ -131,8 +137,12 @@ private:
     // handle connects again), else DbError with the engine's text.
     [[noreturn]] void fail(const QSqlError& e);
     // A lost connection: throws ConnectionLost inside the action that lost
-    // it; outside any action, connects again.
+    // it; outside any action, connects again. First waits for rows still
+    // going in (insertRows ... Wait::Behind), and throws if they failed.
     void reconnectIfLost();
+    // Waits for rows still going in; a failure is thrown when `report`,
+    // otherwise left (the transaction or its part is being undone anyway).
+    void settle(bool report = true);
 
     QString m_path;
     bool m_own = false;

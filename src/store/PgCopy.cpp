@@ -99,6 +99,34 @@ QSqlError serverError(PGconn* conn, const PGresult* r)
     return QSqlError(QStringLiteral("QPSQL: Unable to copy rows"), msg, QSqlError::StatementError, state);
 }
 
+// Reads every result of a COPY, so that the connection is ready for the next
+// statement; the first failure (or `failed`, from before) is the outcome.
+PgCopyOutcome endOfCopy(PGconn* conn, bool failed, QSqlError failure, QSqlError* error)
+{
+    PGresult* r;
+    while ((r = PQgetResult(conn)) != nullptr) {
+        const ExecStatusType st = PQresultStatus(r);
+        if (st != PGRES_COPY_IN && st != PGRES_COMMAND_OK && !failed) {
+            failure = serverError(conn, r);
+            failed = true;
+        }
+        PQclear(r);
+        if (st == PGRES_COPY_IN) {
+            // Still taking rows: ended here, or given up with a connection
+            // that can take nothing more.
+            if (PQputCopyEnd(conn, "the rows could not be sent") != 1) {
+                if (!failed)
+                    failure = serverError(conn, nullptr);
+                failed = true;
+                break;
+            }
+        }
+    }
+    if (failed && error)
+        *error = failure;
+    return failed ? PgCopyOutcome::Failed : PgCopyOutcome::Done;
+}
+
 } // namespace
 
 bool PgCopyAppendValue(QByteArray& out, const QVariant& v)
@@ -117,6 +145,8 @@ bool PgCopyAppendValue(QByteArray& out, const QVariant& v)
             out.append("NaN");
         else if (std::isinf(d))
             out.append(d > 0 ? "Infinity" : "-Infinity");
+        else if (d == 0)
+            out.append('0');  // a negative zero too, as the driver sends it
         else
             appendNumber(out, d);  // the shortest text that reads back to d
         return true;
@@ -147,7 +177,7 @@ bool PgCopyAppendValue(QByteArray& out, const QVariant& v)
 }
 
 PgCopyOutcome PgCopyRows(const QSqlDatabase& db, const QString& target, const std::vector<QVariantList>& rows,
-                         QSqlError* error, const std::function<void()>& beforeSend)
+                         QSqlError* error, const std::function<void()>& beforeSend, bool wait)
 {
     PGconn* conn = connectionOf(db);
     if (!conn || PQstatus(conn) != CONNECTION_OK || PQisnonblocking(conn))
@@ -170,8 +200,12 @@ PgCopyOutcome PgCopyRows(const QSqlDatabase& db, const QString& target, const st
     // The driver reads a statement's results only as far as it needs (the
     // end-of-results mark stays unread); it discards what is left before
     // sending its next statement, and so does this one.
-    while (PGresult* left = PQgetResult(conn))
+    while (PGresult* left = PQgetResult(conn)) {
+        const bool copying = PQresultStatus(left) == PGRES_COPY_IN || PQresultStatus(left) == PGRES_COPY_OUT;
         PQclear(left);
+        if (copying)
+            break;  // not the driver's: PQexec below refuses it with its own message
+    }
     const QByteArray sql = (QStringLiteral("COPY ") + target + QStringLiteral(" FROM STDIN")).toUtf8();
     PGresult* r = PQexec(conn, sql.constData());
     QSqlError failure;
@@ -195,27 +229,34 @@ PgCopyOutcome PgCopyRows(const QSqlDatabase& db, const QString& target, const st
             failed = true;
         }
     }
-    // Every result of the statement is read, so that the connection is
-    // ready for the next one.
-    while ((r = PQgetResult(conn)) != nullptr) {
-        const ExecStatusType st = PQresultStatus(r);
-        if (st != PGRES_COPY_IN && st != PGRES_COMMAND_OK && !failed) {
-            failure = serverError(conn, r);
-            failed = true;
-        }
-        PQclear(r);
-        if (st == PGRES_COPY_IN) {
-            // Still taking rows: ended here, or given up with a connection
-            // that can take nothing more.
-            if (PQputCopyEnd(conn, "the rows could not be sent") != 1) {
-                if (!failed)
-                    failure = serverError(conn, nullptr);
-                failed = true;
+    if (!failed && !wait)
+        return PgCopyOutcome::Done;
+    return endOfCopy(conn, failed, failure, error);
+}
+
+PgCopyOutcome PgCopyFinish(const QSqlDatabase& db, QSqlError* error)
+{
+    PGconn* conn = connectionOf(db);
+    if (!conn)
+        return PgCopyOutcome::NotApplicable;
+    return endOfCopy(conn, false, QSqlError(), error);
+}
+
+
+
+bool PgTransactionAborted(const QSqlDatabase& db)
+{
+    PGconn* conn = connectionOf(db);
+    if (!conn)
+        return false;
+    // The end of the driver's last statement may be unread (see PgCopyRows):
+    // the state is known once it is.
+    if (PQtransactionStatus(conn) == PQTRANS_ACTIVE)
+        while (PGresult* left = PQgetResult(conn)) {
+            const bool copying = PQresultStatus(left) == PGRES_COPY_IN || PQresultStatus(left) == PGRES_COPY_OUT;
+            PQclear(left);
+            if (copying)
                 break;
-            }
         }
-    }
-    if (failed && error)
-        *error = failure;
-    return failed ? PgCopyOutcome::Failed : PgCopyOutcome::Done;
+    return PQtransactionStatus(conn) == PQTRANS_INERROR;
 }

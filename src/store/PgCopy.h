@@ -28,9 +28,20 @@ enum class PgCopyOutcome {
 // SQLSTATE code (QSqlError::nativeErrorCode); the transaction is then
 // aborted, as after any failed statement. `beforeSend` is called once the
 // rows are found fit for COPY, before anything is sent; it may throw.
+//
+// With `wait` false it returns Done once the rows are sent, while the server
+// may still be storing them: PgCopyFinish must then be called before anything
+// else is sent on the connection, and tells how it ended.
 PgCopyOutcome PgCopyRows(const QSqlDatabase& db, const QString& target, const std::vector<QVariantList>& rows,
-                         QSqlError* error, const std::function<void()>& beforeSend = {});
+                         QSqlError* error, const std::function<void()>& beforeSend = {}, bool wait = true);
+// Waits for the end of a COPY sent without waiting: Done, or Failed with
+// `error` set as above.
+PgCopyOutcome PgCopyFinish(const QSqlDatabase& db, QSqlError* error);
 
 // A value in COPY's text form, appended to `out`; false for a value of a kind
 // not handled (nothing appended). Exposed for tests.
 bool PgCopyAppendValue(QByteArray& out, const QVariant& v);
+
+// Whether the server connection's transaction was aborted by a failed
+// statement (false for any other connection).
+bool PgTransactionAborted(const QSqlDatabase& db);

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace
@@ -386,6 +387,138 @@ TEST_P(DatabaseEngines, AWriterHeldUpByAnotherSessionIsBusy)
     second.exec(QStringLiteral("UPDATE [Interest Rate] SET [Interest Rate] = 6"));
     now.commit();
     EXPECT_EQ(t.committedCount(QStringLiteral("Interest Rate")), 2);
+}
+
+// Rows given in one go store exactly what the same rows store one statement
+// at a time: texts with the characters that end a value or a row, accents
+// and NULLs; doubles to their last bit, the smallest and largest among them,
+// and a negative zero (stored as zero, as one statement stores it); whole
+// numbers; dates; a flag given as true or false.
+TEST_P(DatabaseEngines, InsertRowsStoresWhatExecStores)
+{
+    TestDb t(QString(), engine());
+    const QString sql = QStringLiteral("INSERT INTO [Back Pay] ([SSN],[SSNId],[LastFirstName],[Pay Period],[Starts],"
+                                       "[Tot Gross Paid],[Cum Int Owed],[Note],[Leap Yr]) VALUES (?,?,?,?,?,?,?,?,?)");
+    const QString texts[] = { QStringLiteral("O'Brien, Seán"), QStringLiteral("tab\there"),
+        QStringLiteral("line\nbreak\r\nend"), QStringLiteral("back\\slash \\N \\."), QStringLiteral("\\"),
+        QStringLiteral("日本 – “quotes”"), QString(), QStringLiteral("") };
+    const double numbers[] = { 0.1, 1.0 / 3, -0.0, 5e-324, 2.2250738585072014e-308, 1.7976931348623157e308,
+        -123456789.98765432, 1e21, 0.30000000000000004 };
+    std::vector<QVariantList> rows;
+    for (int i = 0; i < 40; ++i) {
+        const QString& text = texts[size_t(i) % std::size(texts)];
+        rows.push_back({ QString(), QString(), text, qint64(i - 20),
+            i % 5 == 0 ? QVariant() : QVariant(QDate(1999, 12, 31).addDays(i).toString(Qt::ISODate)),
+            numbers[size_t(i) % std::size(numbers)], i % 3 == 0 ? QVariant() : QVariant(-numbers[size_t(i) % 4]),
+            texts[size_t(i + 3) % std::size(texts)], i % 2 == 0 });
+    }
+    {
+        Transaction tr(t.db());
+        std::vector<QVariantList> one = rows, many = rows;
+        for (QVariantList& r : one) {
+            r[0] = QStringLiteral("111-11-1111");
+            t.db().exec(sql, r);
+        }
+        for (QVariantList& r : many)
+            r[0] = QStringLiteral("222-22-2222");
+        t.db().insertRows(sql, many);
+        tr.commit();
+    }
+    auto read = [&](const char* ssn) {
+        return t.db().rows(QStringLiteral("SELECT [LastFirstName],[Pay Period],[Starts],[Tot Gross Paid],"
+                                          "[Cum Int Owed],[Note],[Leap Yr] FROM [Back Pay] WHERE [SSN]=? ORDER BY rowid"),
+            { QString::fromLatin1(ssn) });
+    };
+    const auto a = read("111-11-1111");
+    const auto b = read("222-22-2222");
+    ASSERT_EQ(a.size(), rows.size());
+    ASSERT_EQ(b.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        for (int c = 0; c < a[i].size(); ++c) {
+            SCOPED_TRACE(testing::Message() << "row " << i << ", column " << c);
+            EXPECT_EQ(a[i][c].isNull(), b[i][c].isNull());
+            if (c == 3 || c == 4) {
+                const double x = a[i][c].toDouble(), y = b[i][c].toDouble();
+                EXPECT_EQ(std::memcmp(&x, &y, sizeof x), 0) << x << " " << y;
+            } else {
+                EXPECT_EQ(a[i][c].toString().toStdString(), b[i][c].toString().toStdString());
+            }
+        }
+    }
+    // The values themselves came back, not only the same ones both ways.
+    EXPECT_EQ(b[1][0].toString(), QStringLiteral("tab\there"));
+    EXPECT_EQ(b[5][0].toString(), QStringLiteral("日本 – “quotes”"));
+    EXPECT_TRUE(b[6][0].isNull());
+    EXPECT_EQ(b[7][0].toString(), QStringLiteral(""));
+    EXPECT_FALSE(b[7][0].isNull());
+    EXPECT_EQ(b[3][3].toDouble(), 5e-324);
+}
+
+// Rows sent to go in behind the program's back: a failure among them is
+// told by whatever comes next, and undoes what it must.
+TEST_P(DatabaseEngines, RowsGoingInBehindTellTheirFailureNext)
+{
+    TestDb t(QString(), engine());
+    const QString sql
+        = QStringLiteral("INSERT INTO [Interest Rate] ([Effective Date],[Leap Year],[Interest Rate]) VALUES (?,?,?)");
+    const std::vector<QVariantList> good { { QStringLiteral("2001-01-01"), qint64(0), 7.0 },
+        { QStringLiteral("2001-04-01"), qint64(0), 8.0 } };
+    // A rate that is no number: SQLite keeps the text, the server refuses it.
+    const std::vector<QVariantList> bad { { QStringLiteral("2002-01-01"), qint64(0), QStringLiteral("seven") } };
+    const bool server = engine() == SqlEngine::PostgreSQL;
+
+    // Stored when all goes well, by the commit that follows.
+    {
+        Transaction tr(t.db());
+        t.db().insertRows(sql, good, Database::Wait::Behind);
+        tr.commit();
+    }
+    EXPECT_EQ(t.committedCount(QStringLiteral("Interest Rate")), 2);
+
+    if (!server)
+        return;
+    // The next statement tells the failure; the action is rolled back whole.
+    {
+        Transaction tr(t.db());
+        insertRate(t.db(), QStringLiteral("2003-01-01"), 5.0);
+        t.db().insertRows(sql, bad, Database::Wait::Behind);
+        try {
+            t.db().rows(QStringLiteral("SELECT count(*) FROM [Interest Rate]"));
+            ADD_FAILURE() << "the failed rows went unnoticed";
+        } catch (const DbError& e) {
+            EXPECT_NE(e.msg.indexOf(QStringLiteral("seven")), -1) << e.msg.toStdString();
+        }
+        EXPECT_THROW(tr.commit(), DbError);
+    }
+    EXPECT_EQ(t.committedCount(QStringLiteral("Interest Rate")), 2);
+
+    // A commit right after them: refused, nothing of the action stored.
+    {
+        Transaction tr(t.db());
+        insertRate(t.db(), QStringLiteral("2003-01-01"), 5.0);
+        t.db().insertRows(sql, bad, Database::Wait::Behind);
+        EXPECT_THROW(tr.commit(), DbError);
+    }
+    EXPECT_EQ(t.committedCount(QStringLiteral("Interest Rate")), 2);
+
+    // Inside a part: its end tells the failure and undoes the part alone;
+    // the rest of the action is stored.
+    {
+        Transaction tr(t.db());
+        insertRate(t.db(), QStringLiteral("2003-01-01"), 5.0);
+        {
+            Savepoint part(t.db());
+            insertRate(t.db(), QStringLiteral("2004-01-01"), 4.0);
+            t.db().insertRows(sql, bad, Database::Wait::Behind);
+            EXPECT_THROW(part.release(), DbError);
+        }
+        insertRate(t.db(), QStringLiteral("2005-01-01"), 3.0);
+        tr.commit();
+    }
+    const auto dates = t.db().rows(QStringLiteral("SELECT [Effective Date] FROM [Interest Rate] ORDER BY 1"));
+    ASSERT_EQ(dates.size(), 4u);
+    EXPECT_EQ(dates[2][0].toDate(), QDate(2003, 1, 1));
+    EXPECT_EQ(dates[3][0].toDate(), QDate(2005, 1, 1));
 }
 
 // Many rows in one go: every row stored, in the order given, with the values
