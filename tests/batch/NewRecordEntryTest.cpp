@@ -1,11 +1,14 @@
 // A group settlement enters plain records directly, without the pay period
-// screen's logic. Many generated records go both ways, each into a database
-// of its own; the outcomes (code, refusal messages, missing rate) and every
-// stored value of [Back Pay] and [Report], with its type, must be the same.
+// screen's logic, and works each out before storing it. Many generated
+// records go the screens' road, the direct one and the settlement's, each
+// into a database of its own; the outcomes (code, refusal messages, missing
+// rate) and every stored value of [Back Pay] and [Report], with its type,
+// must be the same.
 
 #include "SettlementFixture.h"
 #include "app/Prompter.h"
 #include "common/Numbers.h"
+#include "payperiods/NewRecordEntry.h"
 #include "payperiods/RecordRoads.h"
 #include "support/TestDb.h"
 
@@ -128,13 +131,23 @@ private:
     std::mt19937 m_rand;
 };
 
+// The three ways a record can be stored: the screens' road, the direct
+// entry, and the group settlement's, which works the record out ahead and
+// then stores it.
+enum class Road { Screens, Direct, Ahead };
+
 // The road's outcome in words: the code, or why it stored nothing.
-QString outcome(const QString& dbPath, const NewRecordCase& k, bool direct)
+QString outcome(const QString& dbPath, const NewRecordCase& k, Road road)
 {
     AppState s = stateFor(dbPath);
     ScriptedPrompter p;
     try {
-        return QStringLiteral("code ") + RunNewRecord(s, p, k, false, direct);
+        if (road == Road::Ahead) {
+            std::optional<NewRecordPlan> plan = PlanNewRecordAhead(s, k);
+            return QStringLiteral("code ")
+                + (plan ? RunNewRecord(s, p, k, false, true, &*plan) : RunNewRecord(s, p, k, false, false));
+        }
+        return QStringLiteral("code ") + RunNewRecord(s, p, k, false, road == Road::Direct);
     } catch (const RoadRefused& r) {
         QString why = QStringLiteral("refused:");
         for (const Message& m : r.messages)
@@ -186,13 +199,15 @@ TEST(NewRecordEntry, StoresWhatTheScreensStoreForEveryGeneratedRecord)
 {
     TestDb direct(quarterlyRates());
     TestDb screens(quarterlyRates());
+    TestDb ahead(quarterlyRates());
     Maker make(20261215);
     int stored = 0, refused = 0, missingRate = 0;
     for (int n = 0; n < 400; ++n) {
         const NewRecordCase k = make.record(n);
-        const QString a = outcome(direct.path(), k, true);
-        const QString b = outcome(screens.path(), k, false);
+        const QString a = outcome(direct.path(), k, Road::Direct);
+        const QString b = outcome(screens.path(), k, Road::Screens);
         ASSERT_EQ(a.toStdString(), b.toStdString()) << "record " << n;
+        ASSERT_EQ(outcome(ahead.path(), k, Road::Ahead).toStdString(), b.toStdString()) << "record " << n;
         stored += a.startsWith(QLatin1String("code"));
         refused += a.startsWith(QLatin1String("refused"));
         missingRate += a.startsWith(QLatin1String("missing rate"));
@@ -209,9 +224,13 @@ TEST(NewRecordEntry, StoresWhatTheScreensStoreForEveryGeneratedRecord)
         SCOPED_TRACE(table);
         const std::vector<QString> x = storedRows(direct.path(), QString::fromLatin1(table));
         const std::vector<QString> y = storedRows(screens.path(), QString::fromLatin1(table));
+        const std::vector<QString> z = storedRows(ahead.path(), QString::fromLatin1(table));
         ASSERT_EQ(x.size(), y.size());
+        ASSERT_EQ(z.size(), y.size());
         EXPECT_GT(x.size(), 3000u);
-        for (size_t i = 0; i < x.size(); ++i)
+        for (size_t i = 0; i < x.size(); ++i) {
             ASSERT_EQ(x[i].toStdString(), y[i].toStdString()) << "row " << i;
+            ASSERT_EQ(z[i].toStdString(), y[i].toStdString()) << "row " << i;
+        }
     }
 }
