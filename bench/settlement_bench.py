@@ -2,7 +2,7 @@
 """Times `quillmark-cli batch` on a generated group settlement.
 
     bench/settlement_bench.py CLI [--employees 5000] [--periods 104] [--keep DIR]
-                              [--against OTHER_CLI] [--postgres]
+                              [--against OTHER_CLI] [--postgres [--cold-server]]
 
 Makes a fresh database (`CLI --db ... init`), writes the settlement file with
 make_settlement.py, runs the import under /usr/bin/time -v (all database
@@ -19,7 +19,10 @@ reported and ends the run with status 1.
 --postgres imports the same file a second time into a PostgreSQL database
 of a throwaway local server (scripts/test-postgres.sh, Unix socket only,
 with the server's durable settings) and prints the ratio of the two wall
-times (goal: within 2x of SQLite). What the server stored is then copied
+times (goal: within 2x of SQLite). The new server is first warmed by an
+untimed import into a scratch database, since a new cluster makes and
+zero-fills every WAL file on first use where a server in service recycles
+them (--cold-server times the first import instead). What the server stored is then copied
 into a file (`CLI copy`) and compared with the SQLite import value for
 value, and so are the two summary files; a difference ends the run with
 status 1.
@@ -75,7 +78,7 @@ def timed_import(cli, work, tag, csv_path):
     return timed_batch(cli, db, csv_path, summary)
 
 
-def postgres_import(cli, work, csv_path):
+def postgres_import(cli, work, csv_path, cold=False):
     """The same import into a fresh database of a throwaway local server."""
     script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "test-postgres.sh")
     folder = tempfile.mkdtemp(prefix="qm-pgb-", dir="/tmp")
@@ -85,12 +88,13 @@ def postgres_import(cli, work, csv_path):
         admin = "postgresql://quillmark@/postgres?host=" + folder
         # A new cluster makes and zero-fills each of its WAL files on first
         # use, which a server in service recycles: one untimed import first.
-        warm = "postgresql://quillmark@/warmup?host=" + folder
-        run(["psql", admin, "-qc", "CREATE DATABASE warmup"])
-        run([cli, "--db", warm, "init"], stdout=subprocess.DEVNULL)
-        run([cli, "--db", warm, "batch", csv_path, "--summary", os.path.join(work, "warmup-summary.csv")],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        run(["psql", admin, "-qc", "DROP DATABASE warmup", "-c", "CHECKPOINT"])
+        if not cold:
+            warm = "postgresql://quillmark@/warmup?host=" + folder
+            run(["psql", admin, "-qc", "CREATE DATABASE warmup"])
+            run([cli, "--db", warm, "init"], stdout=subprocess.DEVNULL)
+            run([cli, "--db", warm, "batch", csv_path, "--summary", os.path.join(work, "warmup-summary.csv")],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            run(["psql", admin, "-qc", "DROP DATABASE warmup", "-c", "CHECKPOINT"])
         uri = "postgresql://quillmark@/settlement?host=" + folder
         run(["psql", admin, "-qc", "CREATE DATABASE settlement"])
         run([cli, "--db", uri, "init"], stdout=subprocess.DEVNULL)
@@ -147,6 +151,8 @@ def main():
     ap.add_argument("--keep", help="work in this folder and keep its files")
     ap.add_argument("--against", help="another build's quillmark-cli to compare with")
     ap.add_argument("--postgres", action="store_true", help="also import into a local PostgreSQL server")
+    ap.add_argument("--cold-server", action="store_true",
+                    help="with --postgres: time the import on the new server without warming it first")
     a = ap.parse_args()
 
     work = a.keep or tempfile.mkdtemp(prefix="settlement-bench-")
@@ -159,7 +165,7 @@ def main():
     this = timed_import(a.cli, work, "bench", csv_path)
     report(this, a.employees, periods)
     if a.postgres:
-        pg = postgres_import(a.cli, work, csv_path)
+        pg = postgres_import(a.cli, work, csv_path, a.cold_server)
         print("PostgreSQL: wall %.1f s, cpu %.1f s, peak memory %.1f MB; wall ratio to SQLite %.2f, cpu ratio %.2f"
               % (pg["wall"], pg["cpu"], pg["peak_mb"], pg["wall"] / this["wall"], pg["cpu"] / this["cpu"]))
         diff = differences(this["db"], pg["copy_db"])
