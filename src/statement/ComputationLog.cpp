@@ -139,14 +139,14 @@ LogEntry AppendLogEntry(Database& db, LogEntry e)
     // Numbered within the record, in the statement that stores it: the index
     // on (SSN, SSNId, Entry) finds the last number at once, however long the
     // log grows.
-    const auto stored = db.rows(
-        QStringLiteral("INSERT INTO [Computation Log] ([Entry],[Logged At],[OS User],[Program Version],"
-                       "[Action],[SSN],[SSNId],[Changes],[Rates Fingerprint],[Total Owed Before],"
-                       "[Total Owed After]) SELECT coalesce(max([Entry]), 0) + 1,?,?,?,?,?,?,?,?,?,? "
-                       "FROM [Computation Log] WHERE [SSN] = ? AND [SSNId] = ? RETURNING [Entry]"),
-        { e.when.toUTC().toString(Qt::ISODateWithMs), e.user, e.version, e.action, e.ssn, e.code,
-            changesJson(e.changes), e.ratesFingerprint, nullable(e.totalOwedBefore), nullable(e.totalOwedAfter),
-            e.ssn, e.code });
+    const auto stored
+        = db.rows(QStringLiteral("INSERT INTO [Computation Log] ([Entry],[Logged At],[OS User],[Program Version],"
+                                 "[Action],[SSN],[SSNId],[Changes],[Rates Fingerprint],[Total Owed Before],"
+                                 "[Total Owed After]) SELECT coalesce(max([Entry]), 0) + 1,?,?,?,?,?,?,?,?,?,? "
+                                 "FROM [Computation Log] WHERE [SSN] = ? AND [SSNId] = ? RETURNING [Entry]"),
+            { e.when.toUTC().toString(Qt::ISODateWithMs), e.user, e.version, e.action, e.ssn, e.code,
+                changesJson(e.changes), e.ratesFingerprint, nullable(e.totalOwedBefore), nullable(e.totalOwedAfter),
+                e.ssn, e.code });
     if (stored.empty())
         throw DbError(QStringLiteral("The computation log entry was not stored."));
     e.entry = stored[0][0].toLongLong();

@@ -1,5 +1,7 @@
 #include "store/PgCopy.h"
 
+#include "store/BoundNull.h"
+
 #include <QDate>
 #include <QSqlDriver>
 #include <charconv>
@@ -22,23 +24,7 @@ PGconn* connectionOf(const QSqlDatabase& db)
     return *static_cast<PGconn* const*>(h.constData());
 }
 
-// What Qt's drivers count as NULL.
-bool isNull(const QVariant& v)
-{
-    if (v.isNull())
-        return true;
-    switch (v.typeId()) {
-    case QMetaType::QString:
-        return static_cast<const QString*>(v.constData())->isNull();
-    case QMetaType::QDate:
-        return !static_cast<const QDate*>(v.constData())->isValid();
-    default:
-        return false;
-    }
-}
-
-template <typename T>
-void appendNumber(QByteArray& out, T n)
+template <typename T> void appendNumber(QByteArray& out, T n)
 {
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, n);
@@ -131,7 +117,7 @@ PgCopyOutcome endOfCopy(PGconn* conn, bool failed, QSqlError failure, QSqlError*
 
 bool PgCopyAppendValue(QByteArray& out, const QVariant& v)
 {
-    if (isNull(v)) {
+    if (IsBoundNull(v)) {
         out.append("\\N", 2);
         return true;
     }
@@ -146,9 +132,9 @@ bool PgCopyAppendValue(QByteArray& out, const QVariant& v)
         else if (std::isinf(d))
             out.append(d > 0 ? "Infinity" : "-Infinity");
         else if (d == 0)
-            out.append('0');  // a negative zero too, as the driver sends it
+            out.append('0'); // a negative zero too, as the driver sends it
         else
-            appendNumber(out, d);  // the shortest text that reads back to d
+            appendNumber(out, d); // the shortest text that reads back to d
         return true;
     }
     case QMetaType::Bool:
@@ -177,7 +163,7 @@ bool PgCopyAppendValue(QByteArray& out, const QVariant& v)
 }
 
 PgCopyOutcome PgCopyRows(const QSqlDatabase& db, const QString& target, const std::vector<QVariantList>& rows,
-                         QSqlError* error, const std::function<void()>& beforeSend, bool wait)
+    QSqlError* error, const std::function<void()>& beforeSend, bool wait)
 {
     PGconn* conn = connectionOf(db);
     if (!conn || PQstatus(conn) != CONNECTION_OK || PQisnonblocking(conn))
@@ -204,7 +190,7 @@ PgCopyOutcome PgCopyRows(const QSqlDatabase& db, const QString& target, const st
         const bool copying = PQresultStatus(left) == PGRES_COPY_IN || PQresultStatus(left) == PGRES_COPY_OUT;
         PQclear(left);
         if (copying)
-            break;  // not the driver's: PQexec below refuses it with its own message
+            break; // not the driver's: PQexec below refuses it with its own message
     }
     const QByteArray sql = (QStringLiteral("COPY ") + target + QStringLiteral(" FROM STDIN")).toUtf8();
     PGresult* r = PQexec(conn, sql.constData());
@@ -241,8 +227,6 @@ PgCopyOutcome PgCopyFinish(const QSqlDatabase& db, QSqlError* error)
         return PgCopyOutcome::NotApplicable;
     return endOfCopy(conn, false, QSqlError(), error);
 }
-
-
 
 bool PgTransactionAborted(const QSqlDatabase& db)
 {

@@ -16,10 +16,10 @@
 #include <vector>
 
 enum class PgCopyOutcome {
-    NotApplicable,  // not a connection of Qt's PostgreSQL driver, or a value of
-                    // a kind COPY is not used for: nothing was sent
+    NotApplicable, // not a connection of Qt's PostgreSQL driver, or a value of
+                   // a kind COPY is not used for: nothing was sent
     Done,
-    Failed          // the server refused the rows (or the connection failed)
+    Failed // the server refused the rows (or the connection failed)
 };
 
 // Copies `rows` into `target`, a table name with its column list in the
@@ -33,7 +33,7 @@ enum class PgCopyOutcome {
 // may still be storing them: PgCopyFinish must then be called before anything
 // else is sent on the connection, and tells how it ended.
 PgCopyOutcome PgCopyRows(const QSqlDatabase& db, const QString& target, const std::vector<QVariantList>& rows,
-                         QSqlError* error, const std::function<void()>& beforeSend = {}, bool wait = true);
+    QSqlError* error, const std::function<void()>& beforeSend = {}, bool wait = true);
 // Waits for the end of a COPY sent without waiting: Done, or Failed with
 // `error` set as above.
 PgCopyOutcome PgCopyFinish(const QSqlDatabase& db, QSqlError* error);

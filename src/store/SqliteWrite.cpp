@@ -1,5 +1,6 @@
 #include "store/SqliteWrite.h"
 
+#include "store/BoundNull.h"
 #include "store/Database.h"
 
 #include <QDate>
@@ -23,27 +24,6 @@ sqlite3_stmt* statementOf(const QSqlQuery& q)
     return *static_cast<sqlite3_stmt* const*>(h.constData());
 }
 
-// What the Qt SQLite driver counts as NULL.
-bool isNull(const QVariant& v)
-{
-    if (v.isNull())
-        return true;
-    switch (v.typeId()) {
-    case QMetaType::QString:
-        return static_cast<const QString*>(v.constData())->isNull();
-    case QMetaType::QByteArray:
-        return static_cast<const QByteArray*>(v.constData())->isNull();
-    case QMetaType::QDate:
-        return !v.toDate().isValid();
-    case QMetaType::QTime:
-        return !v.toTime().isValid();
-    case QMetaType::QDateTime:
-        return !v.toDateTime().isValid();
-    default:
-        return false;
-    }
-}
-
 int bindText(sqlite3_stmt* st, int i, const QString& s)
 {
     return sqlite3_bind_text16(st, i, s.utf16(), int(s.size() * sizeof(QChar)), SQLITE_TRANSIENT);
@@ -52,7 +32,7 @@ int bindText(sqlite3_stmt* st, int i, const QString& s)
 // One value, as the Qt SQLite driver binds it.
 int bind(sqlite3_stmt* st, int i, const QVariant& v)
 {
-    if (isNull(v))
+    if (IsBoundNull(v))
         return sqlite3_bind_null(st, i);
     switch (v.typeId()) {
     case QMetaType::QByteArray: {

@@ -5,10 +5,10 @@
 // rate) and every stored value of [Back Pay] and [Report], with its type,
 // must be the same.
 
+#include "payperiods/NewRecordEntry.h"
 #include "SettlementFixture.h"
 #include "app/Prompter.h"
 #include "common/Numbers.h"
-#include "payperiods/NewRecordEntry.h"
 #include "payperiods/RecordRoads.h"
 #include "support/TestDb.h"
 

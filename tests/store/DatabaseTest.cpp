@@ -425,8 +425,9 @@ TEST_P(DatabaseEngines, InsertRowsStoresWhatExecStores)
         tr.commit();
     }
     auto read = [&](const char* ssn) {
-        return t.db().rows(QStringLiteral("SELECT [LastFirstName],[Pay Period],[Starts],[Tot Gross Paid],"
-                                          "[Cum Int Owed],[Note],[Leap Yr] FROM [Back Pay] WHERE [SSN]=? ORDER BY rowid"),
+        return t.db().rows(
+            QStringLiteral("SELECT [LastFirstName],[Pay Period],[Starts],[Tot Gross Paid],"
+                           "[Cum Int Owed],[Note],[Leap Yr] FROM [Back Pay] WHERE [SSN]=? ORDER BY rowid"),
             { QString::fromLatin1(ssn) });
     };
     const auto a = read("111-11-1111");
