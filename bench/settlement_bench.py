@@ -143,6 +143,15 @@ def differences(db_a, db_b):
     return out
 
 
+def stop_if_different(diff, heading):
+    """Prints the first differences under `heading` and ends the run with status 1."""
+    if diff:
+        print(heading)
+        for d in diff[:20]:
+            print("  " + d)
+        sys.exit(1)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("cli")
@@ -173,11 +182,7 @@ def main():
                 open(os.path.join(work, "postgres-summary.csv")) as f2:
             if f1.read() != f2.read():
                 diff.append("the two summary files differ")
-        if diff:
-            print("the server stored other results than SQLite:")
-            for d in diff[:20]:
-                print("  " + d)
-            sys.exit(1)
+        stop_if_different(diff, "the server stored other results than SQLite:")
         print("server: every [Back Pay] and [Report] value, and the summary, as SQLite stored them")
     if not a.against:
         return
@@ -185,12 +190,7 @@ def main():
     report(other, a.employees, periods, "other build: ")
     print("CPU time of this build / the other: %.3f (wall %.3f); peak memory %.1f MB / %.1f MB"
           % (this["cpu"] / other["cpu"], this["wall"] / other["wall"], this["peak_mb"], other["peak_mb"]))
-    diff = differences(this["db"], other["db"])
-    if diff:
-        print("the stored results differ:")
-        for d in diff[:20]:
-            print("  " + d)
-        sys.exit(1)
+    stop_if_different(differences(this["db"], other["db"]), "the stored results differ:")
     print("stored results identical: every [Back Pay] and [Report] value")
 
 

@@ -189,11 +189,3 @@ QString StoreNewRecordPlan(AppState& s, Database& db, NewRecordPlan& plan, Datab
     db.insertRows(ReportRows::insertSql(), report, lastRows);
     return s.CurrentSSNId;
 }
-
-std::optional<QString> EnterNewRecordDirectly(AppState& s, Database& db, const NewRecordCase& c)
-{
-    std::optional<NewRecordPlan> plan = PlanNewRecord(s, db, c);
-    if (!plan)
-        return std::nullopt;
-    return StoreNewRecordPlan(s, db, *plan, Database::Wait::Now);
-}

@@ -9,13 +9,11 @@
 // messages.
 
 #include "app/AppState.h"
+#include "payperiods/PayRecord.h"
 #include "payperiods/RecordRoads.h"
 #include "store/Database.h"
 
 #include <optional>
-
-#include "payperiods/PayRecord.h"
-
 #include <vector>
 
 // A record worked out and not yet stored: its [Back Pay] rows as stored
@@ -35,7 +33,3 @@ std::optional<NewRecordPlan> PlanNewRecord(AppState& s, Database& db, const NewR
 // code (under the SSN's lock), writes its rows and returns the code. The
 // last rows are written with `lastRows` (Database::insertRows).
 QString StoreNewRecordPlan(AppState& s, Database& db, NewRecordPlan& plan, Database::Wait lastRows);
-
-// The two above in one: returns nullopt, having written nothing (and with
-// `s` changed), when the record does not take the plain road.
-std::optional<QString> EnterNewRecordDirectly(AppState& s, Database& db, const NewRecordCase& c);

@@ -120,8 +120,7 @@ std::optional<NewRecordPlan> PlanNewRecordAhead(AppState s, const NewRecordCase&
     }
 }
 
-QString RunNewRecord(
-    AppState& s, Prompter& prompter, const NewRecordCase& c, bool logEachAction, bool direct, NewRecordPlan* plan)
+QString RunNewRecord(AppState& s, Prompter& prompter, const NewRecordCase& c, bool logEachAction, NewRecordPlan* plan)
 {
     RoadPrompter p(prompter);
     Database db(s.DatabasePath);
@@ -139,19 +138,6 @@ QString RunNewRecord(
         ResetAppState(s);
         t.commit();
         return code;
-    }
-    if (direct) {
-        const AppState before = s;
-        // It writes only once it has taken the record: a record it leaves
-        // needs nothing undone.
-        const std::optional<QString> code = EnterNewRecordDirectly(s, db, c);
-        if (code) {
-            ResetAppState(s);
-            t.commit();
-            return *code;
-        }
-        // Not the plain road: the screens' road, from the same start.
-        s = before;
     }
     BackPayCalc calc(s, p);
     calc.keepsGrid = false;

@@ -41,15 +41,14 @@ struct NewRecordCase {
 // MissingRateAbort because a rate is missing and it cannot show the rate
 // screen. Nothing is stored unless the road completed.
 // `logEachAction` false: the actions leave no history entries (a group
-// settlement logs the imported record as a whole). `direct`: a record that
-// takes the plain road is entered without the pay period screen's logic
-// (NewRecordEntry, the same rows; no messages on the way), any other by the
-// road above.
-// `plan`: the record as PlanNewRecordAhead worked it out from the same
-// entries and state; it is stored as it is (its last rows may still be going
-// in when this returns: Database::Wait::Behind).
-QString RunNewRecord(AppState& s, Prompter& p, const NewRecordCase& c, bool logEachAction = true, bool direct = false,
-    NewRecordPlan* plan = nullptr);
+// settlement logs the imported record as a whole). `plan`: the record as
+// PlanNewRecordAhead worked it out from the same entries and state, entered
+// without the pay period screen's logic (NewRecordEntry, the same rows; no
+// messages on the way) after the identification and general input checks;
+// its last rows may still be going in when this returns
+// (Database::Wait::Behind).
+QString RunNewRecord(
+    AppState& s, Prompter& p, const NewRecordCase& c, bool logEachAction = true, NewRecordPlan* plan = nullptr);
 
 // A new record worked out ahead, from the state a group settlement starts
 // each employee with, without reading or writing the database: nullopt when

@@ -288,8 +288,7 @@ SettlementSummary ImportSettlement(
                 auto part = std::make_unique<Savepoint>(db);
                 // A record that does not take the plain road takes the
                 // screens' road, which refuses it with their messages.
-                o.code = plan ? RunNewRecord(s, p, e.record, false, true, &*plan)
-                              : RunNewRecord(s, p, e.record, false, false);
+                o.code = RunNewRecord(s, p, e.record, false, plan ? &*plan : nullptr);
                 std::vector<FieldChange> changes
                     = { { QStringLiteral("Settlement File"), QString(), QFileInfo(path).fileName() },
                           { QStringLiteral("Pay Periods"), QString(), QString::number(o.periods) } };

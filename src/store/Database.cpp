@@ -467,10 +467,7 @@ void Database::commit()
         try {
             settle();
         } catch (...) {
-            --m_shared->depth;
-            m_shared->savepoints.clear();
-            QSqlQuery r(m_shared->db());
-            r.exec(QStringLiteral("ROLLBACK"));
+            rollback();
             throw;
         }
     }

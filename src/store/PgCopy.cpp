@@ -113,6 +113,20 @@ PgCopyOutcome endOfCopy(PGconn* conn, bool failed, QSqlError failure, QSqlError*
     return failed ? PgCopyOutcome::Failed : PgCopyOutcome::Done;
 }
 
+// The driver reads a statement's results only as far as it needs (the
+// end-of-results mark stays unread); it discards what is left before sending
+// its next statement, and so does this file. A COPY in progress is not the
+// driver's and is left for its owner.
+void discardLeftResults(PGconn* conn)
+{
+    while (PGresult* left = PQgetResult(conn)) {
+        const bool copying = PQresultStatus(left) == PGRES_COPY_IN || PQresultStatus(left) == PGRES_COPY_OUT;
+        PQclear(left);
+        if (copying)
+            break;
+    }
+}
+
 } // namespace
 
 bool PgCopyAppendValue(QByteArray& out, const QVariant& v)
@@ -183,15 +197,7 @@ PgCopyOutcome PgCopyRows(const QSqlDatabase& db, const QString& target, const st
 
     if (beforeSend)
         beforeSend();
-    // The driver reads a statement's results only as far as it needs (the
-    // end-of-results mark stays unread); it discards what is left before
-    // sending its next statement, and so does this one.
-    while (PGresult* left = PQgetResult(conn)) {
-        const bool copying = PQresultStatus(left) == PGRES_COPY_IN || PQresultStatus(left) == PGRES_COPY_OUT;
-        PQclear(left);
-        if (copying)
-            break; // not the driver's: PQexec below refuses it with its own message
-    }
+    discardLeftResults(conn);
     const QByteArray sql = (QStringLiteral("COPY ") + target + QStringLiteral(" FROM STDIN")).toUtf8();
     PGresult* r = PQexec(conn, sql.constData());
     QSqlError failure;
@@ -233,14 +239,8 @@ bool PgTransactionAborted(const QSqlDatabase& db)
     PGconn* conn = connectionOf(db);
     if (!conn)
         return false;
-    // The end of the driver's last statement may be unread (see PgCopyRows):
-    // the state is known once it is.
-    if (PQtransactionStatus(conn) == PQTRANS_ACTIVE)
-        while (PGresult* left = PQgetResult(conn)) {
-            const bool copying = PQresultStatus(left) == PGRES_COPY_IN || PQresultStatus(left) == PGRES_COPY_OUT;
-            PQclear(left);
-            if (copying)
-                break;
-        }
+    // The end of the driver's last statement may be unread: the state is
+    // known once it is.
+    discardLeftResults(conn);
     return PQtransactionStatus(conn) == PQTRANS_INERROR;
 }

@@ -1,9 +1,8 @@
-// A group settlement enters plain records directly, without the pay period
-// screen's logic, and works each out before storing it. Many generated
-// records go the screens' road, the direct one and the settlement's, each
-// into a database of its own; the outcomes (code, refusal messages, missing
-// rate) and every stored value of [Back Pay] and [Report], with its type,
-// must be the same.
+// A group settlement works each record out before storing it, and enters
+// plain records directly, without the pay period screen's logic. Many
+// generated records go both ways, each into a database of its own; the
+// outcomes (code, refusal messages, missing rate) and every stored value of
+// [Back Pay] and [Report], with its type, must be the same.
 
 #include "payperiods/NewRecordEntry.h"
 #include "SettlementFixture.h"
@@ -131,23 +130,16 @@ private:
     std::mt19937 m_rand;
 };
 
-// The three ways a record can be stored: the screens' road, the direct
-// entry, and the group settlement's, which works the record out ahead and
-// then stores it.
-enum class Road { Screens, Direct, Ahead };
-
-// The road's outcome in words: the code, or why it stored nothing.
-QString outcome(const QString& dbPath, const NewRecordCase& k, Road road)
+// The road's outcome in words: the code, or why it stored nothing. `ahead`:
+// the group settlement's way, the record worked out first and entered
+// directly when it takes the plain road; otherwise the screens' road.
+QString outcome(const QString& dbPath, const NewRecordCase& k, bool ahead)
 {
     AppState s = stateFor(dbPath);
     ScriptedPrompter p;
     try {
-        if (road == Road::Ahead) {
-            std::optional<NewRecordPlan> plan = PlanNewRecordAhead(s, k);
-            return QStringLiteral("code ")
-                + (plan ? RunNewRecord(s, p, k, false, true, &*plan) : RunNewRecord(s, p, k, false, false));
-        }
-        return QStringLiteral("code ") + RunNewRecord(s, p, k, false, road == Road::Direct);
+        std::optional<NewRecordPlan> plan = ahead ? PlanNewRecordAhead(s, k) : std::nullopt;
+        return QStringLiteral("code ") + RunNewRecord(s, p, k, false, plan ? &*plan : nullptr);
     } catch (const RoadRefused& r) {
         QString why = QStringLiteral("refused:");
         for (const Message& m : r.messages)
@@ -199,15 +191,13 @@ TEST(NewRecordEntry, StoresWhatTheScreensStoreForEveryGeneratedRecord)
 {
     TestDb direct(quarterlyRates());
     TestDb screens(quarterlyRates());
-    TestDb ahead(quarterlyRates());
     Maker make(20261215);
     int stored = 0, refused = 0, missingRate = 0;
     for (int n = 0; n < 400; ++n) {
         const NewRecordCase k = make.record(n);
-        const QString a = outcome(direct.path(), k, Road::Direct);
-        const QString b = outcome(screens.path(), k, Road::Screens);
+        const QString a = outcome(direct.path(), k, true);
+        const QString b = outcome(screens.path(), k, false);
         ASSERT_EQ(a.toStdString(), b.toStdString()) << "record " << n;
-        ASSERT_EQ(outcome(ahead.path(), k, Road::Ahead).toStdString(), b.toStdString()) << "record " << n;
         stored += a.startsWith(QLatin1String("code"));
         refused += a.startsWith(QLatin1String("refused"));
         missingRate += a.startsWith(QLatin1String("missing rate"));
@@ -224,13 +214,9 @@ TEST(NewRecordEntry, StoresWhatTheScreensStoreForEveryGeneratedRecord)
         SCOPED_TRACE(table);
         const std::vector<QString> x = storedRows(direct.path(), QString::fromLatin1(table));
         const std::vector<QString> y = storedRows(screens.path(), QString::fromLatin1(table));
-        const std::vector<QString> z = storedRows(ahead.path(), QString::fromLatin1(table));
         ASSERT_EQ(x.size(), y.size());
-        ASSERT_EQ(z.size(), y.size());
         EXPECT_GT(x.size(), 3000u);
-        for (size_t i = 0; i < x.size(); ++i) {
+        for (size_t i = 0; i < x.size(); ++i)
             ASSERT_EQ(x[i].toStdString(), y[i].toStdString()) << "row " << i;
-            ASSERT_EQ(z[i].toStdString(), y[i].toStdString()) << "row " << i;
-        }
     }
 }
