@@ -8,7 +8,7 @@
 
 #include "app/AppState.h"
 #include "app/Prompter.h"
-#include "common/DateText.h"
+#include "core/text/DateText.h"
 #include "payperiods/RecordRoads.h"
 #include "store/Database.h"
 

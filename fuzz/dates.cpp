@@ -1,6 +1,6 @@
 // The date reader (m/d/yyyy, mm/dd/yyyy, m/d/yy) and the date texts of what
 // it accepts.
-#include "common/DateText.h"
+#include "core/text/DateText.h"
 
 #include <QString>
 #include <cstdint>

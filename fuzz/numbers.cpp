@@ -1,7 +1,7 @@
 // The number readers and writers: the lenient and the locale reading of a
 // text, the masks, the 16-bit conversion; and the same writers on the raw
 // bits of any double (infinities, NaN, subnormals, the largest values).
-#include "common/Numbers.h"
+#include "core/text/Numbers.h"
 
 #include <QString>
 #include <cstdint>

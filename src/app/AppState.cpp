@@ -2,6 +2,7 @@
 
 #include "app/DataLocations.h"
 #include "store/Database.h"
+#include "store/RateRows.h"
 
 #include <QDir>
 #include <QSettings>

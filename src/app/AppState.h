@@ -3,7 +3,7 @@
 // other. One instance, owned by the application and passed by reference.
 
 #include "payperiods/PayPeriodRows.h"
-#include "rates/RateTable.h"
+#include "core/rates/RateTable.h"
 #include "statement/FactorTotals.h"
 
 #include <QDate>

@@ -1,13 +1,14 @@
 #include "app/Clock.h"
 #include "cli/Cli.h"
-#include "common/DateText.h"
-#include "common/Numbers.h"
+#include "core/text/DateText.h"
+#include "core/text/Numbers.h"
 #include "rates/RateChecks.h"
 #include "rates/RateCoverage.h"
 #include "rates/RateImport.h"
-#include "rates/RateTable.h"
+#include "core/rates/RateTable.h"
 #include "store/Database.h"
 #include "store/SqliteFile.h"
+#include "store/RateRows.h"
 
 #include <QFile>
 #include <QSqlQuery>

@@ -9,9 +9,11 @@
 #include "app/Prompter.h"
 #include "cli/Cli.h"
 #include "store/RecordLock.h"
-#include "common/DateText.h"
-#include "common/Numbers.h"
+#include "core/text/DateText.h"
+#include "core/text/Numbers.h"
 #include "payperiods/RecordRoads.h"
+#include "payperiods/RefusalText.h"
+#include "store/RecordRepository.h"
 #include "store/Database.h"
 
 #include <QFile>
@@ -122,10 +124,24 @@ void printResult(const Context& c, bool print, const QString& done, const QStrin
         printSummary(c, done, ssn, code, msgs);
 }
 
+// "TITLE: TEXT", the application's title when the box has none.
+QString messageLine(const Message& m)
+{
+    return (m.title.isEmpty() ? QStringLiteral("Quillmark") : m.title) + QStringLiteral(": ") + m.text;
+}
+
+// Refused by the rules: each refusal's message, exit 2.
+int refusedBy(const std::vector<Refusal>& refusals)
+{
+    for (const Refusal& r : refusals)
+        printErr(messageLine(RefusalMessage(r)));
+    return BadInput;
+}
+
 int refused(const RoadRefused& r)
 {
     for (const Message& m : r.messages)
-        printErr((m.title.isEmpty() ? QStringLiteral("Quillmark") : m.title) + QStringLiteral(": ") + m.text);
+        printErr(messageLine(m));
     if (r.messages.empty())
         printErr(QStringLiteral("the action was refused"));
     return BadInput;
@@ -200,9 +216,15 @@ int cmdCompute(Context& c)
     AppState s = commandState(c);
     ScriptedPrompter p;
     try {
-        QString ssn = k.id.ssn;
-        QString code = RunNewRecord(s, p, k);
-        printResult(c, print, QStringLiteral("computed"), ssn, code, p.messages);
+        const QString ssn = k.id.ssn;
+        const CreateOutcome out = CreateNewRecord(s, p, k);
+        if (const auto* no = std::get_if<Refused>(&out))
+            return refusedBy(no->refusals);
+        if (const auto* gap = std::get_if<::MissingRate>(&out)) {
+            printErr(messageLine(MissingRateMessage(*gap)));
+            return MissingRate;
+        }
+        printResult(c, print, QStringLiteral("computed"), ssn, std::get<CreatedRecord>(out).code, {});
     } catch (const RoadRefused& r) {
         return refused(r);
     }
@@ -283,6 +305,14 @@ int cmdFactor(Context& c)
     const auto lock = editLock(c, ssn, code);
     if (!lock)
         return RecordInUse;
+    // A factor that would make a period's D negative is refused before
+    // anything is stored.
+    {
+        Database db(c.dbPath);
+        const double factor = readLeadingNumber(OutsideEarningsFactorText(a[2], a[3]));
+        if (const auto no = FactorRefusal(RecordRepository(db).grossBackPay(ssn, code), factor))
+            return refusedBy({ *no });
+    }
     AppState s = commandState(c);
     ScriptedPrompter p;
     try {

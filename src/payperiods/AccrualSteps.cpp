@@ -1,6 +1,6 @@
 #include "payperiods/AccrualSteps.h"
 
-#include "common/Numbers.h"
+#include "core/text/Numbers.h"
 #include "common/QuoteSql.h"
 
 namespace

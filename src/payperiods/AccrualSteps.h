@@ -1,10 +1,10 @@
 #pragma once
 // What one accrual leaves in the record: a report row per step and the
 // figures of its period's row. The pay period screen's computations and the
-// direct entry of a new record (NewRecordEntry) both store accruals here.
+// record engine (core/engine/RecordEngine.h) work out the same figures.
 
 #include "app/AppState.h"
-#include "payperiods/AccrualEngine.h"
+#include "core/engine/AccrualEngine.h"
 #include "payperiods/PayRecord.h"
 #include "store/Database.h"
 

@@ -4,8 +4,8 @@
 
 #include "payperiods/BackPayCalc.h"
 
-#include "common/DateText.h"
-#include "common/Numbers.h"
+#include "core/text/DateText.h"
+#include "core/text/Numbers.h"
 #include "payperiods/AccrualSteps.h"
 
 namespace Msg

@@ -6,8 +6,8 @@
 #include "payperiods/BackPayCalc.h"
 
 #include "app/Clock.h"
-#include "common/DateText.h"
-#include "common/Numbers.h"
+#include "core/text/DateText.h"
+#include "core/text/Numbers.h"
 
 #include <QThread>
 #include <cmath>

@@ -31,7 +31,7 @@
 
 #include "app/AppState.h"
 #include "app/Prompter.h"
-#include "payperiods/AccrualEngine.h"
+#include "core/engine/AccrualEngine.h"
 #include "payperiods/AccrualSteps.h"
 #include "payperiods/PayRecord.h"
 #include "statement/ComputationLog.h"

@@ -2,9 +2,10 @@
 // first period, the entry checks and Add New Pay Period.
 
 #include "payperiods/BackPayCalc.h"
+#include "payperiods/RefusalText.h"
 
-#include "common/DateText.h"
-#include "common/Numbers.h"
+#include "core/text/DateText.h"
+#include "core/text/Numbers.h"
 #include "setup/RecordSetup.h"
 
 // ---------------------------------------------------------------------------
@@ -170,9 +171,6 @@ bool BackPayCalc::addNewPayPeriod()
 
 bool BackPayCalc::checkEntries(bool finalButton)
 {
-    auto invalid = [&](const QString& text) {
-        m_prompter.message(text, Msg::InvalidEntryTitle, MsgIcon::Warning, MsgButtons::Ok);
-    };
     bool result = true;
     for (int i = Box::PayPeriod; i <= Box::PayDate; ++i) {
         if (f(i).trimmed().isEmpty()) {
@@ -184,27 +182,18 @@ bool BackPayCalc::checkEntries(bool finalButton)
             result = false;
         }
     }
-    if (readLeadingNumber(f(Box::D)) < 0) {
-        invalid(QStringLiteral("Adjusted Gross Pay can not be less than 0.  Please check your entries!"));
+    auto refuse = [&](const ::Refusal& r) {
+        m_prompter.message(RefusalMessage(r));
         result = false;
-    }
+    };
+    const int period = s.CurrentPayPeriod;
+    if (readLeadingNumber(f(Box::D)) < 0)
+        refuse(::Refusal { Rule::AdjustedNegative, period, Field::D, {} });
     if (!finalButton) {
-        if (s.CurrentPayPeriod == s.ExpectedPeriodCount) {
-            invalid(QStringLiteral("Based upon the entries in the General Input Data Screen there are only ")
-                + QString::number(s.ExpectedPeriodCount)
-                + QStringLiteral(" pay periods!  You are attempting to exceed this amount.  Please check your "
-                                 "entries to insure accuracy.  If entries are correct you should select the ")
-                + QLatin1Char('"') + QStringLiteral("This is Final Pay Period") + QLatin1Char('"')
-                + QStringLiteral(" button! "));
-            result = false;
-        }
+        if (s.CurrentPayPeriod == s.ExpectedPeriodCount)
+            refuse(::Refusal { Rule::TooManyPeriods, period, Field::None, { s.ExpectedPeriodCount } });
     } else if (s.CurrentPayPeriod < s.ExpectedPeriodCount) {
-        invalid(QStringLiteral("Based upon the entries in the General Input Data Screen there are ")
-            + QString::number(s.ExpectedPeriodCount) + QStringLiteral(" pay periods.  You have only entered ")
-            + QString::number(m_rows->count())
-            + QStringLiteral(" pay period!  Please enter all pay periods before selecting the Final "
-                             "Pay Period button."));
-        result = false;
+        refuse(::Refusal { Rule::TooFewPeriods, period, Field::None, { s.ExpectedPeriodCount, m_rows->count() } });
     }
     return result && amountsAccepted();
 }

@@ -1,6 +1,6 @@
 #include "payperiods/PayPeriodRows.h"
 
-#include "common/Numbers.h"
+#include "core/text/Numbers.h"
 
 QString StripCommas(const QString& cell)
 {

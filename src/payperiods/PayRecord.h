@@ -6,7 +6,7 @@
 // nowhere else.
 
 #include "payperiods/PayPeriodRows.h"
-#include "rates/RateTable.h"
+#include "core/rates/RateTable.h"
 #include "store/Database.h"
 #include "store/RowSet.h"
 

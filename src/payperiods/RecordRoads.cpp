@@ -1,8 +1,8 @@
 #include "payperiods/RecordRoads.h"
 
-#include "common/DateText.h"
+#include "core/text/DateText.h"
 #include "payperiods/BackPayCalc.h"
-#include "payperiods/NewRecordEntry.h"
+#include "core/text/Numbers.h"
 #include "store/Database.h"
 
 #include <QJsonArray>
@@ -106,42 +106,53 @@ bool startNewRecord(AppState& s, RoadPrompter& p, const NewRecordCase& c, bool l
 
 } // namespace
 
-std::optional<NewRecordPlan> PlanNewRecordAhead(AppState s, const NewRecordCase& c)
+NewRecordEntries TakeNewRecordEntries(AppState& s, Prompter& prompter, const NewRecordCase& c, bool lookUpCode)
 {
-    ScriptedPrompter quiet;
-    RoadPrompter p(quiet);
-    try {
-        if (!startNewRecord(s, p, c, false))
-            return std::nullopt;
-        Database db(s.DatabasePath);
-        return PlanNewRecord(s, db, c);
-    } catch (const RoadRefused&) {
-        return std::nullopt;
-    }
+    RoadPrompter p(prompter);
+    if (!startNewRecord(s, p, c, lookUpCode))
+        p.refuse();
+    NewRecordEntries e;
+    e.id.ssn = s.CurrentSSN;
+    e.id.code = s.CurrentSSNId;
+    e.id.name = s.CurrentName;
+    e.id.middleName = s.CurrentMiddleName;
+    e.id.agency = s.CurrentAgency;
+    e.id.notes = c.id.notes;
+    e.setup.periodDays = s.DaysPerPayPeriod;
+    e.setup.payDateLag = s.PayDateLag;
+    e.setup.firstPeriodStart = s.FirstPeriodStart;
+    e.setup.lastPeriodStart = s.LastPeriodStart;
+    e.setup.stopDate = s.InterestStopDate;
+    e.setup.expectedPeriods = s.ExpectedPeriodCount;
+    e.setup.factor = s.OutsideEarningsFactor;
+    e.totals = s.OutsideEarningsTotals;
+    e.periods.reserve(c.periods.size());
+    for (const auto& [a, b] : c.periods)
+        e.periods.push_back({ ReadAmountEntry(a), ReadAmountEntry(b) });
+    return e;
 }
 
-QString RunNewRecord(AppState& s, Prompter& prompter, const NewRecordCase& c, bool logEachAction, NewRecordPlan* plan)
+CreateOutcome CreateNewRecord(AppState& s, Prompter& p, const NewRecordCase& c)
+{
+    const NewRecordEntries e = TakeNewRecordEntries(s, p, c);
+    Database db(s.DatabasePath);
+    RecordService service(db);
+    CreateOutcome out = service.create(e.id, e.setup, e.periods, s.RateTable, e.totals);
+    ResetAppState(s);
+    return out;
+}
+
+QString RunNewRecord(AppState& s, Prompter& prompter, const NewRecordCase& c)
 {
     RoadPrompter p(prompter);
     Database db(s.DatabasePath);
-    // The rates in force when this piece of work starts; inside a larger one
-    // (a group settlement) those it read at its start.
-    const bool ownTransaction = !db.inTransaction();
+    // The rates in force when this piece of work starts.
     Transaction t(db);
-    if (ownTransaction)
-        LoadRateTableInto(s);
+    LoadRateTableInto(s);
     if (!startNewRecord(s, p, c, true))
         p.refuse();
-    if (plan) {
-        // Worked out ahead from the same entries: only the code was left.
-        const QString code = StoreNewRecordPlan(s, db, *plan, Database::Wait::Behind);
-        ResetAppState(s);
-        t.commit();
-        return code;
-    }
     BackPayCalc calc(s, p);
     calc.keepsGrid = false;
-    calc.logActions = logEachAction;
     calc.load();
     calc.activate();
     if (c.hasOutsideEarnings)

@@ -6,7 +6,10 @@
 
 #include "app/AppState.h"
 #include "app/Prompter.h"
+#include "core/engine/RecordEngine.h"
+#include "services/RecordService.h"
 #include "setup/RecordSetup.h"
+#include "store/RecordRepository.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -16,8 +19,6 @@
 #include <vector>
 
 // The road was refused by one of its checks; the messages say why.
-struct NewRecordPlan;
-
 struct RoadRefused {
     std::vector<Message> messages;
 };
@@ -30,31 +31,38 @@ struct NewRecordCase {
     std::vector<std::pair<QString, QString>> periods; // typed A and B
 };
 
-// identification Forward, general input (Yes with the outside earnings
-// entries, or No), the pay period screen's first activation, A and B typed and
-// left for each period, Add New Pay Period for each but the last, This is
-// Final Pay Period on the last, Save & Return. Returns the new record's code.
-//
-// Every road ends in one of three ways: it returns (completed); it throws
-// RoadRefused with the messages shown on the way (refused: an entry check,
-// an amount beyond the record's limits); or the prompter throws
-// MissingRateAbort because a rate is missing and it cannot show the rate
-// screen. Nothing is stored unless the road completed.
-// `logEachAction` false: the actions leave no history entries (a group
-// settlement logs the imported record as a whole). `plan`: the record as
-// PlanNewRecordAhead worked it out from the same entries and state, entered
-// without the pay period screen's logic (NewRecordEntry, the same rows; no
-// messages on the way) after the identification and general input checks;
-// its last rows may still be going in when this returns
-// (Database::Wait::Behind).
-QString RunNewRecord(
-    AppState& s, Prompter& p, const NewRecordCase& c, bool logEachAction = true, NewRecordPlan* plan = nullptr);
+// A new record's entries as the identification, general input and outside
+// earnings screens take them, ready for the record service.
+struct NewRecordEntries {
+    RecordIdentity id;
+    RecordSetup setup;
+    std::vector<PeriodEntry> periods;
+    std::optional<FactorTotals> totals;
+};
 
-// A new record worked out ahead, from the state a group settlement starts
-// each employee with, without reading or writing the database: nullopt when
-// its entries are refused or it does not take the plain road (RunNewRecord
-// then takes the screens' road).
-std::optional<NewRecordPlan> PlanNewRecordAhead(AppState s, const NewRecordCase& c);
+// The checks of the identification and general input screens (Forward on
+// each) and the outside earnings entries, with the screens' messages: throws
+// RoadRefused with the messages shown when they refuse. `s` ends as the
+// screens leave it. `lookUpCode` false: the next free code is not looked up
+// (nor refused when A to Z are taken).
+NewRecordEntries TakeNewRecordEntries(AppState& s, Prompter& p, const NewRecordCase& c, bool lookUpCode = true);
+
+// A new record from its case through the record service: the set-up checks
+// (RoadRefused), then the record worked out and stored in one transaction, or
+// its refusals or missing rate (nothing stored).
+CreateOutcome CreateNewRecord(AppState& s, Prompter& p, const NewRecordCase& c);
+
+// The pay period screen's road for a new record, driven as a clerk's clicks
+// drive it: identification Forward, general input (Yes with the outside
+// earnings entries, or No), the pay period screen's first activation, A and B
+// typed and left for each period, Add New Pay Period for each but the last,
+// This is Final Pay Period on the last, Save & Return. Returns the new
+// record's code. It throws RoadRefused with the messages shown on the way
+// when a check refuses, or the prompter throws MissingRateAbort when a rate is
+// missing and it cannot show the rate screen. Nothing is stored unless the
+// road completed. The screens' own tests drive it; every other road stores a
+// new record through the record service.
+QString RunNewRecord(AppState& s, Prompter& p, const NewRecordCase& c);
 
 // Opens the record as the search does; Accrual Date with `stopDate` when
 // given; Recalculate Interest; Save & Return.

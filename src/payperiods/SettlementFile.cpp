@@ -1,7 +1,7 @@
 #include "payperiods/SettlementFile.h"
 
-#include "common/DateText.h"
-#include "common/Numbers.h"
+#include "core/text/DateText.h"
+#include "core/text/Numbers.h"
 
 #include <QIODevice>
 #include <cmath>

@@ -1,9 +1,11 @@
 #include "payperiods/SettlementImport.h"
 
-#include "common/DateText.h"
-#include "common/Numbers.h"
+#include "core/text/DateText.h"
+#include "core/text/Numbers.h"
 #include "payperiods/BackPayCalc.h"
-#include "payperiods/NewRecordEntry.h"
+#include "payperiods/RecordRoads.h"
+#include "payperiods/RefusalText.h"
+#include "services/RecordService.h"
 #include "payperiods/SettlementRepeat.h"
 #include "statement/FactorTotals.h"
 #include "store/Database.h"
@@ -11,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <cmath>
 #include <memory>
@@ -139,56 +140,6 @@ std::optional<double> readFigures(Database& db, SettlementOutcome& o)
     return o.totalOwed;
 }
 
-// The refusal worded for the file, where the screens' message has a cause
-// the file can name; empty otherwise.
-// The first refusal of the pay period screen worded for the file: the line
-// and the pay period it concerns, and what is wrong there in the file's terms.
-QString fileReason(const SettlementEmployee& e, const std::vector<Message>& messages)
-{
-    const auto& periods = e.record.periods;
-    auto lineOf = [&](size_t i) { return i < e.periodLines.size() ? e.periodLines[i] : e.firstLine; };
-    auto at = [&](size_t i, const QString& what) {
-        return QStringLiteral("line %1, period %2: %3").arg(lineOf(i)).arg(i + 1).arg(what);
-    };
-    for (const Message& m : messages) {
-        if (m.text.startsWith(QStringLiteral("Adjusted Gross Pay can not be less than 0"))) {
-            for (size_t i = 0; i < periods.size(); ++i) {
-                const auto a = readLocaleNumber(periods[i].first);
-                const auto b = readLocaleNumber(periods[i].second);
-                if (a && b && std::llround(*b * 100) < std::llround(*a * 100))
-                    return at(i, QStringLiteral("B is less than A, so D would be negative"));
-            }
-        } else if (m.text == Msg::AmountsNotNumbers || m.text == Msg::AmountsNegative
-            || m.text == Msg::AmountsTooLarge) {
-            for (size_t i = 0; i < periods.size(); ++i) {
-                for (const auto& [name, text] : { std::pair { 'A', periods[i].first }, { 'B', periods[i].second } }) {
-                    if (text.trimmed().isEmpty())
-                        continue;
-                    // (The reader refuses a file whose amounts are not numbers.)
-                    const std::optional<double> v = readLocaleNumber(text);
-                    if (!v)
-                        continue;
-                    if (*v < 0)
-                        return at(i, QStringLiteral("%1 is less than 0").arg(QChar::fromLatin1(name)));
-                    if (!AmountRefusal(v).isEmpty())
-                        return at(i, QStringLiteral("%1 is more than 999,999,999.99").arg(QChar::fromLatin1(name)));
-                }
-            }
-        } else if (m.text == Msg::AmountTooLarge) {
-            return QStringLiteral("line %1: the amounts add up to more than 999,999,999.99").arg(e.firstLine);
-        } else if (m.text.startsWith(QStringLiteral("Based upon the entries in the General Input Data Screen"))) {
-            static const QRegularExpression count(QStringLiteral("there are (?:only )?(\\d+) pay periods"));
-            const QRegularExpressionMatch found = count.match(m.text);
-            if (found.hasMatch())
-                return QStringLiteral("line %1: the dates give %2 pay periods, the file has %3")
-                    .arg(e.firstLine)
-                    .arg(found.captured(1))
-                    .arg(periods.size());
-        }
-    }
-    return QString();
-}
-
 } // namespace
 
 int CheckSettlementFile(const QString& path)
@@ -223,6 +174,7 @@ SettlementSummary ImportSettlement(
     if (!db.dialect().isServer())
         db.command(QStringLiteral("PRAGMA cache_size=-8192"));
     Transaction whole(db);
+    RecordService service(db);
     // The whole import is one piece of work: it computes with the rates in
     // force when it starts.
     AppState start = base;
@@ -271,11 +223,17 @@ SettlementSummary ImportSettlement(
         o.name = displayName(e.record.id);
         o.periods = int(e.record.periods.size());
         o.interestStopDate = readDate(e.record.general.interestStopDate).value_or(QDate());
-        AppState s = start;
-        ScriptedPrompter p;
         // Worked out before anything is asked of the database, so that the
         // last employee's rows go in meanwhile.
-        std::optional<NewRecordPlan> plan = PlanNewRecordAhead(start, e.record);
+        std::optional<ComputeOutcome> ahead;
+        try {
+            AppState s = start;
+            ScriptedPrompter quiet;
+            const NewRecordEntries entries = TakeNewRecordEntries(s, quiet, e.record, false);
+            ahead = ComputeRecord(entries.setup, entries.periods, start.RateTable);
+        } catch (const RoadRefused&) {
+            // Refused by the set-up checks: told below, with their messages.
+        }
         if (!finishBehind())
             return cancelled();
         const QString stored = allowRepeat ? QString() : AlreadyImportedAs(db, e.record);
@@ -285,27 +243,41 @@ SettlementSummary ImportSettlement(
             o.code = stored;
         } else {
             try {
-                auto part = std::make_unique<Savepoint>(db);
-                // A record that does not take the plain road takes the
-                // screens' road, which refuses it with their messages.
-                o.code = RunNewRecord(s, p, e.record, false, plan ? &*plan : nullptr);
-                std::vector<FieldChange> changes
-                    = { { QStringLiteral("Settlement File"), QString(), QFileInfo(path).fileName() },
-                          { QStringLiteral("Pay Periods"), QString(), QString::number(o.periods) } };
-                const auto totals = ReadFactorTotals(e.record.totalGrossBackPayOwed, e.record.totalOutsideEarnings);
-                for (FieldChange& c : FactorTotalsChanges(std::nullopt, totals, totals ? FactorOf(*totals) : 0.0))
-                    changes.push_back(std::move(c));
-                behind = Behind { std::move(o), std::move(part), std::move(changes), RatesFingerprint(s.RateTable) };
-                continue;
+                AppState s = start;
+                ScriptedPrompter p;
+                // The set-up checks again, now with the codes stored.
+                const NewRecordEntries entries = TakeNewRecordEntries(s, p, e.record, true);
+                const ComputeOutcome out
+                    = ahead ? std::move(*ahead) : ComputeRecord(entries.setup, entries.periods, start.RateTable);
+                if (const auto* no = std::get_if<Refused>(&out)) {
+                    o.status = SettlementOutcome::Status::Refused;
+                    for (const Refusal& r : no->refusals)
+                        o.messages.push_back(RefusalMessage(r));
+                    o.fileReason = RefusalFileText(
+                        no->refusals.front(), e.firstLine, e.periodLines, int(e.record.periods.size()));
+                } else if (const auto* gap = std::get_if<MissingRate>(&out)) {
+                    o.status = SettlementOutcome::Status::MissingRate;
+                    o.messages = { MissingRateMessage(*gap) };
+                } else {
+                    auto part = std::make_unique<Savepoint>(db);
+                    o.code = service.store(entries.id, entries.setup, std::get<ComputedRecord>(out), start.RateTable,
+                        entries.totals, RecordService::History::ByCaller, Database::Wait::Behind);
+                    std::vector<FieldChange> changes
+                        = { { QStringLiteral("Settlement File"), QString(), QFileInfo(path).fileName() },
+                              { QStringLiteral("Pay Periods"), QString(), QString::number(o.periods) } };
+                    const auto totals
+                        = ReadFactorTotals(e.record.totalGrossBackPayOwed, e.record.totalOutsideEarnings);
+                    for (FieldChange& c :
+                        FactorTotalsChanges(std::nullopt, totals, totals ? FactorOf(*totals) : 0.0))
+                        changes.push_back(std::move(c));
+                    behind = Behind { std::move(o), std::move(part), std::move(changes),
+                        RatesFingerprint(start.RateTable) };
+                    continue;
+                }
             } catch (const RoadRefused& r) {
                 o.status = SettlementOutcome::Status::Refused;
                 o.code.clear();
                 o.messages = r.messages;
-                o.fileReason = fileReason(e, r.messages);
-            } catch (const MissingRateAbort& m) {
-                o.status = SettlementOutcome::Status::MissingRate;
-                o.code.clear();
-                o.messages = { Message { m.text, Msg::IncompleteRateTitle, MsgIcon::Warning, MsgButtons::Ok } };
             }
         }
         summary.employees.push_back(std::move(o));

@@ -1,11 +1,9 @@
 #pragma once
 // Group settlement import: every employee of a settlement file (see
-// SettlementFile.h) becomes one new record through RunNewRecord, the same
-// road as a clerk's new record, with the same checks, messages, stored rows
-// and its own code letter. An employee on the plain road (valid amounts, D
-// not negative, the expected number of periods, every rate there) is entered
-// directly (NewRecordEntry.h): the same rows without the screen's work.
-// The import computes with the rate table as it is when the import starts.
+// SettlementFile.h) becomes one new record through the record service
+// (services/RecordService.h), with the set-up screens' checks and messages,
+// the record engine's figures and refusals, and its own code letter. The
+// import computes with the rate table as it is when the import starts.
 //
 // Storing rules:
 // - The file is checked from end to end first (CheckSettlementFile); a fault

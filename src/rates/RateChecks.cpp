@@ -1,8 +1,8 @@
 #include "rates/RateChecks.h"
 
 #include "app/Prompter.h"
-#include "common/DateText.h"
-#include "common/Numbers.h"
+#include "core/text/DateText.h"
+#include "core/text/Numbers.h"
 
 namespace RateCheck
 {

@@ -2,7 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/Prompter.h"
-#include "common/DateText.h"
+#include "core/text/DateText.h"
 
 namespace RateCoverage
 {

@@ -6,7 +6,7 @@
 // effective date plus three months less one day: the last day on which
 // LookUpDailyRate still finds a rate.
 
-#include "rates/RateTable.h"
+#include "core/rates/RateTable.h"
 
 #include <QDate>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "rates/RateEditing.h"
 
-#include "common/DateText.h"
-#include "common/Numbers.h"
+#include "core/text/DateText.h"
+#include "core/text/Numbers.h"
 #include "rates/RateCoverage.h"
 #include "store/Database.h"
 #include "store/RowSet.h"

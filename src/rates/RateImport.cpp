@@ -2,10 +2,11 @@
 
 #include "app/AppState.h"
 #include "app/Prompter.h"
-#include "common/DateText.h"
-#include "common/Numbers.h"
+#include "core/text/DateText.h"
+#include "core/text/Numbers.h"
 #include "rates/RateChecks.h"
 #include "store/Database.h"
+#include "store/RateRows.h"
 
 #include <QFile>
 #include <QSet>

@@ -10,7 +10,7 @@
 // are left alone. A file with any refused row changes nothing, and the
 // changes are written in one transaction.
 
-#include "rates/RateTable.h"
+#include "core/rates/RateTable.h"
 
 #include <QString>
 #include <QStringList>

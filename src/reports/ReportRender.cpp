@@ -1,6 +1,6 @@
 #include "reports/ReportRender.h"
 
-#include "common/DateText.h"
+#include "core/text/DateText.h"
 #include "reports/ReportData.h"
 #include "reports/ReportError.h"
 #include "reports/ReportPaint.h"

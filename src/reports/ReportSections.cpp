@@ -1,9 +1,9 @@
 #include "reports/ReportSections.h"
 
 #include "app/Clock.h"
-#include "common/DateText.h"
-#include "common/Numbers.h"
-#include "rates/RateTable.h"
+#include "core/text/DateText.h"
+#include "core/text/Numbers.h"
+#include "core/rates/RateTable.h"
 #include "reports/ReportError.h"
 #include "statement/ComputationLog.h"
 #include "statement/FactorTotals.h"
@@ -11,6 +11,7 @@
 #include "statement/StoredRecord.h"
 #include "statement/YearTotals.h"
 #include "store/Database.h"
+#include "store/RateRows.h"
 
 #include <QSettings>
 #include <map>

@@ -1,8 +1,8 @@
 #include "setup/RecordSetup.h"
 
 #include "app/Clock.h"
-#include "common/DateText.h"
-#include "common/Numbers.h"
+#include "core/text/DateText.h"
+#include "core/text/Numbers.h"
 #include "common/QuoteSql.h"
 #include "payperiods/BackPayCalc.h"
 #include "store/Database.h"

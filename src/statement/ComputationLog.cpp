@@ -1,8 +1,8 @@
 #include "statement/ComputationLog.h"
 
 #include "app/Clock.h"
-#include "common/DateText.h"
-#include "common/Numbers.h"
+#include "core/text/DateText.h"
+#include "core/text/Numbers.h"
 #include "store/Database.h"
 
 #include <QCryptographicHash>

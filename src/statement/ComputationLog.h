@@ -8,7 +8,7 @@
 // AppendLogEntry writes inside the caller's transaction, so that an action
 // and its entry are stored together or not at all.
 
-#include "rates/RateTable.h"
+#include "core/rates/RateTable.h"
 
 #include <QDateTime>
 #include <QString>

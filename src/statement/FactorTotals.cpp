@@ -1,6 +1,6 @@
 #include "statement/FactorTotals.h"
 
-#include "common/Numbers.h"
+#include "core/text/Numbers.h"
 
 namespace
 {

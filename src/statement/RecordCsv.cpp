@@ -1,11 +1,12 @@
 #include "statement/RecordCsv.h"
 
-#include "common/DateText.h"
+#include "core/text/DateText.h"
 #include "payperiods/SettlementImport.h"
 #include "statement/StatementSteps.h"
 #include "statement/StoredRecord.h"
 #include "statement/YearTotals.h"
 #include "store/Database.h"
+#include "store/RateRows.h"
 
 #include <QLocale>
 #include <QSaveFile>

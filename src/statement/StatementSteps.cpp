@@ -1,8 +1,8 @@
 #include "statement/StatementSteps.h"
 
-#include "common/DateText.h"
-#include "common/Numbers.h"
-#include "payperiods/AccrualEngine.h"
+#include "core/text/DateText.h"
+#include "core/text/Numbers.h"
+#include "core/engine/AccrualEngine.h"
 #include "store/Database.h"
 
 #include <map>

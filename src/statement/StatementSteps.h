@@ -9,7 +9,7 @@
 // (the rate table was changed since the computation) `matchesStored` is
 // false and the statement says so.
 
-#include "rates/RateTable.h"
+#include "core/rates/RateTable.h"
 #include "statement/StepText.h"
 #include "statement/StoredRecord.h"
 

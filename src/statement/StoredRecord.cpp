@@ -1,6 +1,6 @@
 #include "statement/StoredRecord.h"
 
-#include "common/DateText.h"
+#include "core/text/DateText.h"
 #include "common/QuoteSql.h"
 #include "store/Database.h"
 

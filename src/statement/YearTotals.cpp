@@ -1,6 +1,6 @@
 #include "statement/YearTotals.h"
 
-#include "common/Numbers.h"
+#include "core/text/Numbers.h"
 
 #include <algorithm>
 #include <map>

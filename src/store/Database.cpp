@@ -1,7 +1,7 @@
 #include "store/Database.h"
 
-#include "common/DateText.h"
-#include "common/Numbers.h"
+#include "core/text/DateText.h"
+#include "core/text/Numbers.h"
 #include "store/PgCopy.h"
 #include "store/SqliteFile.h"
 #include "store/SqliteWrite.h"

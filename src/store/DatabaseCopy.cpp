@@ -1,6 +1,6 @@
 #include "store/DatabaseCopy.h"
 
-#include "common/DateText.h"
+#include "core/text/DateText.h"
 #include "store/Database.h"
 
 #include <QFileInfo>

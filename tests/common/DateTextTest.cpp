@@ -1,6 +1,6 @@
 // Date text (month/day/year) and the apostrophe doubling of QuoteSql.
 
-#include "common/DateText.h"
+#include "core/text/DateText.h"
 #include "common/QuoteSql.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Number text: masks, plain text, the two readings, the 16-bit conversion and
 // the render-and-read-back rounding step the computations rely on.
 
-#include "common/Numbers.h"
+#include "core/text/Numbers.h"
 
 #include <gtest/gtest.h>
 

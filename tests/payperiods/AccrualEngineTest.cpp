@@ -2,7 +2,7 @@
 // cent a year (daily 0.000219178) from 01/01/1998, 7 per cent (daily
 // 0.000191781) from 04/01/1998.
 
-#include "payperiods/AccrualEngine.h"
+#include "core/engine/AccrualEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "app/AppState.h"
 #include "app/Prompter.h"
-#include "common/DateText.h"
+#include "core/text/DateText.h"
 #include "payperiods/BackPayCalc.h"
 #include "payperiods/RecordRoads.h"
 #include "setup/RecordSetup.h"

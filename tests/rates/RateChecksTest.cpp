@@ -7,6 +7,7 @@
 #include "rates/RateImport.h"
 #include "store/Database.h"
 #include "support/TestDb.h"
+#include "store/RateRows.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

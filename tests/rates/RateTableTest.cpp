@@ -1,9 +1,10 @@
 // The rate table: the daily rate in force on a date, the days to the next rate
 // change, and the load from table [Interest Rate].
 
-#include "rates/RateTable.h"
+#include "core/rates/RateTable.h"
 #include "store/Database.h"
 #include "support/TestDb.h"
+#include "store/RateRows.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "app/Clock.h"
 #include "statement/UiRecordHistory.h"
 #include "support/TestDb.h"
+#include "store/RateRows.h"
 
 #include <QDialog>
 #include <QLabel>

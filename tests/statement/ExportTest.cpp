@@ -1,6 +1,6 @@
 // The spreadsheet export, read back with an RFC 4180 reader: every stored
 // value of the record comes back the same, dates both as shown and as ISO.
-#include "common/DateText.h"
+#include "core/text/DateText.h"
 #include "payperiods/SettlementFile.h"
 #include "reports/ReportFixture.h"
 #include "statement/RecordCsv.h"

@@ -3,6 +3,7 @@
 #include "ComputedRecord.h"
 #include "statement/ComputationLog.h"
 #include "support/TestDb.h"
+#include "store/RateRows.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // prepared document against the stored rows of the record.
 #include "ComputedRecord.h"
 #include "app/Clock.h"
-#include "common/DateText.h"
-#include "common/Numbers.h"
+#include "core/text/DateText.h"
+#include "core/text/Numbers.h"
 #include "reports/ReportEngine.h"
 #include "reports/ReportFixture.h"
 #include "reports/ReportRoad.h"

@@ -5,6 +5,7 @@
 #include "statement/ComputationLog.h"
 #include "store/Database.h"
 #include "support/TestDb.h"
+#include "store/RateRows.h"
 
 #include <QUrl>
 #include <QUuid>

@@ -1,4 +1,4 @@
-#include "common/DateText.h"
+#include "core/text/DateText.h"
 
 #include <array>
 

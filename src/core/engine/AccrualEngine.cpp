@@ -1,6 +1,6 @@
-#include "payperiods/AccrualEngine.h"
+#include "core/engine/AccrualEngine.h"
 
-#include "common/Numbers.h"
+#include "core/text/Numbers.h"
 
 #include <cmath>
 

@@ -1,14 +1,15 @@
-// A group settlement works each record out before storing it, and enters
-// plain records directly, without the pay period screen's logic. Many
-// generated records go both ways, each into a database of its own; the
-// outcomes (code, refusal messages, missing rate) and every stored value of
-// [Back Pay] and [Report], with its type, must be the same.
+// The command line and the group settlement store a new record through the
+// record service (the record engine's figures, typed refusals); the pay
+// period screen still works a record out with its own logic. Many generated
+// records go both ways, each into a database of its own; the outcomes (code,
+// refusal messages, missing rate) and every stored value of [Back Pay] and
+// [Report], with its type, must be the same.
 
-#include "payperiods/NewRecordEntry.h"
 #include "SettlementFixture.h"
 #include "app/Prompter.h"
-#include "common/Numbers.h"
+#include "core/text/Numbers.h"
 #include "payperiods/RecordRoads.h"
+#include "payperiods/RefusalText.h"
 #include "support/TestDb.h"
 
 #include <QSqlDatabase>
@@ -130,21 +131,35 @@ private:
     std::mt19937 m_rand;
 };
 
-// The road's outcome in words: the code, or why it stored nothing. `ahead`:
-// the group settlement's way, the record worked out first and entered
-// directly when it takes the plain road; otherwise the screens' road.
-QString outcome(const QString& dbPath, const NewRecordCase& k, bool ahead)
+QString refusedText(const std::vector<Message>& messages)
+{
+    QString why = QStringLiteral("refused:");
+    for (const Message& m : messages)
+        why += QLatin1Char(' ') + m.title + QStringLiteral(": ") + m.text;
+    return why;
+}
+
+// The road's outcome in words: the code, or why it stored nothing. `service`:
+// through the record service; otherwise the pay period screen's road.
+QString outcome(const QString& dbPath, const NewRecordCase& k, bool service)
 {
     AppState s = stateFor(dbPath);
     ScriptedPrompter p;
     try {
-        std::optional<NewRecordPlan> plan = ahead ? PlanNewRecordAhead(s, k) : std::nullopt;
-        return QStringLiteral("code ") + RunNewRecord(s, p, k, false, plan ? &*plan : nullptr);
+        if (!service)
+            return QStringLiteral("code ") + RunNewRecord(s, p, k);
+        const CreateOutcome out = CreateNewRecord(s, p, k);
+        if (const auto* no = std::get_if<Refused>(&out)) {
+            std::vector<Message> messages;
+            for (const Refusal& r : no->refusals)
+                messages.push_back(RefusalMessage(r));
+            return refusedText(messages);
+        }
+        if (const auto* gap = std::get_if<MissingRate>(&out))
+            return QStringLiteral("missing rate: ") + MissingRateMessage(*gap).text;
+        return QStringLiteral("code ") + std::get<CreatedRecord>(out).code;
     } catch (const RoadRefused& r) {
-        QString why = QStringLiteral("refused:");
-        for (const Message& m : r.messages)
-            why += QLatin1Char(' ') + m.title + QStringLiteral(": ") + m.text;
-        return why;
+        return refusedText(r.messages);
     } catch (const MissingRateAbort& m) {
         return QStringLiteral("missing rate: ") + m.text;
     }
@@ -187,7 +202,7 @@ std::vector<QString> storedRows(const QString& path, const QString& table)
 
 } // namespace
 
-TEST(NewRecordEntry, StoresWhatTheScreensStoreForEveryGeneratedRecord)
+TEST(RecordService, StoresWhatTheScreensStoreForEveryGeneratedRecord)
 {
     TestDb direct(quarterlyRates());
     TestDb screens(quarterlyRates());

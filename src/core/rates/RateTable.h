@@ -24,12 +24,6 @@ struct RateEntry {
 
 using RateTable = std::vector<RateEntry>;
 
-class Database;
-
-// Reads the whole table [Interest Rate] in effective date order. Rows that lack
-// a date are skipped; a missing flag or rate reads as 0.
-RateTable LoadRateTable(Database& db);
-
 double LookUpDailyRate(const RateTable& table, const QDate& d, bool& rateLeapYear);
 int16_t DaysToNextRateChange(const RateTable& table, const QDate& d);
 

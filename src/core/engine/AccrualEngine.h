@@ -14,7 +14,7 @@
 // call AccrueBalance; they differ only in the balance they start from and the
 // date of the lookup made after the last step of a split.
 
-#include "rates/RateTable.h"
+#include "core/rates/RateTable.h"
 
 #include <QDate>
 #include <QString>

@@ -1,0 +1,237 @@
+#include "core/engine/RecordEngine.h"
+
+#include "core/engine/Rounding.h"
+#include "core/text/Numbers.h"
+
+#include <cmath>
+
+using namespace Rounding;
+
+AmountEntry ReadAmountEntry(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return {};
+    if (const std::optional<double> v = readLocaleNumber(text))
+        return { *v, true };
+    return { readLeadingNumber(text), false };
+}
+
+namespace
+{
+
+// A number of cents; 0 for what no amount can be.
+qint64 centsOf(double v)
+{
+    const double c = v * 100.0;
+    return std::isfinite(c) && std::fabs(c) < 1e15 ? qint64(std::llround(c)) : 0;
+}
+
+// The amount as its box keeps it once left: a number to the cent, anything
+// else as typed.
+AmountEntry leftAmount(const AmountEntry& e)
+{
+    return e.number ? AmountEntry { roundToCents(e.value), true } : e;
+}
+
+} // namespace
+
+std::optional<Rule> AmountRule(const AmountEntry& amount)
+{
+    if (!amount.number || !std::isfinite(amount.value))
+        return Rule::AmountNotNumber;
+    if (amount.value < 0)
+        return Rule::AmountNegative;
+    if (amount.value > Accrual::kMaxAmount)
+        return Rule::AmountTooLarge;
+    return std::nullopt;
+}
+
+ChangeRules ApplyChangeRulesTo(double a, double b, double factor)
+{
+    ChangeRules r;
+    r.c = roundTo9(b - a);
+    r.d = roundTo9(r.c - factor * r.c);
+    return r;
+}
+
+double StoredFactor(double factor)
+{
+    return roundFactor(factor);
+}
+
+namespace
+{
+
+struct RateGap {
+    QDate date;
+    bool first;
+};
+
+// One accrual and what it leaves: its steps appended to `out`, the figures of
+// its period's row returned. `final`: the accrual after the last pay date,
+// whose totals are kept as plain number text gives them.
+struct Accrued {
+    double intRate;
+    bool leapYear;
+    double cumIntOwed, totalOwed;
+    int days;
+};
+
+Accrued keepSteps(const Accrual::Result& res, bool final, int period, const PeriodFigures& p, double interestBase,
+    double cumAdjGross, int daysAfterSplit, double& sumOfC, double reportFactor, std::vector<AccrualStep>& out)
+{
+    auto shownTotal = [&](double t) { return final ? roundTo15Digits(t) : roundTo9(t); };
+    auto interest = [&](double t) { return roundTo9(t - interestBase); };
+    const double backPay = roundToCents(cumAdjGross);
+    for (size_t i = 0; i < res.steps.size(); ++i) {
+        const Accrual::Step& step = res.steps[i];
+        if (final && i == 0)
+            sumOfC += p.c;
+        AccrualStep st;
+        st.period = period;
+        st.start = step.start;
+        st.d = i == 0 ? p.d : 0.0;
+        st.cumAdjGross = cumAdjGross;
+        st.dailyRate = roundDailyRate(step.dailyRate);
+        st.cumIntOwed = roundTo11(interest(step.balance));
+        st.leapYear = step.leapYear;
+        st.days = step.days;
+        st.totalOwed = roundToCents(shownTotal(step.balance));
+        st.backPay = backPay;
+        st.grossBackPay = roundTo15Digits(sumOfC);
+        st.payFactor = reportFactor;
+        out.push_back(st);
+    }
+    Accrued r;
+    r.intRate = double(Accrual::rateIndicator(final ? res.endRate : res.steps.back().dailyRate));
+    r.leapYear = res.endLeapYear;
+    r.cumIntOwed = interest(res.balance());
+    r.totalOwed = shownTotal(res.balance());
+    r.days = res.split ? daysAfterSplit : res.steps.front().days;
+    return r;
+}
+
+} // namespace
+
+ComputeOutcome ComputeRecord(const RecordSetup& setup, const std::vector<PeriodEntry>& entries, const RateTable& rates)
+{
+    const int n = int(entries.size());
+    const double factor = roundFactor(setup.factor);
+    const double reportFactor = roundTo15Digits(setup.factor);
+    ComputedRecord out;
+    out.periods.reserve(size_t(n));
+    double sumOfC = 0;
+    QDate start = setup.firstPeriodStart;
+    int period = 0;
+    bool final = false;
+    auto missing = [&](const QDate& at, bool first) { throw RateGap { at, first }; };
+    try {
+        for (int i = 0; i < n; ++i) {
+            const bool last = i + 1 == n;
+            const AmountEntry a = leftAmount(entries[size_t(i)].a);
+            const AmountEntry b = leftAmount(entries[size_t(i)].b);
+            const ChangeRules rules = ApplyChangeRulesTo(a.value, b.value, factor);
+
+            // The checks of the button that ends the period, in the screen's
+            // order: all of the first group are told, then the amounts.
+            Refused refused;
+            const int number = i + 1;
+            if (rules.d < 0)
+                refused.refusals.push_back({ Rule::AdjustedNegative, number, Field::D,
+                    { centsOf(a.value), centsOf(b.value) } });
+            if (!last) {
+                if (number == setup.expectedPeriods)
+                    refused.refusals.push_back({ Rule::TooManyPeriods, number, Field::None, { setup.expectedPeriods } });
+            } else if (number < setup.expectedPeriods) {
+                // The screen counts the periods stored: the first is stored
+                // when the screen opens, the others when the next is added.
+                refused.refusals.push_back(
+                    { Rule::TooFewPeriods, number, Field::None, { setup.expectedPeriods, qMax(i, 1) } });
+            }
+            if (refused.refusals.empty()) {
+                if (const auto rule = AmountRule(a))
+                    refused.refusals.push_back({ *rule, number, Field::A, {} });
+                else if (const auto ruleB = AmountRule(b))
+                    refused.refusals.push_back({ *ruleB, number, Field::B, {} });
+            }
+            if (!refused.refusals.empty())
+                return refused;
+
+            PeriodFigures p;
+            p.payPeriod = number;
+            p.starts = start;
+            p.ends = start.addDays(setup.periodDays - 1);
+            p.payDate = p.ends.addDays(setup.payDateLag);
+            p.stopDate = setup.stopDate;
+            p.a = a.value;
+            p.b = b.value;
+            p.c = rules.c;
+            p.d = rules.d;
+            p.payFactor = factor;
+            p.days = setup.periodDays;
+
+            period = i;
+            final = last;
+            Accrual::Result res;
+            double interestBase, cumAdjGross;
+            int daysAfterSplit;
+            if (!last) {
+                // The period accrues from its pay date over one period, on
+                // the total owed so far plus its D.
+                double owedBefore = 0;
+                double sumOfD = p.d;
+                if (i == 0) {
+                    sumOfC = p.c;
+                } else {
+                    sumOfD = out.periods.back().cumAdjGross + p.d;
+                    sumOfC += p.c;
+                    owedBefore = out.periods.back().totalOwed;
+                }
+                const int days = Accrual::accrualDays(p.payDate, setup.periodDays, setup.stopDate, false);
+                res = Accrual::AccrueBalance(rates, { p.payDate, days, owedBefore + p.d, QDate() }, missing);
+                interestBase = sumOfD;
+                cumAdjGross = roundTo9(sumOfD);
+                daysAfterSplit = p.days;
+            } else {
+                // The last period accrues from its pay date to the stop date,
+                // on every period's D.
+                const int finalDays = int16_t(Accrual::finalAccrualDays(p.payDate, setup.stopDate));
+                double totalAdj = 0;
+                for (const PeriodFigures& q : out.periods)
+                    totalAdj += q.d;
+                totalAdj += p.d;
+                const double owed = p.d + (out.periods.empty() ? 0.0 : out.periods.back().totalOwed);
+                const int days = Accrual::accrualDays(p.payDate, finalDays, setup.stopDate, true);
+                res = Accrual::AccrueBalance(rates, { p.payDate, days, owed, setup.stopDate }, missing);
+                interestBase = totalAdj;
+                cumAdjGross = roundTo15Digits(totalAdj);
+                daysAfterSplit = finalDays;
+            }
+            if (!Accrual::amountInRange(cumAdjGross) || !Accrual::amountInRange(res.balance()))
+                return Refused { { { Rule::TotalsTooLarge, number, Field::None, {} } } };
+            const Accrued r = keepSteps(
+                res, last, i, p, interestBase, cumAdjGross, daysAfterSplit, sumOfC, reportFactor, out.steps);
+            p.intRate = r.intRate;
+            p.leapYear = r.leapYear;
+            p.cumIntOwed = r.cumIntOwed;
+            p.totalOwed = r.totalOwed;
+            p.cumAdjGross = cumAdjGross;
+            p.days = r.days;
+            out.periods.push_back(p);
+            start = start.addDays(setup.periodDays);
+        }
+    } catch (const RateGap& gap) {
+        return MissingRate { gap.date, period + 1, gap.first, final };
+    }
+    return out;
+}
+
+std::optional<Refusal> FactorRefusal(const std::vector<double>& grossBackPay, double factor)
+{
+    for (size_t i = 0; i < grossBackPay.size(); ++i) {
+        const double c = grossBackPay[i];
+        if (roundTo9(c - c * factor) < 0)
+            return Refusal { Rule::AdjustedNegative, int(i) + 1, Field::D, {} };
+    }
+    return std::nullopt;
+}

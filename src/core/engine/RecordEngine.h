@@ -1,0 +1,119 @@
+#pragma once
+// The record engine: a back pay record's figures worked out from its typed
+// entries, with no screens, no database and no message texts.
+//
+// ComputeRecord takes what the clerk enters for a new record (RecordSetup and
+// each pay period's A and B) and gives every period's stored values and
+// every accrual step (one [Report] row each), or the refusals the entries
+// meet, or the first date without a rate. The figures are those of the pay
+// period screen's road, step for step:
+//   - A and B are taken to cents as the amount boxes take them when left;
+//   - C := B - A and D := C - factor x C, each to nine decimals;
+//   - every period but the last accrues from its pay date over one period
+//     (capped at the stop date, which counts) on the total owed so far plus
+//     its D; the last accrues from its pay date to the stop date, D added
+//     once, and its row keeps the total of D as plain number text gives it;
+//   - a period is split into steps at rate changes (AccrualEngine.h); the
+//     factor and the balance of each step are rounded to nine decimals.
+
+#include "core/engine/AccrualEngine.h"
+#include "core/engine/Refusal.h"
+#include "core/rates/RateTable.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+#include <variant>
+#include <vector>
+
+// The general facts of a record as the set-up screens take them.
+struct RecordSetup {
+    int periodDays = 14; // days in a pay period
+    int payDateLag = 0; // days from the end of a period to its pay date
+    QDate firstPeriodStart;
+    QDate lastPeriodStart;
+    QDate stopDate; // the day interest stops accruing (counted)
+    int expectedPeriods = 0; // as the general input works it out
+    double factor = 0; // the outside earnings factor (0: none)
+};
+
+// An amount as typed. `number` false: the text is no number; `value` is then
+// the number it begins with (0 if none), which the change rules work with
+// until the amount is refused.
+struct AmountEntry {
+    double value = 0;
+    bool number = true;
+};
+
+// Reads a typed amount: an empty (or blank) text is 0; otherwise the whole text by the
+// locale reading ("," thousands, "." decimal point).
+AmountEntry ReadAmountEntry(const QString& text);
+
+// A pay period's two amounts as typed.
+struct PeriodEntry {
+    AmountEntry a, b;
+};
+
+// One pay period as stored (a [Back Pay] row's figures).
+struct PeriodFigures {
+    int payPeriod = 0;
+    QDate starts, ends, payDate, stopDate;
+    double a = 0, b = 0, c = 0, d = 0;
+    double payFactor = 0; // the factor as the factor box gives it
+    double intRate = 0; // the annual per cent figure of the last rate looked up
+    bool leapYear = false;
+    double cumIntOwed = 0;
+    double totalOwed = 0;
+    double cumAdjGross = 0;
+    int days = 0;
+};
+
+// One accrual step (a [Report] row's figures); `period` indexes the periods.
+struct AccrualStep {
+    int period = 0;
+    QDate start; // the step's first day: the pay date, or the day a rate changed
+    double d = 0; // the period's D on its first step, 0 on later ones
+    double cumAdjGross = 0;
+    double dailyRate = 0;
+    double cumIntOwed = 0;
+    bool leapYear = false;
+    int days = 0;
+    double totalOwed = 0; // to the cent
+    double backPay = 0; // the adjusted back pay so far, to the cent
+    double grossBackPay = 0; // the sum of C so far
+    double payFactor = 0;
+};
+
+struct ComputedRecord {
+    std::vector<PeriodFigures> periods;
+    std::vector<AccrualStep> steps;
+};
+
+// The refusals of a computation, in the order the screen meets them (all that
+// one button press shows; the first names the cause).
+struct Refused {
+    std::vector<Refusal> refusals;
+};
+
+using ComputeOutcome = std::variant<ComputedRecord, Refused, MissingRate>;
+
+// The refusal of an amount (not a finite number, below 0, beyond the largest
+// amount), if any.
+std::optional<Rule> AmountRule(const AmountEntry& amount);
+
+// C and D of a period by the change rules: C := B - A, D := C - factor x C,
+// both to nine decimals.
+struct ChangeRules {
+    double c = 0, d = 0;
+};
+ChangeRules ApplyChangeRulesTo(double a, double b, double factor);
+
+// The factor as the factor box shows it and the rows keep it.
+double StoredFactor(double factor);
+
+ComputeOutcome ComputeRecord(const RecordSetup& setup, const std::vector<PeriodEntry>& periods, const RateTable& rates);
+
+// A new outside earnings factor for a record whose periods have the gross
+// back pay C of `grossBackPay`: the refusal when a period's D = C - factor x C
+// (to nine decimals) would be below 0.
+std::optional<Refusal> FactorRefusal(const std::vector<double>& grossBackPay, double factor);

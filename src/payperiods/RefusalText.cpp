@@ -1,0 +1,73 @@
+#include "payperiods/RefusalText.h"
+
+#include "payperiods/BackPayCalc.h"
+
+Message RefusalMessage(const Refusal& r)
+{
+    auto invalid = [](const QString& text) {
+        return Message { text, Msg::InvalidEntryTitle, MsgIcon::Warning, MsgButtons::Ok };
+    };
+    auto value = [&](size_t i) { return i < r.values.size() ? r.values[i] : 0; };
+    switch (r.rule) {
+    case Rule::AmountNotNumber:
+        return invalid(Msg::AmountsNotNumbers);
+    case Rule::AmountNegative:
+        return invalid(Msg::AmountsNegative);
+    case Rule::AmountTooLarge:
+        return invalid(Msg::AmountsTooLarge);
+    case Rule::AdjustedNegative:
+        return invalid(QStringLiteral("Adjusted Gross Pay can not be less than 0.  Please check your entries!"));
+    case Rule::TooManyPeriods:
+        return invalid(QStringLiteral("Based upon the entries in the General Input Data Screen there are only ")
+            + QString::number(value(0))
+            + QStringLiteral(" pay periods!  You are attempting to exceed this amount.  Please check your "
+                             "entries to insure accuracy.  If entries are correct you should select the ")
+            + QLatin1Char('"') + QStringLiteral("This is Final Pay Period") + QLatin1Char('"')
+            + QStringLiteral(" button! "));
+    case Rule::TooFewPeriods:
+        return invalid(QStringLiteral("Based upon the entries in the General Input Data Screen there are ")
+            + QString::number(value(0)) + QStringLiteral(" pay periods.  You have only entered ")
+            + QString::number(value(1))
+            + QStringLiteral(" pay period!  Please enter all pay periods before selecting the Final "
+                             "Pay Period button."));
+    case Rule::TotalsTooLarge:
+        return invalid(Msg::AmountTooLarge);
+    }
+    return invalid(QString());
+}
+
+Message MissingRateMessage(const MissingRate& m)
+{
+    const QString& text = m.finalAccrual ? Msg::M3 : m.firstOfAccrual ? Msg::M1 : Msg::M2;
+    return Message { text, Msg::IncompleteRateTitle, MsgIcon::Warning, MsgButtons::Ok };
+}
+
+QString RefusalFileText(const Refusal& r, int firstLine, const std::vector<int>& periodLines, int periodsInFile)
+{
+    const size_t i = size_t(qMax(r.period, 1) - 1);
+    const int line = i < periodLines.size() ? periodLines[i] : firstLine;
+    auto at = [&](const QString& what) { return QStringLiteral("line %1, period %2: %3").arg(line).arg(i + 1).arg(what); };
+    const QString field = r.field == Field::A ? QStringLiteral("A") : QStringLiteral("B");
+    switch (r.rule) {
+    case Rule::AdjustedNegative:
+        // Said so only where B below A is the cause (not a factor above 1).
+        if (r.values.size() == 2 && r.values[1] < r.values[0])
+            return at(QStringLiteral("B is less than A, so D would be negative"));
+        break;
+    case Rule::AmountNegative:
+        return at(field + QStringLiteral(" is less than 0"));
+    case Rule::AmountTooLarge:
+        return at(field + QStringLiteral(" is more than 999,999,999.99"));
+    case Rule::TotalsTooLarge:
+        return QStringLiteral("line %1: the amounts add up to more than 999,999,999.99").arg(firstLine);
+    case Rule::TooManyPeriods:
+    case Rule::TooFewPeriods:
+        return QStringLiteral("line %1: the dates give %2 pay periods, the file has %3")
+            .arg(firstLine)
+            .arg(r.values.empty() ? 0 : r.values[0])
+            .arg(periodsInFile);
+    case Rule::AmountNotNumber:
+        break;
+    }
+    return QString();
+}

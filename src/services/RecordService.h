@@ -1,0 +1,61 @@
+#pragma once
+// The record service: every road that changes a record (the screens, the
+// command line, the group settlement) calls it. Each operation runs in one
+// transaction with its history entry; figures come from the record engine
+// (core/engine/RecordEngine.h), statements from the repository
+// (store/RecordRepository.h). Refusals and missing rates come back typed;
+// their texts are made by the caller (payperiods/RefusalText.h).
+
+#include "core/engine/RecordEngine.h"
+#include "statement/FactorTotals.h"
+#include "store/Database.h"
+#include "store/RecordRepository.h"
+
+#include <optional>
+#include <variant>
+
+// A new record as stored: its code and figures.
+struct CreatedRecord {
+    QString code;
+    ComputedRecord record;
+};
+
+using CreateOutcome = std::variant<CreatedRecord, Refused, MissingRate>;
+
+class RecordService
+{
+public:
+    explicit RecordService(Database& db)
+        : m_db(db)
+        , m_repo(db)
+    {
+    }
+
+    // How a new record enters its history.
+    enum class History {
+        // As a clerk enters it on the screens: "created", then "period added"
+        // for each period but the last, and "final period".
+        PeriodByPeriod,
+        // Not at all: the caller logs the record as a whole (a settlement).
+        ByCaller,
+    };
+
+    // Works the record out and stores it in one transaction (inside the
+    // caller's, when one is open), under a code claimed for `id.ssn`.
+    // Nothing is stored unless the outcome is a CreatedRecord.
+    CreateOutcome create(RecordIdentity id, const RecordSetup& setup, const std::vector<PeriodEntry>& periods,
+        const RateTable& rates, const std::optional<FactorTotals>& totals, History history = History::PeriodByPeriod);
+
+    // Stores a record already worked out (ComputeRecord) inside the open
+    // transaction; returns its code. Its last rows may still be going in
+    // with Database::Wait::Behind.
+    QString store(RecordIdentity id, const RecordSetup& setup, const ComputedRecord& record, const RateTable& rates,
+        const std::optional<FactorTotals>& totals, History history, Database::Wait lastRows = Database::Wait::Now);
+
+private:
+    void logEntry(const RecordIdentity& id, const RecordSetup& setup, const ComputedRecord& record,
+        const RateTable& rates, const std::optional<FactorTotals>& totals);
+
+    Database& m_db;
+    RecordRepository m_repo;
+};
