@@ -118,3 +118,33 @@ TEST_F(CliRecordTest, WritingCommandsPrintOneLineAndPrintOrShowPrintTheRecord)
     r = db({ QStringLiteral("rates"), QStringLiteral("set"), QStringLiteral("4/1/2027"), QStringLiteral("0") });
     EXPECT_EQ(r.out, QStringLiteral("added the rate of 04/01/2027: 0, leap 0\n"));
 }
+
+// compute says only its one line: nothing of the screens reaches the
+// terminal. A factor whose outside earnings exceed the gross back pay would
+// make D negative: refused with exit 2 and the screen's words, and nothing
+// of the record changes.
+TEST_F(CliRecordTest, ComputeSaysOneLineAndAFactorThatMakesDNegativeStoresNothing)
+{
+    ASSERT_EQ(db({ QStringLiteral("init") }).exitCode, 0);
+    QFile f(dir.filePath(QStringLiteral("case.json")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kCase);
+    f.close();
+    ProgramRun r = db({ QStringLiteral("compute"), QStringLiteral("case.json") });
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, QString());
+    EXPECT_EQ(lines(r.out).size(), 1);
+
+    const QStringList show = { QStringLiteral("show"), QStringLiteral("123-45-6789"), QStringLiteral("A") };
+    const QString before = db(show).out;
+    r = db({ QStringLiteral("factor"), QStringLiteral("123-45-6789"), QStringLiteral("A"), QStringLiteral("10000"),
+        QStringLiteral("12000") });
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, QString());
+    EXPECT_EQ(r.err, QStringLiteral("Invalid Entry: Adjusted Gross Pay can not be less than 0.  Please check your "
+                                    "entries!\n"));
+    EXPECT_EQ(db(show).out, before);
+    const ProgramRun history
+        = db({ QStringLiteral("history"), QStringLiteral("123-45-6789"), QStringLiteral("A") });
+    EXPECT_FALSE(history.out.contains(QStringLiteral("factor changed"))) << history.out.toStdString();
+}

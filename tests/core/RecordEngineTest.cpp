@@ -1,0 +1,214 @@
+// The record engine as a table of cases: typed entries in, stored figures,
+// refusals or a missing rate out. No application object, no database.
+
+#include "core/engine/RecordEngine.h"
+#include "core/engine/Rounding.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+QDate d(const char* mdy)
+{
+    return QDate::fromString(QString::fromLatin1(mdy), QStringLiteral("MM/dd/yyyy"));
+}
+
+// 8 % from 01/01/1998 through 06/30/1998 (two quarters, no leap year).
+RateTable eightPerCent()
+{
+    return { { d("01/01/1998"), false, 8 }, { d("04/01/1998"), false, 8 } };
+}
+
+PeriodEntry amounts(const char* a, const char* b)
+{
+    return { ReadAmountEntry(QString::fromLatin1(a)), ReadAmountEntry(QString::fromLatin1(b)) };
+}
+
+// Two 14-day periods from 01/04/1998, paid 6 days after they end.
+RecordSetup twoPeriods(const char* stop)
+{
+    RecordSetup s;
+    s.periodDays = 14;
+    s.payDateLag = 6;
+    s.firstPeriodStart = d("01/04/1998");
+    s.lastPeriodStart = d("01/18/1998");
+    s.stopDate = d(stop);
+    s.expectedPeriods = 2;
+    return s;
+}
+
+} // namespace
+
+// Two periods of D = 1000 at 8 per cent: the first accrues 14 days (total
+// owed 1003.072867); the last accrues from its pay date (02/06/1998) through
+// the stop date 9 days later, 10 days: factor 1.002193943, T = (1000 +
+// 1003.072867) x 1.002193943 = 2007.467494695.
+TEST(RecordEngine, TheWorkedExampleOfTwoPeriodsAndAFinalAccrual)
+{
+    const ComputeOutcome out
+        = ComputeRecord(twoPeriods("02/15/1998"), { amounts("0", "1000"), amounts("0", "1000") }, eightPerCent());
+    ASSERT_TRUE(std::holds_alternative<ComputedRecord>(out));
+    const ComputedRecord& r = std::get<ComputedRecord>(out);
+    ASSERT_EQ(r.periods.size(), 2u);
+    EXPECT_EQ(r.periods[0].payDate, d("01/23/1998"));
+    EXPECT_EQ(r.periods[0].totalOwed, 1003.072867);
+    EXPECT_EQ(r.periods[0].days, 14);
+    EXPECT_EQ(r.periods[1].payDate, d("02/06/1998"));
+    EXPECT_EQ(r.periods[1].days, 10);
+    EXPECT_EQ(r.periods[1].cumAdjGross, 2000);
+    EXPECT_EQ(r.periods[1].totalOwed, 2007.467494695);
+    EXPECT_EQ(r.periods[1].cumIntOwed, 7.467494695);
+    EXPECT_EQ(r.periods[1].intRate, 8); // the whole part of 0.000219178 x 36501
+    ASSERT_EQ(r.steps.size(), 2u);
+    EXPECT_EQ(r.steps[1].dailyRate, 0.000219178);
+    EXPECT_EQ(r.steps[1].totalOwed, 2007.47);
+    EXPECT_EQ(r.steps[1].grossBackPay, 2000);
+}
+
+// A split at a rate change: a period paid 03/25/1998 accrues 7 days at the
+// first rate and 7 at the second; the later step carries D 0.
+TEST(RecordEngine, AnAccrualSplitAtARateChangeGivesOneStepPerRate)
+{
+    RateTable rates = { { d("01/01/1998"), false, 8 }, { d("04/01/1998"), false, 7 }, { d("07/01/1998"), false, 7 } };
+    RecordSetup s;
+    s.periodDays = 14;
+    s.payDateLag = 6;
+    s.firstPeriodStart = d("03/05/1998");
+    s.lastPeriodStart = d("03/19/1998");
+    s.stopDate = d("05/29/1998");
+    s.expectedPeriods = 2;
+    const ComputeOutcome out = ComputeRecord(s, { amounts("0", "500"), amounts("0", "500") }, rates);
+    ASSERT_TRUE(std::holds_alternative<ComputedRecord>(out));
+    const ComputedRecord& r = std::get<ComputedRecord>(out);
+    ASSERT_GE(r.steps.size(), 3u);
+    EXPECT_EQ(r.steps[0].start, d("03/24/1998"));
+    EXPECT_EQ(r.steps[0].days, 8);
+    EXPECT_EQ(r.steps[0].d, 500);
+    EXPECT_EQ(r.steps[1].start, d("04/01/1998"));
+    EXPECT_EQ(r.steps[1].days, 6);
+    EXPECT_EQ(r.steps[1].d, 0);
+    EXPECT_EQ(r.steps[1].dailyRate, Rounding::roundDailyRate(7.0 / 36500));
+    // The row of a split period keeps one period's days and the last rate.
+    EXPECT_EQ(r.periods[0].days, 14);
+    EXPECT_EQ(r.periods[0].intRate, 7);
+}
+
+TEST(RecordEngine, EntriesTheRulesRefuseAreTypedWithTheirPeriodAndField)
+{
+    struct Case {
+        const char* what;
+        std::vector<PeriodEntry> periods;
+        int expected;
+        Rule rule;
+        int period;
+        Field field;
+        std::vector<qint64> values;
+    };
+    const std::vector<Case> cases = {
+        { "B below A", { amounts("0", "100"), amounts("200", "150") }, 2, Rule::AdjustedNegative, 2, Field::D,
+            { 20000, 15000 } },
+        { "A no number", { amounts("12abc", "100"), amounts("0", "1") }, 2, Rule::AmountNotNumber, 1, Field::A, {} },
+        { "A below 0 but D not", { amounts("-5", "100"), amounts("0", "1") }, 2, Rule::AmountNegative, 1, Field::A,
+            {} },
+        { "B too large", { amounts("0", "1"), amounts("0", "1000000000") }, 2, Rule::AmountTooLarge, 2, Field::B, {} },
+        { "one period more", { amounts("0", "1"), amounts("0", "1"), amounts("0", "1") }, 2, Rule::TooManyPeriods, 2,
+            Field::None, { 2 } },
+        { "two periods fewer", { amounts("0", "1") }, 3, Rule::TooFewPeriods, 1, Field::None, { 3, 1 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordSetup s = twoPeriods("02/15/1998");
+        s.expectedPeriods = c.expected;
+        const ComputeOutcome out = ComputeRecord(s, c.periods, eightPerCent());
+        ASSERT_TRUE(std::holds_alternative<Refused>(out));
+        const Refusal& r = std::get<Refused>(out).refusals.front();
+        EXPECT_EQ(r.rule, c.rule);
+        EXPECT_EQ(r.period, c.period);
+        EXPECT_EQ(r.field, c.field);
+        EXPECT_EQ(r.values, c.values);
+    }
+}
+
+// Both checks of the button are told at once: D below 0 on the period where
+// the general input's count is reached.
+TEST(RecordEngine, ANegativeDAndOnePeriodTooManyAreToldTogether)
+{
+    const ComputeOutcome out = ComputeRecord(
+        twoPeriods("02/15/1998"), { amounts("0", "1"), amounts("5", "1"), amounts("0", "1") }, eightPerCent());
+    ASSERT_TRUE(std::holds_alternative<Refused>(out));
+    const auto& list = std::get<Refused>(out).refusals;
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].rule, Rule::AdjustedNegative);
+    EXPECT_EQ(list[1].rule, Rule::TooManyPeriods);
+}
+
+TEST(RecordEngine, ADateWithoutARateIsAMissingRateNeverAGuess)
+{
+    // The final accrual runs past the table's last quarter.
+    const ComputeOutcome out = ComputeRecord(twoPeriods("08/15/1998"), { amounts("0", "1"), amounts("0", "1") }, eightPerCent());
+    ASSERT_TRUE(std::holds_alternative<MissingRate>(out));
+    EXPECT_EQ(std::get<MissingRate>(out).date, d("07/01/1998"));
+    EXPECT_EQ(std::get<MissingRate>(out).period, 2);
+    EXPECT_TRUE(std::get<MissingRate>(out).finalAccrual);
+    EXPECT_FALSE(std::get<MissingRate>(out).firstOfAccrual);
+
+    // A period's own accrual past the table's end: its first day has no rate.
+    RecordSetup late = twoPeriods("09/15/1998");
+    late.firstPeriodStart = d("06/21/1998");
+    late.lastPeriodStart = d("07/05/1998");
+    const ComputeOutcome first = ComputeRecord(late, { amounts("0", "1"), amounts("0", "1") }, eightPerCent());
+    ASSERT_TRUE(std::holds_alternative<MissingRate>(first));
+    EXPECT_EQ(std::get<MissingRate>(first).date, d("07/10/1998"));
+    EXPECT_EQ(std::get<MissingRate>(first).period, 1);
+    EXPECT_TRUE(std::get<MissingRate>(first).firstOfAccrual);
+    EXPECT_FALSE(std::get<MissingRate>(first).finalAccrual);
+}
+
+TEST(RecordEngine, TheChangeRulesAndTheFactorCheck)
+{
+    // C and D to nine decimals; D = C - factor x C.
+    const ChangeRules r = ApplyChangeRulesTo(1000.10, 1500.35, 0.2);
+    EXPECT_EQ(r.c, 500.25);
+    EXPECT_EQ(r.d, 400.2);
+    // A factor above 1 makes the first period with C above 0 refused.
+    const auto no = FactorRefusal({ 0, 100, 200 }, 1.2);
+    ASSERT_TRUE(no);
+    EXPECT_EQ(no->rule, Rule::AdjustedNegative);
+    EXPECT_EQ(no->period, 2);
+    EXPECT_FALSE(FactorRefusal({ 0, 100, 200 }, 0.5));
+    EXPECT_FALSE(FactorRefusal({ 100 }, 1.0)); // D exactly 0
+}
+
+// The named rounding steps: 15 significant digits first, then half away from
+// zero (2.675 is 2.67499999999999982236431605997495353221893310546875 in
+// binary, 2.67500000000000 to 15 digits).
+TEST(Rounding, NamedStepsRoundAsTheMasksDo)
+{
+    struct Case {
+        double in, cents, nine;
+    };
+    const Case cases[] = {
+        { 2.675, 2.68, 2.675 },
+        { 0.125, 0.13, 0.125 },
+        { -0.005, -0.01, -0.005 },
+        { 1.0000000005, 1.0, 1.000000001 },
+        { 1234567.8949999999, 1234567.9, 1234567.895 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(Rounding::roundToCents(c.in), c.cents);
+        EXPECT_EQ(Rounding::roundTo9(c.in), c.nine);
+    }
+    EXPECT_EQ(Rounding::roundTo15Digits(0.1 + 0.2), 0.3);
+}
+
+TEST(RecordEngine, TypedAmountsReadTheWholeTextOrAreNoNumber)
+{
+    EXPECT_EQ(ReadAmountEntry(QString()).value, 0);
+    EXPECT_TRUE(ReadAmountEntry(QStringLiteral("  ")).number);
+    EXPECT_EQ(ReadAmountEntry(QStringLiteral("1,250.50")).value, 1250.5);
+    const AmountEntry bad = ReadAmountEntry(QStringLiteral("12abc"));
+    EXPECT_FALSE(bad.number);
+    EXPECT_EQ(bad.value, 12); // what the change rules work with meanwhile
+}
