@@ -13,6 +13,8 @@
 #include "core/text/Numbers.h"
 #include "payperiods/RecordRoads.h"
 #include "payperiods/RefusalText.h"
+#include "services/RecordService.h"
+#include "statement/FactorTotals.h"
 #include "store/RecordRepository.h"
 #include "store/Database.h"
 
@@ -136,6 +138,19 @@ int refusedBy(const std::vector<Refusal>& refusals)
     for (const Refusal& r : refusals)
         printErr(messageLine(RefusalMessage(r)));
     return BadInput;
+}
+
+// The exit status of a change that stored nothing (after its messages), or
+// 0 when it was stored.
+int notChanged(const ChangeOutcome& out)
+{
+    if (const auto* no = std::get_if<Refused>(&out))
+        return refusedBy(no->refusals);
+    if (const auto* gap = std::get_if<::MissingRate>(&out)) {
+        printErr(messageLine(MissingRateMessage(*gap)));
+        return MissingRate;
+    }
+    return Ok;
 }
 
 int refused(const RoadRefused& r)
@@ -284,13 +299,11 @@ int cmdRecalc(Context& c)
     if (!lock)
         return RecordInUse;
     AppState s = commandState(c);
-    ScriptedPrompter p;
-    try {
-        RunRecalc(s, p, ssn, code, stop);
-    } catch (const RoadRefused& r) {
-        return refused(r);
-    }
-    printResult(c, print, QStringLiteral("recalculated"), ssn, code, p.messages);
+    Database db(c.dbPath);
+    const ChangeOutcome out = RecordService(db).recalculate(ssn, code, stop, s.RateTable, s.FirstEffectiveDate);
+    if (const int exit = notChanged(out))
+        return exit;
+    printResult(c, print, QStringLiteral("recalculated"), ssn, code, {});
     return Ok;
 }
 
@@ -305,22 +318,14 @@ int cmdFactor(Context& c)
     const auto lock = editLock(c, ssn, code);
     if (!lock)
         return RecordInUse;
-    // A factor that would make a period's D negative is refused before
-    // anything is stored.
-    {
-        Database db(c.dbPath);
-        const double factor = readLeadingNumber(OutsideEarningsFactorText(a[2], a[3]));
-        if (const auto no = FactorRefusal(RecordRepository(db).grossBackPay(ssn, code), factor))
-            return refusedBy({ *no });
-    }
     AppState s = commandState(c);
-    ScriptedPrompter p;
-    try {
-        RunFactor(s, p, ssn, code, a[2], a[3]);
-    } catch (const RoadRefused& r) {
-        return refused(r);
-    }
-    printResult(c, print, QStringLiteral("factor changed for"), ssn, code, p.messages);
+    Database db(c.dbPath);
+    const double factor = readLeadingNumber(OutsideEarningsFactorText(a[2], a[3]));
+    const ChangeOutcome out
+        = RecordService(db).changeFactor(ssn, code, factor, ReadFactorTotals(a[2], a[3]), s.RateTable);
+    if (const int exit = notChanged(out))
+        return exit;
+    printResult(c, print, QStringLiteral("factor changed for"), ssn, code, {});
     return Ok;
 }
 
@@ -334,16 +339,7 @@ int cmdDelete(Context& c)
     if (!lock)
         return RecordInUse;
     Database db(c.dbPath);
-    const auto count
-        = db.rows(QStringLiteral("SELECT count(*) FROM [Back Pay] WHERE [SSN]=? AND [SSNId]=?"), { ssn, code });
-    const int n = count.empty() ? 0 : count[0].value(0).toInt();
-    AppState s = commandState(c);
-    ScriptedPrompter p;
-    try {
-        RunDelete(s, p, ssn, code);
-    } catch (const RoadRefused& r) {
-        return refused(r);
-    }
+    const int n = RecordService(db).remove(ssn, code);
     printOut(QStringLiteral("deleted SSN %1 code %2: %3 pay period%4")
                  .arg(ssn, code)
                  .arg(n)

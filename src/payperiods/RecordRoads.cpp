@@ -106,12 +106,12 @@ bool startNewRecord(AppState& s, RoadPrompter& p, const NewRecordCase& c, bool l
 
 } // namespace
 
-NewRecordEntries TakeNewRecordEntries(AppState& s, Prompter& prompter, const NewRecordCase& c, bool lookUpCode)
+NewRecordInput TakeNewRecordInput(AppState& s, Prompter& prompter, const NewRecordCase& c, bool lookUpCode)
 {
     RoadPrompter p(prompter);
     if (!startNewRecord(s, p, c, lookUpCode))
         p.refuse();
-    NewRecordEntries e;
+    NewRecordInput e;
     e.id.ssn = s.CurrentSSN;
     e.id.code = s.CurrentSSNId;
     e.id.name = s.CurrentName;
@@ -134,7 +134,7 @@ NewRecordEntries TakeNewRecordEntries(AppState& s, Prompter& prompter, const New
 
 CreateOutcome CreateNewRecord(AppState& s, Prompter& p, const NewRecordCase& c)
 {
-    const NewRecordEntries e = TakeNewRecordEntries(s, p, c);
+    const NewRecordInput e = TakeNewRecordInput(s, p, c);
     Database db(s.DatabasePath);
     RecordService service(db);
     CreateOutcome out = service.create(e.id, e.setup, e.periods, s.RateTable, e.totals);

@@ -33,7 +33,7 @@ struct NewRecordCase {
 
 // A new record's entries as the identification, general input and outside
 // earnings screens take them, ready for the record service.
-struct NewRecordEntries {
+struct NewRecordInput {
     RecordIdentity id;
     RecordSetup setup;
     std::vector<PeriodEntry> periods;
@@ -45,7 +45,7 @@ struct NewRecordEntries {
 // RoadRefused with the messages shown when they refuse. `s` ends as the
 // screens leave it. `lookUpCode` false: the next free code is not looked up
 // (nor refused when A to Z are taken).
-NewRecordEntries TakeNewRecordEntries(AppState& s, Prompter& p, const NewRecordCase& c, bool lookUpCode = true);
+NewRecordInput TakeNewRecordInput(AppState& s, Prompter& p, const NewRecordCase& c, bool lookUpCode = true);
 
 // A new record from its case through the record service: the set-up checks
 // (RoadRefused), then the record worked out and stored in one transaction, or

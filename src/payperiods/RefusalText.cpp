@@ -1,5 +1,6 @@
 #include "payperiods/RefusalText.h"
 
+#include "core/text/DateText.h"
 #include "payperiods/BackPayCalc.h"
 
 Message RefusalMessage(const Refusal& r)
@@ -32,6 +33,12 @@ Message RefusalMessage(const Refusal& r)
                              "Pay Period button."));
     case Rule::TotalsTooLarge:
         return invalid(Msg::AmountTooLarge);
+    case Rule::NoRateAtStopDate:
+        return Message { Msg::M1, Msg::IncompleteRateTitle, MsgIcon::Warning, MsgButtons::Ok };
+    case Rule::StopDateTooEarly:
+        return Message { QStringLiteral("The Begin Date must be later than ")
+                + datePlain(QDate::fromJulianDay(value(0))) + QStringLiteral("!"),
+            QStringLiteral("Invalid Selection"), MsgIcon::None, MsgButtons::Ok };
     }
     return invalid(QString());
 }
@@ -67,6 +74,8 @@ QString RefusalFileText(const Refusal& r, int firstLine, const std::vector<int>&
             .arg(r.values.empty() ? 0 : r.values[0])
             .arg(periodsInFile);
     case Rule::AmountNotNumber:
+    case Rule::NoRateAtStopDate:
+    case Rule::StopDateTooEarly:
         break;
     }
     return QString();

@@ -229,7 +229,7 @@ SettlementSummary ImportSettlement(
         try {
             AppState s = start;
             ScriptedPrompter quiet;
-            const NewRecordEntries entries = TakeNewRecordEntries(s, quiet, e.record, false);
+            const NewRecordInput entries = TakeNewRecordInput(s, quiet, e.record, false);
             ahead = ComputeRecord(entries.setup, entries.periods, start.RateTable);
         } catch (const RoadRefused&) {
             // Refused by the set-up checks: told below, with their messages.
@@ -246,7 +246,7 @@ SettlementSummary ImportSettlement(
                 AppState s = start;
                 ScriptedPrompter p;
                 // The set-up checks again, now with the codes stored.
-                const NewRecordEntries entries = TakeNewRecordEntries(s, p, e.record, true);
+                const NewRecordInput entries = TakeNewRecordInput(s, p, e.record, true);
                 const ComputeOutcome out
                     = ahead ? std::move(*ahead) : ComputeRecord(entries.setup, entries.periods, start.RateTable);
                 if (const auto* no = std::get_if<Refused>(&out)) {

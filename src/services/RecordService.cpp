@@ -3,6 +3,8 @@
 #include "core/text/DateText.h"
 #include "core/text/Numbers.h"
 #include "statement/ComputationLog.h"
+#include "statement/RecordChanges.h"
+#include "statement/StoredRecord.h"
 
 CreateOutcome RecordService::create(RecordIdentity id, const RecordSetup& setup,
     const std::vector<PeriodEntry>& periods, const RateTable& rates, const std::optional<FactorTotals>& totals,
@@ -61,4 +63,98 @@ void RecordService::logEntry(const RecordIdentity& id, const RecordSetup& setup,
         e.totalOwedAfter = p.totalOwed;
         AppendLogEntry(m_db, e);
     }
+}
+
+namespace
+{
+
+// The entry of a whole-record action: what changed between the record read
+// before and as stored now, with the record's Total Owed before and after.
+void logChange(Database& db, LogAction action, const StoredRecord& before, std::vector<FieldChange> extra,
+    const RateTable* rates)
+{
+    std::vector<FieldChange> changes = RecordChanges(before, ReadStoredRecord(db, before.ssn, before.code));
+    for (FieldChange& c : extra)
+        changes.push_back(std::move(c));
+    LogRecordAction(db, action, before.ssn, before.code,
+        before.empty() ? std::nullopt : std::optional<double>(before.totalOwed()), changes, rates);
+}
+
+} // namespace
+
+ChangeOutcome RecordService::recalculateHere(const QString& ssn, const QString& code, const RateTable& rates)
+{
+    const StoredRecord before = ReadStoredRecord(m_db, ssn, code);
+    const StoredRecordRows stored = m_repo.read(ssn, code);
+    ComputeOutcome out = RecalculateRecord(stored.periods, 0, rates);
+    if (auto* refused = std::get_if<Refused>(&out))
+        return std::move(*refused);
+    if (auto* missing = std::get_if<MissingRate>(&out))
+        return *missing;
+    ComputedRecord& record = std::get<ComputedRecord>(out);
+    RecordIdentity id;
+    id.ssn = ssn;
+    id.code = code;
+    m_repo.writeRecalculated(id, stored, record);
+    logChange(m_db, LogAction::Recalculated, before, {}, &rates);
+    return ChangedRecord { std::move(record) };
+}
+
+ChangeOutcome RecordService::recalculate(
+    const QString& ssn, const QString& code, std::optional<QDate> stopDate, const RateTable& rates, const QDate& earliest)
+{
+    if (stopDate) {
+        bool leap = false;
+        if (LookUpDailyRate(rates, *stopDate, leap) == 0)
+            return Refused { { { Rule::NoRateAtStopDate, 0, Field::None, {} } } };
+        if (*stopDate < earliest)
+            return Refused { { { Rule::StopDateTooEarly, 0, Field::None, { earliest.toJulianDay() } } } };
+    }
+    Transaction t(m_db);
+    if (stopDate) {
+        const StoredRecord before = ReadStoredRecord(m_db, ssn, code);
+        m_repo.setStopDate(ssn, code, *stopDate);
+        logChange(m_db, LogAction::StopDateChanged, before, {}, nullptr);
+    }
+    ChangeOutcome out = recalculateHere(ssn, code, rates);
+    if (std::holds_alternative<ChangedRecord>(out))
+        t.commit();
+    return out;
+}
+
+ChangeOutcome RecordService::changeFactor(const QString& ssn, const QString& code, double factor,
+    const std::optional<FactorTotals>& totals, const RateTable& rates)
+{
+    if (const std::optional<Refusal> no = FactorRefusal(m_repo.grossBackPay(ssn, code), factor))
+        return Refused { { *no } };
+    Transaction t(m_db);
+    const bool changed = m_repo.hasOtherFactor(ssn, code, factor);
+    const StoredRecord before = ReadStoredRecord(m_db, ssn, code);
+    StoredRecordRows stored = m_repo.read(ssn, code);
+    RecordChange change;
+    change.factor = factor;
+    ApplyRecordChange(stored.periods, change);
+    m_repo.setFactor(ssn, code, stored.periods);
+    // The totals the new factor was worked out from, beside those of the
+    // factor it replaced.
+    const std::optional<FactorTotals> was = RecordedFactorTotals(RecordHistory(m_db, ssn, code), before.factor);
+    logChange(m_db, LogAction::FactorChanged, before, FactorTotalsChanges(was, totals, factor), nullptr);
+    ChangeOutcome out = ChangedRecord { ComputedRecord { stored.periods, {} } };
+    if (changed)
+        out = recalculateHere(ssn, code, rates);
+    if (std::holds_alternative<ChangedRecord>(out))
+        t.commit();
+    return out;
+}
+
+int RecordService::remove(const QString& ssn, const QString& code)
+{
+    Transaction t(m_db);
+    const StoredRecord before = ReadStoredRecord(m_db, ssn, code);
+    m_repo.remove(ssn, code);
+    LogRecordAction(m_db, LogAction::Deleted, ssn, code,
+        before.empty() ? std::nullopt : std::optional<double>(before.totalOwed()),
+        { { QStringLiteral("Pay Periods"), QString::number(before.periods.size()), QString() } }, nullptr);
+    t.commit();
+    return int(before.periods.size());
 }

@@ -22,6 +22,13 @@ struct CreatedRecord {
 
 using CreateOutcome = std::variant<CreatedRecord, Refused, MissingRate>;
 
+// A stored record changed: its figures as stored now.
+struct ChangedRecord {
+    ComputedRecord record;
+};
+
+using ChangeOutcome = std::variant<ChangedRecord, Refused, MissingRate>;
+
 class RecordService
 {
 public:
@@ -52,7 +59,27 @@ public:
     QString store(RecordIdentity id, const RecordSetup& setup, const ComputedRecord& record, const RateTable& rates,
         const std::optional<FactorTotals>& totals, History history, Database::Wait lastRows = Database::Wait::Now);
 
+    // Recalculate Interest, after moving the stop date when one is given (a
+    // date before `earliest` or without a rate is refused): the record from
+    // its stored entries, in one transaction with its history ("stop date
+    // changed", "recalculated").
+    ChangeOutcome recalculate(const QString& ssn, const QString& code, std::optional<QDate> stopDate,
+        const RateTable& rates, const QDate& earliest);
+
+    // A new outside earnings factor for every period (D with it), then, when
+    // it differs from the stored one, the record recalculated; refused when a
+    // period's D would be below 0. `totals`: what the factor was worked out
+    // from, for the history.
+    ChangeOutcome changeFactor(const QString& ssn, const QString& code, double factor,
+        const std::optional<FactorTotals>& totals, const RateTable& rates);
+
+    // Deletes the record with its report rows; the history keeps an entry.
+    // Returns the number of pay periods it had.
+    int remove(const QString& ssn, const QString& code);
+
 private:
+    // Recalculates inside the open transaction and logs it.
+    ChangeOutcome recalculateHere(const QString& ssn, const QString& code, const RateTable& rates);
     void logEntry(const RecordIdentity& id, const RecordSetup& setup, const ComputedRecord& record,
         const RateTable& rates, const std::optional<FactorTotals>& totals);
 

@@ -113,3 +113,131 @@ void RecordRepository::insertNew(
     m_db.insertRows(rows.insertSql(), backPay);
     m_db.insertRows(ReportRows::insertSql(), report, lastRows);
 }
+
+std::unique_ptr<RowSet> RecordRepository::rowsOf(const QString& ssn, const QString& code)
+{
+    auto rows = std::make_unique<RowSet>(m_db, QStringLiteral("Back Pay"), BackPayColumns());
+    rows->setSource(QStringLiteral("[SSN]=? AND [SSNId]=?"), { ssn, code }, QStringLiteral("[Pay Period]"));
+    rows->requery(RowSet::Requery::Reload);
+    return rows;
+}
+
+StoredRecordRows RecordRepository::read(const QString& ssn, const QString& code)
+{
+    StoredRecordRows out;
+    const auto rows = rowsOf(ssn, code);
+    const int n = rows->count();
+    out.periods.reserve(size_t(n));
+    for (int r = 0; r < n; ++r) {
+        const Period p = PeriodAt(*rows, r);
+        PeriodFigures f;
+        f.payPeriod = p.payPeriod;
+        f.starts = p.starts;
+        f.ends = p.ends;
+        f.payDate = p.payDate;
+        f.stopDate = p.stopDate;
+        f.a = p.a;
+        f.b = p.b;
+        f.c = p.c;
+        f.d = p.d;
+        f.payFactor = rows->stored(r, BackPayCol::PayFactor).toDouble();
+        f.cumAdjGross = p.cumAdjGross;
+        f.cumIntOwed = p.cumIntOwed;
+        f.totalOwed = p.totalOwed;
+        f.days = p.days;
+        out.periods.push_back(f);
+        out.agencies.push_back(p.agency);
+        out.notes.push_back(p.note);
+        if (r == 0) {
+            out.name = rows->stored(r, BackPayCol::LastFirstName).toString();
+            out.middleName = rows->stored(r, BackPayCol::MName).toString();
+        }
+    }
+    return out;
+}
+
+void RecordRepository::writeRecalculated(
+    const RecordIdentity& id, const StoredRecordRows& stored, const ComputedRecord& record)
+{
+    const auto rows = rowsOf(id.ssn, id.code);
+    const int n = qMin(rows->count(), int(record.periods.size()));
+    for (int r = 0; r < n; ++r) {
+        const PeriodFigures& p = record.periods[size_t(r)];
+        rows->moveTo(r);
+        PeriodResult res;
+        res.intRate = p.intRate;
+        res.leapYear = p.leapYear;
+        res.cumIntOwed = p.cumIntOwed;
+        res.totalOwed = p.totalOwed;
+        res.cumAdjGross = p.cumAdjGross;
+        res.days = p.days;
+        SetPeriodResult(*rows, res);
+        rows->write();
+    }
+    std::vector<QVariantList> report;
+    report.reserve(record.steps.size());
+    ReportStep st;
+    st.ssn = id.ssn;
+    st.code = id.code;
+    st.name = stored.name;
+    st.middleName = stored.middleName;
+    for (const AccrualStep& step : record.steps) {
+        const size_t i = size_t(step.period);
+        const PeriodFigures& p = record.periods[i];
+        st.agency = stored.agencies[i].trimmed();
+        st.note = UnquoteSql(stored.notes[i].trimmed());
+        st.stopDate = p.stopDate;
+        st.payPeriod = p.payPeriod;
+        st.starts = p.starts;
+        st.ends = p.ends;
+        st.payDate = step.start;
+        st.a = p.a;
+        st.b = p.b;
+        st.c = p.c;
+        st.d = step.d;
+        st.cumAdjGross = step.cumAdjGross;
+        st.dailyRate = step.dailyRate;
+        st.cumIntOwed = step.cumIntOwed;
+        st.leapYear = step.leapYear;
+        st.days = step.days;
+        st.payFactor = step.payFactor;
+        st.totalOwed = step.totalOwed;
+        st.backPay = step.backPay;
+        st.grossBackPay = step.grossBackPay;
+        report.push_back(ReportRows::values(st));
+    }
+    ReportRows::clear(m_db, id.ssn, id.code);
+    m_db.insertRows(ReportRows::insertSql(), report);
+}
+
+void RecordRepository::setStopDate(const QString& ssn, const QString& code, const QDate& stop)
+{
+    m_db.exec(QStringLiteral("UPDATE [Back Pay] SET [Day Back Pay Stops]=? WHERE [SSN]=? AND [SSNId]=?"),
+        { dateIso(stop), ssn, code });
+}
+
+void RecordRepository::setFactor(const QString& ssn, const QString& code, const std::vector<PeriodFigures>& periods)
+{
+    const auto rows = rowsOf(ssn, code);
+    const int n = qMin(rows->count(), int(periods.size()));
+    for (int r = 0; r < n; ++r) {
+        rows->moveTo(r);
+        rows->setValue(BackPayCol::PayFactor, periods[size_t(r)].payFactor);
+        rows->setValue(BackPayCol::AdjGrossBackPay, periods[size_t(r)].d);
+        rows->write();
+    }
+}
+
+bool RecordRepository::hasOtherFactor(const QString& ssn, const QString& code, double factor)
+{
+    return !m_db
+                .rows(QStringLiteral("SELECT 1 FROM [Back Pay] WHERE [SSN]=? AND [SSNId]=? AND [Pay Factor]<>? LIMIT 1"),
+                    { ssn, code, factor })
+                .empty();
+}
+
+void RecordRepository::remove(const QString& ssn, const QString& code)
+{
+    ReportRows::clear(m_db, ssn, code);
+    m_db.exec(QStringLiteral("DELETE FROM [Back Pay] WHERE [SSN]=? AND [SSNId]=?"), { ssn, code });
+}

@@ -7,7 +7,9 @@
 #include "store/Database.h"
 
 #include <QString>
+#include <memory>
 #include <optional>
+#include <vector>
 
 // Who the record is about, as the identification screen takes it.
 struct RecordIdentity {
@@ -17,6 +19,16 @@ struct RecordIdentity {
     QString middleName, agency;
     QString notes; // as typed (single apostrophes)
 };
+
+// A stored record as a recalculation reads it: its periods' figures and the
+// texts its [Report] rows repeat.
+struct StoredRecordRows {
+    QString name, middleName; // of the first period's row
+    std::vector<PeriodFigures> periods; // in pay period order
+    std::vector<QString> agencies, notes; // of each period's row, as stored
+};
+
+class RowSet;
 
 class RecordRepository
 {
@@ -36,6 +48,24 @@ public:
     void insertNew(const RecordIdentity& id, const RecordSetup& setup, const ComputedRecord& record,
         Database::Wait lastRows = Database::Wait::Now);
 
+    // The record's rows in pay period order (none when it has no rows).
+    StoredRecordRows read(const QString& ssn, const QString& code);
+
+    // Writes a recalculation's figures into the record's rows (the interest,
+    // totals, day count and rate of each period, and their D, Pay Factor and
+    // stop date, which a change may have moved) and replaces its [Report] rows
+    // with the recalculation's steps.
+    void writeRecalculated(const RecordIdentity& id, const StoredRecordRows& rows, const ComputedRecord& record);
+
+    // Every period's stop date.
+    void setStopDate(const QString& ssn, const QString& code, const QDate& stop);
+    // Every period's Pay Factor and D.
+    void setFactor(const QString& ssn, const QString& code, const std::vector<PeriodFigures>& periods);
+    // Whether a period's Pay Factor differs from `factor`.
+    bool hasOtherFactor(const QString& ssn, const QString& code, double factor);
+    // Removes the record: its [Report] and [Back Pay] rows.
+    void remove(const QString& ssn, const QString& code);
+
     // The gross back pay C of every pay period, in pay period order.
     std::vector<double> grossBackPay(const QString& ssn, const QString& code);
 
@@ -46,5 +76,6 @@ public:
     Database& db() { return m_db; }
 
 private:
+    std::unique_ptr<RowSet> rowsOf(const QString& ssn, const QString& code);
     Database& m_db;
 };

@@ -235,3 +235,73 @@ std::optional<Refusal> FactorRefusal(const std::vector<double>& grossBackPay, do
     }
     return std::nullopt;
 }
+
+void ApplyRecordChange(std::vector<PeriodFigures>& periods, const RecordChange& change)
+{
+    for (PeriodFigures& p : periods) {
+        if (change.stopDate)
+            p.stopDate = *change.stopDate;
+        if (change.factor) {
+            p.payFactor = *change.factor;
+            p.d = roundTo9(p.c - p.c * *change.factor);
+        }
+    }
+}
+
+ComputeOutcome RecalculateRecord(const std::vector<PeriodFigures>& stored, int payDateLag, const RateTable& rates)
+{
+    const int n = int(stored.size());
+    ComputedRecord out;
+    out.periods.reserve(size_t(n));
+    int lag = payDateLag;
+    if (lag == 0 && n > 0)
+        lag = int16_t(Accrual::dayCount(stored.front().ends, stored.front().payDate));
+    double sumOfC = 0;
+    int period = 0;
+    auto missing = [&](const QDate& at, bool first) { throw RateGap { at, first }; };
+    try {
+        for (int i = 0; i < n; ++i) {
+            PeriodFigures p = stored[size_t(i)];
+            const int number = i + 1;
+            const std::optional<Rule> ruleA = AmountRule({ p.a, true });
+            const std::optional<Rule> ruleB = AmountRule({ p.b, true });
+            if (ruleA || ruleB)
+                return Refused { { { ruleA ? *ruleA : *ruleB, number, ruleA ? Field::A : Field::B, {} } } };
+            const double factor = std::isfinite(p.payFactor) ? p.payFactor : 0.0;
+            double owedBefore = 0;
+            double sumOfD = p.d;
+            if (i == 0) {
+                sumOfC = p.c;
+            } else {
+                sumOfD = out.periods.back().cumAdjGross + p.d;
+                sumOfC += p.c;
+                owedBefore = out.periods.back().totalOwed;
+            }
+            const bool last = i + 1 == n;
+            // The last period accrues from the end of its period plus the lag
+            // and counts its days from its pay date through the stop date.
+            const QDate start = last ? p.ends.addDays(lag) : p.payDate;
+            const int count = last ? Accrual::dayCount(p.payDate, p.stopDate) + 1 : Accrual::dayCount(p.starts, p.ends) + 1;
+            const int periodDays = int16_t(qBound(-32768, count, 32767));
+            const int days = Accrual::accrualDays(start, periodDays, p.stopDate, false);
+            period = i;
+            const Accrual::Result res
+                = Accrual::AccrueBalance(rates, { start, days, owedBefore + p.d, p.stopDate }, missing);
+            const double cumAdjGross = roundTo9(sumOfD);
+            if (!Accrual::amountInRange(cumAdjGross) || !Accrual::amountInRange(res.balance()))
+                return Refused { { { Rule::TotalsTooLarge, number, Field::None, {} } } };
+            const Accrued r
+                = keepSteps(res, false, i, p, sumOfD, cumAdjGross, count, sumOfC, roundTo15Digits(factor), out.steps);
+            p.intRate = r.intRate;
+            p.leapYear = r.leapYear;
+            p.cumIntOwed = r.cumIntOwed;
+            p.totalOwed = r.totalOwed;
+            p.cumAdjGross = cumAdjGross;
+            p.days = r.days;
+            out.periods.push_back(p);
+        }
+    } catch (const RateGap& gap) {
+        return MissingRate { gap.date, period + 1, gap.first, true };
+    }
+    return out;
+}

@@ -117,3 +117,22 @@ ComputeOutcome ComputeRecord(const RecordSetup& setup, const std::vector<PeriodE
 // back pay C of `grossBackPay`: the refusal when a period's D = C - factor x C
 // (to nine decimals) would be below 0.
 std::optional<Refusal> FactorRefusal(const std::vector<double>& grossBackPay, double factor);
+
+// A change asked for with a recalculation: every period's stop date, or the
+// outside earnings factor (every period's Pay Factor, and D := C - factor x
+// C to nine decimals).
+struct RecordChange {
+    std::optional<QDate> stopDate;
+    std::optional<double> factor;
+};
+
+// Applies the change to the stored periods (nothing is recalculated).
+void ApplyRecordChange(std::vector<PeriodFigures>& periods, const RecordChange& change);
+
+// Recalculates a stored record from its first period, as Recalculate Interest
+// does: each period from its stored A to D, factor and stop date; every
+// period but the last accrues from its pay date over its own days, the last
+// from its end plus the pay date lag through its stop date. `payDateLag` 0:
+// the lag of the first period (end to pay date). The figures carry `stored`'s
+// dates and amounts; refused when a stored amount is out of bounds.
+ComputeOutcome RecalculateRecord(const std::vector<PeriodFigures>& stored, int payDateLag, const RateTable& rates);

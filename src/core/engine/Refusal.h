@@ -23,6 +23,11 @@ enum class Rule {
     TooFewPeriods,
     // A running total or the total owed beyond the largest amount.
     TotalsTooLarge,
+    // A new stop date that no rate covers.
+    NoRateAtStopDate,
+    // A new stop date before the earliest date accepted (`values`: its
+    // Julian day).
+    StopDateTooEarly,
 };
 
 // Which entry a refusal is about.
