@@ -14,6 +14,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <cstring>
+#include <memory>
 #include <cstdio>
 #include <map>
 
@@ -99,11 +101,26 @@ void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& msg)
 int main(int argc, char** argv)
 {
     qInstallMessageHandler(quietHandler);
-    // Reports need fonts and a paint device but never a window.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QStringList args = app.arguments();
+    // Reports need fonts and a paint device but never a window; the other
+    // commands need neither, and start without the fonts.
+    bool renders = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--db") == 0) {
+            ++i;
+            continue;
+        }
+        renders = std::strcmp(argv[i], "report") == 0;
+        break;
+    }
+    std::unique_ptr<QCoreApplication> app;
+    if (renders) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QStringList args = app->arguments();
     args.removeFirst();
 
     cli::Context ctx;

@@ -49,7 +49,9 @@ void RecordService::logEntry(const RecordIdentity& id, const RecordSetup& setup,
         created.changes.push_back(std::move(c));
     // The first period's row is stored when the screen opens, without totals.
     created.totalOwedAfter = 0.0;
-    AppendLogEntry(m_db, created);
+    std::vector<LogEntry> entries;
+    entries.reserve(n + 1);
+    entries.push_back(std::move(created));
     const QString fingerprint = RatesFingerprint(rates);
     const QString mask = QStringLiteral("#,##0.00#######");
     for (size_t i = 0; i < n; ++i) {
@@ -61,8 +63,9 @@ void RecordService::logEntry(const RecordIdentity& id, const RecordSetup& setup,
         e.ratesFingerprint = fingerprint;
         e.totalOwedBefore = i == 0 ? 0.0 : record.periods[i - 1].totalOwed;
         e.totalOwedAfter = p.totalOwed;
-        AppendLogEntry(m_db, e);
+        entries.push_back(std::move(e));
     }
+    AppendLogEntries(m_db, std::move(entries));
 }
 
 namespace

@@ -154,6 +154,35 @@ LogEntry AppendLogEntry(Database& db, LogEntry e)
     return e;
 }
 
+void AppendLogEntries(Database& db, std::vector<LogEntry> entries)
+{
+    if (entries.empty())
+        return;
+    const QString ssn = entries.front().ssn, code = entries.front().code;
+    const QDateTime now = Clock::now();
+    const QString user = OperatingSystemUser();
+    const QString version = ProgramVersion();
+    Transaction t(db);
+    const auto last = db.rows(
+        QStringLiteral("SELECT coalesce(max([Entry]), 0) FROM [Computation Log] WHERE [SSN] = ? AND [SSNId] = ?"),
+        { ssn, code });
+    qint64 entry = last.empty() ? 0 : last[0][0].toLongLong();
+    std::vector<QVariantList> rows;
+    rows.reserve(entries.size());
+    for (LogEntry& e : entries) {
+        if (!e.when.isValid())
+            e.when = now;
+        rows.push_back({ ++entry, e.when.toUTC().toString(Qt::ISODateWithMs), e.user.isEmpty() ? user : e.user,
+            e.version.isEmpty() ? version : e.version, e.action, ssn, code, changesJson(e.changes), e.ratesFingerprint,
+            nullable(e.totalOwedBefore), nullable(e.totalOwedAfter) });
+    }
+    db.insertRows(QStringLiteral("INSERT INTO [Computation Log] ([Entry],[Logged At],[OS User],[Program Version],"
+                                 "[Action],[SSN],[SSNId],[Changes],[Rates Fingerprint],[Total Owed Before],"
+                                 "[Total Owed After]) VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
+        rows);
+    t.commit();
+}
+
 std::optional<double> StoredTotalOwed(Database& db, const QString& ssn, const QString& code)
 {
     const auto r = db.rows(QStringLiteral("SELECT [Total Owed] FROM [Back Pay] WHERE [SSN] = ? AND [SSNId] = ? "

@@ -60,6 +60,10 @@ LogEntry MakeLogEntry(LogAction action, const QString& ssn, const QString& code)
 // Appends the entry (numbering it and filling when, user and version) and
 // returns it as stored. Throws DbError.
 LogEntry AppendLogEntry(Database& db, LogEntry e);
+// Appends several entries of one record (SSN and code of the first) at once,
+// numbered on from its last entry, in the caller's transaction or one of
+// their own. Throws DbError.
+void AppendLogEntries(Database& db, std::vector<LogEntry> entries);
 
 // The record's Total Owed as its last row (by Pay Period) holds it; nullopt
 // when the record has no rows.

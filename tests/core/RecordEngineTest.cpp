@@ -212,3 +212,117 @@ TEST(RecordEngine, TypedAmountsReadTheWholeTextOrAreNoNumber)
     EXPECT_FALSE(bad.number);
     EXPECT_EQ(bad.value, 12); // what the change rules work with meanwhile
 }
+
+namespace
+{
+
+// Three 14-day periods of D = 1000, paid 6 days after they end, stopped
+// 05/29/1998; rates 8 per cent through 06/30/1998.
+ComputedRecord threePeriods()
+{
+    RecordSetup s = twoPeriods("05/29/1998");
+    s.lastPeriodStart = d("02/01/1998");
+    s.expectedPeriods = 3;
+    const ComputeOutcome out
+        = ComputeRecord(s, { amounts("0", "1000"), amounts("0", "1000"), amounts("0", "1000") }, eightPerCent());
+    return std::get<ComputedRecord>(out);
+}
+
+ComputedRecord recalculated(const std::vector<PeriodFigures>& stored)
+{
+    const ComputeOutcome out = RecalculateRecord(stored, 0, eightPerCent());
+    EXPECT_TRUE(std::holds_alternative<ComputedRecord>(out));
+    return std::holds_alternative<ComputedRecord>(out) ? std::get<ComputedRecord>(out) : ComputedRecord {};
+}
+
+} // namespace
+
+// Recalculating without a change gives the first periods the figures they
+// were entered with; a second recalculation changes nothing at all.
+TEST(RecordRecalculation, WithoutAChangeTheFiguresStay)
+{
+    const ComputedRecord made = threePeriods();
+    const ComputedRecord once = recalculated(made.periods);
+    ASSERT_EQ(once.periods.size(), 3u);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(once.periods[i].cumIntOwed, made.periods[i].cumIntOwed);
+        EXPECT_EQ(once.periods[i].totalOwed, made.periods[i].totalOwed);
+        EXPECT_EQ(once.periods[i].cumAdjGross, made.periods[i].cumAdjGross);
+    }
+    EXPECT_NEAR(once.periods[2].totalOwed, made.periods[2].totalOwed, 1e-8);
+    const ComputedRecord twice = recalculated(once.periods);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(twice.periods[i].totalOwed, once.periods[i].totalOwed);
+        EXPECT_EQ(twice.periods[i].cumIntOwed, once.periods[i].cumIntOwed);
+    }
+    EXPECT_EQ(twice.steps.size(), once.steps.size());
+}
+
+TEST(RecordRecalculation, ChangesReachEveryLaterPeriod)
+{
+    const ComputedRecord made = threePeriods();
+
+    // B of the first period 100 higher: C and D follow, and every total.
+    std::vector<PeriodFigures> raised = made.periods;
+    raised[0].b += 100;
+    raised[0].c = raised[0].d = 1100;
+    const ComputedRecord more = recalculated(raised);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GT(more.periods[i].totalOwed, made.periods[i].totalOwed);
+        EXPECT_GT(more.periods[i].cumIntOwed, made.periods[i].cumIntOwed);
+        EXPECT_EQ(more.periods[i].cumAdjGross, made.periods[i].cumAdjGross + 100);
+    }
+
+    // A factor of 0.25: D = C - 0.25 x C on every period, totals on 2,250.
+    std::vector<PeriodFigures> withFactor = made.periods;
+    RecordChange factor;
+    factor.factor = 0.25;
+    ApplyRecordChange(withFactor, factor);
+    EXPECT_EQ(withFactor[1].d, 750);
+    EXPECT_EQ(withFactor[1].payFactor, 0.25);
+    EXPECT_EQ(recalculated(withFactor).periods[2].cumAdjGross, 2250);
+
+    // A later stop date: the last period accrues through it.
+    std::vector<PeriodFigures> later = made.periods;
+    RecordChange stop;
+    stop.stopDate = d("06/28/1998");
+    ApplyRecordChange(later, stop);
+    const ComputedRecord longer = recalculated(later);
+    EXPECT_EQ(longer.periods[2].stopDate, d("06/28/1998"));
+    EXPECT_EQ(longer.periods[2].days, made.periods[2].days + 30);
+    EXPECT_GT(longer.periods[2].cumIntOwed, made.periods[2].cumIntOwed);
+}
+
+// The last period accrues from the end of its period plus the first period's
+// lag, whatever its stored pay date says.
+TEST(RecordRecalculation, TheLastPeriodAccruesFromItsEndPlusTheLag)
+{
+    std::vector<PeriodFigures> stored = threePeriods().periods;
+    stored[2].payDate = stored[2].payDate.addDays(3);
+    const ComputedRecord r = recalculated(stored);
+    ASSERT_FALSE(r.steps.empty());
+    EXPECT_EQ(r.steps.back().start, stored[2].ends.addDays(6));
+}
+
+TEST(RecordRecalculation, AStoredAmountOutOfBoundsIsRefused)
+{
+    std::vector<PeriodFigures> stored = threePeriods().periods;
+    stored[1].b = -1;
+    const ComputeOutcome out = RecalculateRecord(stored, 0, eightPerCent());
+    ASSERT_TRUE(std::holds_alternative<Refused>(out));
+    const Refusal& r = std::get<Refused>(out).refusals.front();
+    EXPECT_EQ(r.rule, Rule::AmountNegative);
+    EXPECT_EQ(r.period, 2);
+    EXPECT_EQ(r.field, Field::B);
+
+    stored = threePeriods().periods;
+    RecordChange stop;
+    stop.stopDate = d("09/30/1998"); // beyond the table
+    ApplyRecordChange(stored, stop);
+    const ComputeOutcome gap = RecalculateRecord(stored, 0, eightPerCent());
+    ASSERT_TRUE(std::holds_alternative<MissingRate>(gap));
+    EXPECT_EQ(std::get<MissingRate>(gap).date, d("07/01/1998"));
+    EXPECT_TRUE(std::get<MissingRate>(gap).finalAccrual);
+}
