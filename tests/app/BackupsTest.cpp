@@ -6,6 +6,7 @@
 #include "app/Backups.h"
 #include "store/Database.h"
 #include "store/SqliteFile.h"
+#include "support/HangGuard.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,7 +105,7 @@ TEST_F(ShellTest, TheCommandLineBacksUpAndRestoresTheNewestSoundBackup)
     auto cli = [&](const QStringList& args, QString* out = nullptr) {
         QProcess p;
         p.start(QStringLiteral(QM_CLI_PATH), QStringList { QStringLiteral("--db"), state.DatabasePath } + args);
-        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_TRUE(finished(p));
         if (out)
             *out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
         return p.exitCode();

@@ -6,6 +6,7 @@
 #include "app/frmAbout.h"
 #include "app/frmCalendar.h"
 #include "store/Database.h"
+#include "support/HangGuard.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -15,8 +16,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
+#include <atomic>
 
 namespace
 {
@@ -261,12 +262,21 @@ TEST(QtPrompterTest, ProgressWindowRunsTheWorkAndPassesItsFailureOn)
 {
     QtPrompter qt;
     bool ran = false;
-    bool windowShown = false;
-    QTimer::singleShot(0, [&] { windowShown = QApplication::activeModalWidget() != nullptr; });
+    std::atomic<bool> windowShown { false };
+    // The window is looked for at each turn of the event loop; the work goes
+    // on only once it has been seen (or at the hang guard, failing the test).
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget())
+            windowShown = true;
+    });
+    look.start();
     qt.runWithProgress(QStringLiteral("Working..."), [&] {
-        QThread::msleep(200);
+        waitUntil([&] { return windowShown.load(); }, QStringLiteral("the progress window showing"));
         ran = true;
     });
+    look.stop();
     EXPECT_TRUE(ran);
     EXPECT_TRUE(windowShown);
     EXPECT_THROW(

@@ -6,9 +6,9 @@
 #include "app/Maintenance.h"
 #include "store/Database.h"
 #include "store/SqliteFile.h"
+#include "support/HangGuard.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,8 +16,10 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QThread>
 #include <QUuid>
+#include <csignal>
+#include <memory>
+#include <sys/types.h>
 
 namespace
 {
@@ -86,6 +88,32 @@ bool writeLocked(const QString& path)
     return locked;
 }
 
+// The state letter of a process in /proc ('T' stopped, 'Z' ended), or 0
+// when there is no such process.
+char processState(pid_t pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = f.readAll();
+    const int i = stat.lastIndexOf(')'); // after the program's name, which may hold blanks
+    return i >= 0 && i + 2 < stat.size() ? stat[i + 2] : 0;
+}
+
+// Stops a program (SIGSTOP) and waits until it has stopped; false when it
+// ended first.
+bool stopProgram(pid_t pid)
+{
+    ::kill(pid, SIGSTOP);
+    waitUntil(
+        [pid] {
+            const char state = processState(pid);
+            return state == 'T' || state == 'Z' || state == 0;
+        },
+        QStringLiteral("the other program stopping"));
+    return processState(pid) == 'T';
+}
+
 int recordsOf(const QString& path, const QString& ssn)
 {
     Database db(path);
@@ -122,7 +150,11 @@ protected:
         ShellTest::SetUp();
         makeRoom(state.DatabasePath, 400);
     }
-    void TearDown() override { Maintenance::compactionHook() = nullptr; }
+    void TearDown() override
+    {
+        Maintenance::compactionHook() = nullptr;
+        SqliteFile::busyNotice() = nullptr;
+    }
 };
 
 TEST_F(CompactionTest, CompactsInPlaceBehindAProgressWindowAndLeavesNoCopy)
@@ -209,46 +241,83 @@ TEST_F(CompactionTest, ARecordThatAnotherProgramCommitsMeanwhileIsKept)
     Database::createFile(state.DatabasePath, Database::shippedSchema(), Database::shippedRates());
     const int rounds = 3;
     int overlapped = 0;
+    QStringList ssns; // of every record the other program wrote
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);
         makeRoomAgain(state.DatabasePath);
         ASSERT_TRUE(Maintenance::CompactionPays(state.DatabasePath));
-        const QString ssn = QStringLiteral("900-00-000%1").arg(round);
-        const QString casePath = file(QStringLiteral("case%1.json").arg(round));
-        {
+        std::vector<std::unique_ptr<QProcess>> computes;
+        auto startCompute = [&] {
+            const QString ssn = QStringLiteral("900-00-%1").arg(ssns.size(), 4, 10, QLatin1Char('0'));
+            const QString casePath = file(QStringLiteral("case-%1.json").arg(ssn));
             QFile f(casePath);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(caseJson(ssn));
-        }
-        QProcess compute;
-        // The other program starts as the compaction begins; the compaction
-        // goes on once that program is in the middle of its write.
+            if (!f.open(QIODevice::WriteOnly) || f.write(caseJson(ssn)) <= 0) {
+                ADD_FAILURE() << "cannot write " << casePath.toStdString();
+                return false;
+            }
+            f.close();
+            ssns << ssn;
+            computes.push_back(std::make_unique<QProcess>());
+            computes.back()->start(QStringLiteral(QM_CLI_PATH),
+                { QStringLiteral("--db"), state.DatabasePath, QStringLiteral("compute"), casePath });
+            return started(*computes.back());
+        };
+        // The other program starts as the compaction begins, and is stopped
+        // in the middle of its write (it holds the write lock; a stopped
+        // program cannot let go of it). One that got through its write
+        // between two looks is let finish, and another one starts.
+        bool stopped = false;
         Maintenance::compactionHook() = [&](Maintenance::CompactStep s) {
             if (s != Maintenance::CompactStep::Vacuum)
                 return;
-            compute.start(QStringLiteral(QM_CLI_PATH),
-                { QStringLiteral("--db"), state.DatabasePath, QStringLiteral("compute"), casePath });
-            ASSERT_TRUE(compute.waitForStarted());
-            QElapsedTimer clock;
-            clock.start();
-            while (compute.state() == QProcess::Running && clock.elapsed() < 30000) {
-                if (writeLocked(state.DatabasePath)) {
-                    ++overlapped;
-                    return;
-                }
-                QThread::msleep(1);
+            if (!startCompute())
+                return;
+            waitUntil(
+                [&] {
+                    QProcess& p = *computes.back();
+                    if (p.state() == QProcess::NotRunning)
+                        return !startCompute();
+                    if (!writeLocked(state.DatabasePath))
+                        return false;
+                    const pid_t pid = pid_t(p.processId());
+                    stopped = stopProgram(pid) && writeLocked(state.DatabasePath);
+                    if (!stopped)
+                        ::kill(pid, SIGCONT);
+                    return stopped;
+                },
+                QStringLiteral("the other program stopped in the middle of its write"));
+        };
+        // The compaction says that it waits (after a second); then the other
+        // program goes on, commits, and the compaction goes on after it.
+        SqliteFile::busyNotice() = [&](qint64 waited) {
+            if (stopped) {
+                stopped = false;
+                ++overlapped;
+                ::kill(pid_t(computes.back()->processId()), SIGCONT);
             }
+            if (waited < HangGuardMs)
+                return true;
+            ADD_FAILURE() << hangGuardText(QStringLiteral("the compaction's wait for the other program did not end"));
+            return false;
         };
         EXPECT_TRUE(Maintenance::CompactAtExit(state, prompter));
         Maintenance::compactionHook() = nullptr;
-        ASSERT_TRUE(compute.waitForFinished(60000));
-        ASSERT_EQ(compute.exitCode(), 0) << compute.readAllStandardError().toStdString();
-        EXPECT_EQ(recordsOf(state.DatabasePath, ssn), 100);
+        SqliteFile::busyNotice() = nullptr;
+        if (stopped) { // the compaction never waited for it
+            ADD_FAILURE() << "the compaction did not wait for the other program";
+            ::kill(pid_t(computes.back()->processId()), SIGCONT);
+        }
+        for (auto& compute : computes) {
+            ASSERT_TRUE(finished(*compute));
+            ASSERT_EQ(compute->exitCode(), 0) << compute->readAllStandardError().toStdString();
+        }
+        for (const QString& ssn : ssns)
+            EXPECT_EQ(recordsOf(state.DatabasePath, ssn), 100) << ssn.toStdString();
         EXPECT_EQ(integrity(state.DatabasePath), QStringLiteral("ok"));
     }
-    EXPECT_GE(overlapped, 1) << "the other program's write never met the compaction";
-    for (int round = 0; round < rounds; ++round)
-        EXPECT_EQ(recordsOf(state.DatabasePath, QStringLiteral("900-00-000%1").arg(round)), 100) << round;
+    EXPECT_EQ(overlapped, rounds) << "the other program's write did not meet every compaction";
+    for (const QString& ssn : ssns)
+        EXPECT_EQ(recordsOf(state.DatabasePath, ssn), 100) << ssn.toStdString();
     EXPECT_TRUE(prompter.messages.empty());
 }
 

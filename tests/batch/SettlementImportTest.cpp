@@ -8,6 +8,7 @@
 #include "payperiods/BackPayCalc.h"
 #include "payperiods/RecordRoads.h"
 #include "support/FullDisk.h"
+#include "support/HangGuard.h"
 #include "support/TestDb.h"
 
 #include <QBuffer>
@@ -85,7 +86,7 @@ protected:
         p.setProgram(QStringLiteral(QM_CLI_PATH));
         p.setArguments(QStringList { "--db", imported.path() } + args);
         p.start();
-        EXPECT_TRUE(p.waitForFinished(120000));
+        EXPECT_TRUE(finished(p));
         if (out)
             *out = QString::fromUtf8(p.readAllStandardOutput());
         if (err)
@@ -280,7 +281,7 @@ TEST_F(SettlementImportTest, CommandLine)
         p.setProgram(QStringLiteral(QM_CLI_PATH));
         p.setArguments(QStringList { "--db", dbPath } + args);
         p.start();
-        EXPECT_TRUE(p.waitForFinished(120000));
+        EXPECT_TRUE(finished(p));
         if (out)
             *out = QString::fromUtf8(p.readAllStandardOutput());
         if (err)

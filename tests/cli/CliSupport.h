@@ -3,6 +3,7 @@
 // program run with an argument list, and a database's rows as text.
 
 #include "store/Database.h"
+#include "support/HangGuard.h"
 
 #include <QProcess>
 #include <QStringList>
@@ -14,17 +15,13 @@ struct CliRun {
     QString err;
 };
 
-inline CliRun runCli(const QStringList& args, int timeoutMs = 120000)
+inline CliRun runCli(const QStringList& args)
 {
     QProcess p;
     p.start(QStringLiteral(QM_CLI_PATH), args);
     CliRun r;
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-        ADD_FAILURE() << "quillmark-cli did not finish: " << args.join(QLatin1Char(' ')).toStdString();
+    if (!finished(p))
         return r;
-    }
     r.exitCode = p.exitCode();
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());

@@ -1,11 +1,12 @@
 // Several clerks at once on one server database: twenty creations of records
-// for one SSN get twenty codes, and a record being edited by one command is
-// refused to another (exit 4) until the first is done.
+// for one SSN get twenty codes, and a record being edited on another
+// workstation is refused to a command (exit 4) until that one lets go.
 
 #include "CliSupport.h"
+#include "store/RecordLock.h"
+#include "support/HangGuard.h"
 #include "support/TestDb.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,7 +14,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -69,7 +69,7 @@ TEST_P(Concurrency, TwentyCreationsForOneSsnGetCodesAToT)
             QStringLiteral(QM_CLI_PATH), { QStringLiteral("--db"), t.path(), QStringLiteral("compute"), casePath });
     }
     for (auto& p : runs) {
-        ASSERT_TRUE(p->waitForFinished(120000));
+        ASSERT_TRUE(finished(*p));
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
     }
     QStringList codes;
@@ -82,46 +82,50 @@ TEST_P(Concurrency, TwentyCreationsForOneSsnGetCodesAToT)
     EXPECT_EQ(codes.join(QString()).toStdString(), "ABCDEFGHIJKLMNOPQRST");
 }
 
-// One command edits a record (a long recalculation) while another wants to
-// change it: the second is refused with exit 4 and the holder's name, and
-// gets through once the first is done.
+// Another workstation edits a record (it holds the record's edit lock on a
+// session of its own, as the screens do) while commands want to change it:
+// they are refused with exit 4 and the holder's name, and get through once
+// the other workstation lets go.
 TEST(ConcurrencyOnServer, ARecordBeingEditedIsRefusedToASecondCommand)
 {
     if (testServerUri().isEmpty())
         GTEST_SKIP() << "no PostgreSQL server for this run (QM_TEST_POSTGRES); CTest starts one";
     TestDb t(Database::shippedRates(), SqlEngine::PostgreSQL);
     QTemporaryDir dir;
-    const CliRun made = runCli({ QStringLiteral("--db"), t.path(), QStringLiteral("compute"), writeCase(dir, 500) });
+    const CliRun made = runCli({ QStringLiteral("--db"), t.path(), QStringLiteral("compute"), writeCase(dir, 20) });
     ASSERT_EQ(made.exitCode, 0) << made.err.left(400).toStdString();
+    const QStringList recalc { QStringLiteral("--db"), t.path(), QStringLiteral("recalc"), kSsn, QStringLiteral("A"),
+        QStringLiteral("--stop-date"), QStringLiteral("12/31/2019") };
+    const QStringList factor { QStringLiteral("--db"), t.path(), QStringLiteral("factor"), kSsn, QStringLiteral("A"),
+        QStringLiteral("3000"), QStringLiteral("750") };
 
-    QProcess first;
-    first.start(QStringLiteral(QM_CLI_PATH),
-        { QStringLiteral("--db"), t.path(), QStringLiteral("recalc"), kSsn, QStringLiteral("A"),
-            QStringLiteral("--stop-date"), QStringLiteral("12/31/2019") });
-    ASSERT_TRUE(first.waitForStarted());
-    Database probe(t.path(), Database::Connection::Own);
-    QElapsedTimer clock;
-    clock.start();
-    bool held = false;
-    while (!held && clock.elapsed() < 60000 && first.state() == QProcess::Running) {
-        held = probe.rows(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted"))[0][0]
-                   .toInt()
-            > 0;
-        if (!held)
-            QThread::msleep(5);
+    std::unique_ptr<RecordLock> otherWorkstation = RecordLock::take(t.path(), kSsn, QStringLiteral("A"));
+    ASSERT_NE(otherWorkstation, nullptr);
+    const QRegularExpression refusal(QStringLiteral("^This record is being edited on another workstation \\(.+ since "
+                                                    "\\d\\d:\\d\\d\\)\\. It opens for viewing only\\.\n$"));
+    for (const QStringList& args : { factor, recalc }) {
+        SCOPED_TRACE(args[2].toStdString());
+        const CliRun second = runCli(args);
+        EXPECT_EQ(second.exitCode, 4) << second.err.left(400).toStdString();
+        EXPECT_TRUE(refusal.match(second.err).hasMatch()) << second.err.toStdString();
     }
-    ASSERT_TRUE(held) << "the first command never held the record";
-    const CliRun second = runCli({ QStringLiteral("--db"), t.path(), QStringLiteral("factor"), kSsn,
-        QStringLiteral("A"), QStringLiteral("3000"), QStringLiteral("750") });
-    EXPECT_EQ(second.exitCode, 4) << second.err.left(400).toStdString();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^This record is being edited on another workstation \\(.+ since "
-                                                  "\\d\\d:\\d\\d\\)\\. It opens for viewing only\\.\n$"))
-                    .match(second.err)
-                    .hasMatch())
-        << second.err.toStdString();
-    ASSERT_TRUE(first.waitForFinished(120000));
-    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().left(400).toStdString();
-    const CliRun third = runCli({ QStringLiteral("--db"), t.path(), QStringLiteral("factor"), kSsn, QStringLiteral("A"),
-        QStringLiteral("3000"), QStringLiteral("750") });
+
+    // The other workstation lets go: its session ends, and with it the lock
+    // (the server ends a session after its client has gone).
+    otherWorkstation.reset();
+    Database probe(t.path(), Database::Connection::Own);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return probe
+                       .rows(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted "
+                                            "AND database = (SELECT oid FROM pg_database "
+                                            "WHERE datname = current_database())"))[0][0]
+                       .toInt()
+                == 0;
+        },
+        QStringLiteral("the other workstation's lock going")));
+    const CliRun first = runCli(recalc);
+    EXPECT_EQ(first.exitCode, 0) << first.err.left(400).toStdString();
+    const CliRun third = runCli(factor);
     EXPECT_EQ(third.exitCode, 0) << third.err.left(400).toStdString();
 }

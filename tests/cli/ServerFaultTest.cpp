@@ -4,15 +4,16 @@
 // since it stops it.
 
 #include "CliSupport.h"
+#include "setup/RecordSetup.h"
+#include "support/HangGuard.h"
 #include "support/TestDb.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace
 {
@@ -23,7 +24,16 @@ bool cluster(const QString& command, const QString& dir)
 {
     QProcess p;
     p.start(kScript, { command, dir });
-    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return finished(p) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The SSN of the employee numbered `e` in the file.
+QString ssnOf(int e)
+{
+    return QStringLiteral("%1-%2-%3")
+        .arg(100 + e / 10000, 3, 10, QLatin1Char('0'))
+        .arg(e / 100 % 100, 2, 10, QLatin1Char('0'))
+        .arg(e % 100, 4, 10, QLatin1Char('0'));
 }
 
 // Employees of `periods` biweekly pay periods each, all valid.
@@ -34,11 +44,7 @@ QByteArray settlement(int employees, int periods)
     const QDate first(1998, 1, 4);
     const QDate last = first.addDays(14 * (periods - 1));
     for (int e = 0; e < employees; ++e) {
-        const QByteArray ssn = QStringLiteral("%1-%2-%3")
-                                   .arg(100 + e / 10000, 3, 10, QLatin1Char('0'))
-                                   .arg(e / 100 % 100, 2, 10, QLatin1Char('0'))
-                                   .arg(e % 100, 4, 10, QLatin1Char('0'))
-                                   .toLatin1();
+        const QByteArray ssn = ssnOf(e).toLatin1();
         for (int p = 1; p <= periods; ++p)
             csv += ssn + ",Ana,,Smith,Agency,," + "14,5," + first.toString(QStringLiteral("MM/dd/yyyy")).toLatin1()
                 + "," + last.toString(QStringLiteral("MM/dd/yyyy")).toLatin1() + ",12/31/1999,,,"
@@ -78,26 +84,36 @@ TEST(ServerFault, ServerKilledMidBatchStoresNoHalfEmployeeAndARerunCompletes)
         f.write(settlement(employees, periods));
     }
 
+    // Another workstation is creating a record for the employee in the middle
+    // of the file: it holds that SSN's claim on a code in an open transaction.
+    // The batch stores the employees before, then waits for the claim, in the
+    // middle of its transaction; the server is killed there.
+    const int held = employees / 2;
+    auto other = std::make_unique<Database>(uri, Database::Connection::Own);
+    auto creating = std::make_unique<Transaction>(*other);
+    ASSERT_EQ(ClaimSSNId(*other, ssnOf(held)), QStringLiteral("A"));
+
     QProcess batch;
     batch.start(QStringLiteral(QM_CLI_PATH), { QStringLiteral("--db"), uri, QStringLiteral("batch"), csv });
-    ASSERT_TRUE(batch.waitForStarted());
-    // Wait until the batch is writing, then a little more, and kill the server.
-    QElapsedTimer t;
-    t.start();
-    bool writing = false;
-    while (!writing && t.elapsed() < 60000 && batch.state() == QProcess::Running) {
+    ASSERT_TRUE(started(batch));
+    {
         Database a(admin, Database::Connection::Own);
-        writing = a.rows(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = 'fault' "
-                                        "AND xact_start IS NOT NULL AND pid <> pg_backend_pid()"))[0][0]
-                      .toInt()
-            > 0;
-        QThread::msleep(20);
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return batch.state() != QProcess::Running
+                    || a.rows(QStringLiteral("SELECT count(*) FROM pg_locks l JOIN pg_database d ON d.oid = l.database "
+                                             "WHERE d.datname = 'fault' AND l.locktype = 'advisory' AND NOT l.granted"))[0][0]
+                           .toInt()
+                    > 0;
+            },
+            QStringLiteral("the batch waiting for the other workstation's claim")));
     }
-    ASSERT_TRUE(writing) << "the batch never began writing";
-    QThread::msleep(300);
-    ASSERT_EQ(batch.state(), QProcess::Running) << "the batch finished before the server could be stopped";
+    ASSERT_EQ(batch.state(), QProcess::Running) << "the batch finished before the server could be stopped: "
+                                                << batch.readAllStandardError().left(400).toStdString();
     ASSERT_TRUE(cluster(QStringLiteral("kill"), dir));
-    ASSERT_TRUE(batch.waitForFinished(60000));
+    creating.reset(); // the other workstation's session went with the server
+    other.reset();
+    ASSERT_TRUE(finished(batch));
     EXPECT_NE(batch.exitCode(), 0);
     const QString err = QString::fromUtf8(batch.readAllStandardError());
     EXPECT_TRUE(err.contains(QStringLiteral("connection to the database server was lost"))) << err.toStdString();
@@ -112,7 +128,7 @@ TEST(ServerFault, ServerKilledMidBatchStoresNoHalfEmployeeAndARerunCompletes)
             ADD_FAILURE() << "half an employee stored: " << r[0].toString().toStdString() << " "
                           << r[1].toString().toStdString() << " with " << r[2].toInt() << " periods";
     }
-    const CliRun again = runCli({ QStringLiteral("--db"), uri, QStringLiteral("batch"), csv }, 300000);
+    const CliRun again = runCli({ QStringLiteral("--db"), uri, QStringLiteral("batch"), csv });
     EXPECT_EQ(again.exitCode, 0) << again.err.left(400).toStdString();
     Database db(uri, Database::Connection::Own);
     EXPECT_EQ(db.rows(QStringLiteral("SELECT count(DISTINCT [SSN]) FROM [Back Pay]"))[0][0].toInt(), employees);

@@ -12,6 +12,7 @@
 #include "rates/frmInterestRate.h"
 #include "rates/frmRateImport.h"
 #include "store/Database.h"
+#include "support/HangGuard.h"
 #include "support/TestDb.h"
 
 #include <QAction>
@@ -94,7 +95,7 @@ TEST_F(RateChecksScreen, KeysOnlyFromTheMainMenuANewQuarterIsAddedFilledAndUsedA
         if (!screen)
             return;
         screen->activateWindow();
-        if (!QTest::qWaitForWindowActive(screen))
+        if (!becameActive(screen))
             ADD_FAILURE() << "the rate screen did not become active";
         // Tab to New Quarter and press it: keys go where the cursor is.
         for (int i = 0;

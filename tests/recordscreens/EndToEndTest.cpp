@@ -100,7 +100,7 @@ TEST_F(RecordScreensTest, NewRecordThroughEveryScreenStoresWhatTheCommandLineSto
     }
     QProcess cli;
     cli.start(QStringLiteral(QM_CLI_PATH), { QStringLiteral("--db"), cliDb, QStringLiteral("compute"), casePath });
-    ASSERT_TRUE(cli.waitForFinished(120000));
+    ASSERT_TRUE(finished(cli));
     ASSERT_EQ(cli.exitStatus(), QProcess::NormalExit);
     ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
 

@@ -125,7 +125,7 @@ protected:
         auto run = [&](const QStringList& args) {
             QProcess cli;
             cli.start(QStringLiteral(QM_CLI_PATH), QStringList { QStringLiteral("--db"), dbPath } + args);
-            EXPECT_TRUE(cli.waitForFinished(120000));
+            EXPECT_TRUE(finished(cli));
             EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
         };
         run({ QStringLiteral("compute"), casePath });

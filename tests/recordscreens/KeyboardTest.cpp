@@ -330,7 +330,7 @@ TEST_F(KeyboardTest, AFactorChangedThroughBackIsAChange)
     cli.start(QStringLiteral(QM_CLI_PATH),
         { QStringLiteral("--db"), cliDb, QStringLiteral("factor"), QStringLiteral("123-45-6789"), QStringLiteral("A"),
             QStringLiteral("10000"), QStringLiteral("2500") });
-    ASSERT_TRUE(cli.waitForFinished(120000));
+    ASSERT_TRUE(finished(cli));
     ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
     const QJsonObject mine = RecordJson(db.path(), QStringLiteral("123-45-6789"), QStringLiteral("A"), {});
     const QJsonObject theirs = RecordJson(cliDb, QStringLiteral("123-45-6789"), QStringLiteral("A"), {});

@@ -117,7 +117,7 @@ void RecordScreensTest::activate(QWidget* w)
 {
     ASSERT_NE(w, nullptr);
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w)) << w->objectName().toStdString();
+    ASSERT_TRUE(becameActive(w)) << w->objectName().toStdString();
     settle();
 }
 

@@ -7,6 +7,7 @@
 #include "app/AppState.h"
 #include "app/Prompter.h"
 #include "app/UiScreens.h"
+#include "support/HangGuard.h"
 #include "support/TestDb.h"
 
 #include <QJsonArray>

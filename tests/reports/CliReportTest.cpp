@@ -22,7 +22,7 @@ Result cli(const QStringList& args)
 {
     QProcess p;
     p.start(QStringLiteral(QM_CLI_PATH), args);
-    p.waitForFinished(120000);
+    finished(p);
     return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()) };
 }
 

@@ -6,6 +6,7 @@
 // change, and the final accrual runs to the stop date 03/31/1999. Its notes
 // hold an apostrophe (doubled in [Back Pay], single in [Report]).
 
+#include "support/HangGuard.h"
 #include "support/TestDb.h"
 
 #include <QProcess>
@@ -102,7 +103,7 @@ inline QString pdfText(const QString& pdf)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+    if (!finished(p) || p.exitCode() != 0)
         return QStringLiteral("<pdftotext failed: %1>").arg(QString::fromUtf8(p.readAllStandardError()));
     return QString::fromUtf8(p.readAllStandardOutput());
 }

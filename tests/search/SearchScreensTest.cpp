@@ -9,6 +9,7 @@
 #include "payperiods/frmCalculationBackPay.h"
 #include "reports/ReportEngine.h"
 #include "search/frmSearchScreen.h"
+#include "support/HangGuard.h"
 #include "support/TestDb.h"
 
 #include <QAbstractItemView>
@@ -84,7 +85,7 @@ protected:
     {
         ASSERT_NE(w, nullptr);
         w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w)) << w->objectName().toStdString();
+        ASSERT_TRUE(becameActive(w)) << w->objectName().toStdString();
         settle();
     }
 
@@ -450,7 +451,7 @@ TEST_F(SearchScreens, TheFirstListGetsTheFocusOnActivationButNotBackFromAMessage
     // A message box over the screen, answered: the focus stays on the SSN.
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Invalid Entry"), QStringLiteral("text"), QMessageBox::Ok, w);
     QTimer::singleShot(0, &box, [&box] {
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+        EXPECT_TRUE(becameActive(&box));
         box.accept();
     });
     box.exec();

@@ -4,6 +4,7 @@
 #include "statement/ComputationLog.h"
 #include "app/Clock.h"
 #include "statement/UiRecordHistory.h"
+#include "support/HangGuard.h"
 #include "support/TestDb.h"
 #include "store/RateRows.h"
 
@@ -201,7 +202,7 @@ TEST(CliHistory, ListsTheRecordsEntriesAndRefusesARecordWithout)
     p.start(QStringLiteral(QM_CLI_PATH),
         { QStringLiteral("--db"), t.path(), QStringLiteral("history"), QStringLiteral("123456789"),
             QStringLiteral("a") });
-    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_TRUE(finished(p));
     const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
     EXPECT_EQ(p.exitCode(), 0);
     ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
@@ -211,7 +212,7 @@ TEST(CliHistory, ListsTheRecordsEntriesAndRefusesARecordWithout)
     p.start(QStringLiteral(QM_CLI_PATH),
         { QStringLiteral("--db"), t.path(), QStringLiteral("history"), QStringLiteral("123-45-6789"),
             QStringLiteral("B") });
-    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_TRUE(finished(p));
     EXPECT_EQ(p.exitCode(), 2);
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("no history")));
 }

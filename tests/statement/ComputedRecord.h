@@ -2,6 +2,8 @@
 // A record computed by the program itself: the case written to a file and
 // run through quillmark-cli, the way a clerk's road stores it.
 
+#include "support/HangGuard.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
@@ -19,7 +21,7 @@ inline Run cli(const QStringList& args)
 {
     QProcess p;
     p.start(QStringLiteral(QM_CLI_PATH), args);
-    p.waitForFinished(120000);
+    finished(p);
     return { p.exitCode(), QString::fromUtf8(p.readAllStandardError()) };
 }
 

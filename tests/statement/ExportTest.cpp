@@ -130,7 +130,7 @@ CliRun cli(const QStringList& args)
 {
     QProcess p;
     p.start(QStringLiteral(QM_CLI_PATH), args);
-    p.waitForFinished(60000);
+    finished(p);
     return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()) };
 }
 

@@ -1,8 +1,11 @@
 #include "support/FullDisk.h"
 
+#include "support/HangGuard.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <gtest/gtest.h>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,7 +17,17 @@ bool run(const QString& program, const QStringList& args, QString* err)
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    if (!p.waitForStarted(HangGuardMs) || !p.waitForFinished(HangGuardMs)) {
+        if (p.state() != QProcess::NotRunning) { // a hang is a test failure, not a reason to skip
+            ADD_FAILURE() << hangGuardText(program + QStringLiteral(" did not finish"));
+            p.kill();
+            p.waitForFinished();
+        }
+        if (err)
+            *err = p.errorString();
+        return false;
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         if (err)
             *err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
         return false;

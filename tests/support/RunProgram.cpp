@@ -1,5 +1,7 @@
 #include "support/RunProgram.h"
 
+#include "support/HangGuard.h"
+
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -12,12 +14,8 @@ ProgramRun runProgram(
     p.setWorkingDirectory(workDir);
     p.start(program, args);
     ProgramRun r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        ADD_FAILURE() << program.toStdString() << " did not finish: " << args.join(QLatin1Char(' ')).toStdString();
+    if (!finished(p))
         return r;
-    }
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << program.toStdString();
     if (p.exitStatus() == QProcess::NormalExit)
         r.exitCode = p.exitCode();

@@ -12,7 +12,8 @@ struct ProgramRun {
     QString err;
 };
 
-// Runs `program` in `workDir`; a run that does not end within a minute, or
-// that crashes, is a test failure. `env` empty: the test's own environment.
+// Runs `program` in `workDir`; a run that crashes, or that does not end
+// before the hang guard, is a test failure. `env` empty: the test's own
+// environment.
 ProgramRun runProgram(const QString& program, const QStringList& args, const QString& workDir,
     const QProcessEnvironment& env = QProcessEnvironment());
