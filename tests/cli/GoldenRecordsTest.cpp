@@ -263,7 +263,7 @@ public:
         c.notes = r.pick(notes);
 
         const int days = int(r.pick(std::vector<int> { 14, 14, 14, 14, 7, 7, 26, 28, 30, 31, 29, 10, 15, 1 }));
-        int lag = int(r.between(1, 14));
+        const int lag = int(r.between(1, 14));
         const int size = int(r.between(1, 100));
         int count = periodsHint > 0 ? periodsHint
             : size <= 70            ? int(r.between(1, 10))
@@ -279,7 +279,7 @@ public:
         auto lastPayOf = [&](const QDate& f) { return f.addDays(qint64(count) * days - 1 + lag); };
         while (lastPayOf(first) > kTableEnd.addDays(-10))
             first = first.addDays(-365);
-        QDate lastPay = lastPayOf(first);
+        const QDate lastPay = lastPayOf(first);
         QDate stop;
         const int s = int(r.between(1, 100));
         if (s <= 55)
@@ -324,14 +324,12 @@ public:
 
         c.days = QString::number(days);
         c.lag = QString::number(lag);
-        c.firstDate = first;
-        c.lastPayDate = lastPay;
-        c.stopDate = stop;
         QDate lastStart = first.addDays(qint64(count - 1) * days);
-        applyOdd(c, odd, first, lastStart, stop);
+        applyOdd(c, odd, first, lastStart, stop); // sets c.lastPayDate
         c.firstStart = dateText(first);
         c.lastStart = dateText(lastStart);
         c.stop = c.stop.isEmpty() ? dateText(stop) : c.stop;
+        c.firstDate = first;
         c.stopDate = stop;
         return c;
     }
