@@ -754,7 +754,15 @@ QStringList runSequence(const QString& db, const QString& dir, std::ostream& tim
     const auto stopEarlier = take(6);
     const auto stopEqual = take(4);
     const auto stopDayBefore = take(3);
-    const auto stopOdd = take(5); // before the first period, beyond the table, before 12/22/1987, not a date
+    // Before the first period (the latest first period of the five, after
+    // 12/22/1987), beyond the table, before 12/22/1987, not a date, the
+    // table's last day.
+    auto stopOdd = take(5);
+    if (!stopOdd.empty())
+        std::swap(
+            stopOdd.front(), *std::max_element(stopOdd.begin(), stopOdd.end(), [&](const Stored& a, const Stored& b) {
+                return cases[size_t(a.caseIndex)].firstDate < cases[size_t(b.caseIndex)].firstDate;
+            }));
     const auto factorValid = take(12);
     const auto factorOdd = take(8); // D negative, factor 1, no outside earnings, not numbers
     const auto deleted = take(8);
@@ -796,7 +804,8 @@ QStringList runSequence(const QString& db, const QString& dir, std::ostream& tim
         recalcTo(stopOdd[4], mdy(kTableEnd));
     }
     // A plain recalculation after a new stop date.
-    for (const auto* group : { &stopLater, &stopEqual, &stopOdd })
+    const std::vector<Stored>* again[] = { &stopLater, &stopEqual, &stopOdd };
+    for (const std::vector<Stored>* group : again)
         if (!group->empty())
             seq.run({ QStringLiteral("recalc"), group->front().ssn, group->front().code });
 
