@@ -953,6 +953,26 @@ QStringList runSequence(const QString& db, const QString& dir, std::ostream& tim
         seq.run({ QStringLiteral("batch"), seq.writeFile(name, text.toUtf8()) });
     timing << "batch: " << clock.elapsed() / 1000.0 << " s\n";
 
+    // 5. The rate table changes: a quarter's rate corrected, then two records
+    // recalculated (already shown above as computed); the next quarter
+    // published, then records that lacked a rate computed again.
+    seq.section(QStringLiteral("rates changed"));
+    if (recalcPlain.size() >= 7) {
+        const QDate d = cases[size_t(recalcPlain[5].caseIndex)].firstDate;
+        const QDate quarter(d.year(), (d.month() - 1) / 3 * 3 + 1, 1);
+        seq.run({ QStringLiteral("rates"), QStringLiteral("set"), mdy(quarter), QStringLiteral("6.25") });
+        seq.run({ QStringLiteral("recalc"), recalcPlain[5].ssn, recalcPlain[5].code });
+        seq.run({ QStringLiteral("recalc"), recalcPlain[6].ssn, recalcPlain[6].code });
+    }
+    seq.run({ QStringLiteral("rates"), QStringLiteral("set"), mdy(kTableEnd.addDays(1)), QStringLiteral("7") });
+    for (const Odd odd : { Odd::StopBeyondTable, Odd::PayDatesBeyondTable })
+        for (const Case& c : cases)
+            if (c.kind.startsWith(oddName(odd))) {
+                seq.lines << QStringLiteral("again: ") + c.id;
+                seq.run({ QStringLiteral("compute"), QDir(dir).filePath(c.id + QStringLiteral(".json")) });
+                break;
+            }
+
     seq.dump(QStringLiteral("at the end: every record"));
     timing << "dump: " << clock.elapsed() / 1000.0 << " s, " << seq.commands << " commands\n";
     return seq.lines;
