@@ -120,7 +120,7 @@ QString centsText(qint64 cents, AmountStyle style, int extraDigit = 0)
 // settlement file gives it.
 struct Case {
     QString id;
-    QString kind; // "plain", or what is odd about it
+    QString kind; // "generated", or what is odd about it
     QString ssn, first, middle, last, agency, notes;
     bool hasMiddle = true, hasAgency = true, hasNotes = true; // absent from the case file when false
     QString days, lag, firstStart, lastStart, stop;
@@ -129,7 +129,7 @@ struct Case {
     std::vector<std::pair<QString, QString>> periods;
     bool amountsAsNumbers = false; // A and B as JSON numbers
     bool dropSsnKey = false; // the case file lacks "ssn"
-    // As generated (for choosing later commands); invalid when not meant to be stored.
+    // As generated: the later commands choose their stop dates from these.
     QDate firstDate, lastPayDate, stopDate;
 
     QString describe() const
