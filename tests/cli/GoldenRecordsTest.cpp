@@ -6,10 +6,12 @@
 // text of tests/golden/records.golden: each command's arguments, exit status,
 // stdout and stderr, and each stored value (doubles to the last bit).
 //
-// The file records what the program stores today; it is the net under any
-// reworking of the computations. When a change of stored values is intended,
-// run the test once with QM_GOLDEN_WRITE=1 to write the file again (from the
-// SQLite run), and review the difference in version control.
+// The database starts with the rate table of tests/golden/rates.csv (the
+// shipped table as it stood when the file was written). The file records
+// what the program stores today; it is the net under any reworking of the
+// computations. When a change of stored values is intended, run the test once
+// with QM_GOLDEN_WRITE=1 to write the file again (from the SQLite run), and
+// review the difference in version control.
 //
 // Left out because they vary from run to run: the log's [Logged At], [OS User]
 // and [Program Version]; in the commands' output the temporary folder and the
@@ -50,6 +52,10 @@ namespace
 {
 
 const QString kGoldenPath = QStringLiteral(QM_SOURCE_DIR "/tests/golden/records.golden");
+// The rate table of the run: the shipped one as it was when the golden file
+// was written, kept beside it, so that a newly published quarter in the
+// shipped table does not change what the sequence stores.
+const QString kRatesPath = QStringLiteral(QM_SOURCE_DIR "/tests/golden/rates.csv");
 
 // ---------------------------------------------------------------------------
 // The generator
@@ -92,9 +98,12 @@ QString centsText(qint64 cents, AmountStyle style, int extraDigit = 0)
     switch (style) {
     case AmountStyle::Plain:
         return QStringLiteral("%1.%2").arg(whole).arg(frac, 2, 10, QLatin1Char('0'));
-    case AmountStyle::Thousands:
-        return QLocale(QLocale::English, QLocale::UnitedStates).toString(whole) + QLatin1Char('.')
-            + QStringLiteral("%1").arg(frac, 2, 10, QLatin1Char('0'));
+    case AmountStyle::Thousands: {
+        QString w = QString::number(whole);
+        for (qsizetype at = w.size() - 3; at > 0; at -= 3)
+            w.insert(at, QLatin1Char(','));
+        return w + QLatin1Char('.') + QStringLiteral("%1").arg(frac, 2, 10, QLatin1Char('0'));
+    }
     case AmountStyle::Short:
         if (frac == 0)
             return QString::number(whole);
@@ -111,7 +120,7 @@ QString centsText(qint64 cents, AmountStyle style, int extraDigit = 0)
 // settlement file gives it.
 struct Case {
     QString id;
-    QString kind; // "plain", or what is odd about it
+    QString kind; // "generated", or what is odd about it
     QString ssn, first, middle, last, agency, notes;
     bool hasMiddle = true, hasAgency = true, hasNotes = true; // absent from the case file when false
     QString days, lag, firstStart, lastStart, stop;
@@ -120,7 +129,7 @@ struct Case {
     std::vector<std::pair<QString, QString>> periods;
     bool amountsAsNumbers = false; // A and B as JSON numbers
     bool dropSsnKey = false; // the case file lacks "ssn"
-    // As generated (for choosing later commands); invalid when not meant to be stored.
+    // As generated: the later commands choose their stop dates from these.
     QDate firstDate, lastPayDate, stopDate;
 
     QString describe() const
@@ -164,8 +173,8 @@ struct Case {
         QJsonArray ps;
         for (const auto& p : periods) {
             if (amountsAsNumbers)
-                ps.append(QJsonObject { { QStringLiteral("A"), p.first.toDouble() },
-                    { QStringLiteral("B"), p.second.toDouble() } });
+                ps.append(QJsonObject {
+                    { QStringLiteral("A"), p.first.toDouble() }, { QStringLiteral("B"), p.second.toDouble() } });
             else
                 ps.append(QJsonObject { { QStringLiteral("A"), p.first }, { QStringLiteral("B"), p.second } });
         }
@@ -254,7 +263,7 @@ public:
         c.notes = r.pick(notes);
 
         const int days = int(r.pick(std::vector<int> { 14, 14, 14, 14, 7, 7, 26, 28, 30, 31, 29, 10, 15, 1 }));
-        int lag = int(r.between(1, 14));
+        const int lag = int(r.between(1, 14));
         const int size = int(r.between(1, 100));
         int count = periodsHint > 0 ? periodsHint
             : size <= 70            ? int(r.between(1, 10))
@@ -263,13 +272,14 @@ public:
         if (days == 1)
             count = std::min(count, 20);
         // First period start: mostly 1990..2025, some in the table's first years.
-        QDate first = r.chance(12) ? QDate(1987, 10, 1).addDays(r.between(0, 820))
-                                   : QDate(1990, 1, 1).addDays(r.between(0, QDate(1990, 1, 1).daysTo(QDate(2025, 6, 30))));
+        QDate first = r.chance(12)
+            ? QDate(1987, 10, 1).addDays(r.between(0, 820))
+            : QDate(1990, 1, 1).addDays(r.between(0, QDate(1990, 1, 1).daysTo(QDate(2025, 6, 30))));
         // The record ends, with room for a stop date, inside the table.
         auto lastPayOf = [&](const QDate& f) { return f.addDays(qint64(count) * days - 1 + lag); };
         while (lastPayOf(first) > kTableEnd.addDays(-10))
             first = first.addDays(-365);
-        QDate lastPay = lastPayOf(first);
+        const QDate lastPay = lastPayOf(first);
         QDate stop;
         const int s = int(r.between(1, 100));
         if (s <= 55)
@@ -314,14 +324,12 @@ public:
 
         c.days = QString::number(days);
         c.lag = QString::number(lag);
-        c.firstDate = first;
-        c.lastPayDate = lastPay;
-        c.stopDate = stop;
         QDate lastStart = first.addDays(qint64(count - 1) * days);
-        applyOdd(c, odd, first, lastStart, stop);
+        applyOdd(c, odd, first, lastStart, stop); // sets c.lastPayDate
         c.firstStart = dateText(first);
         c.lastStart = dateText(lastStart);
         c.stop = c.stop.isEmpty() ? dateText(stop) : c.stop;
+        c.firstDate = first;
         c.stopDate = stop;
         return c;
     }
@@ -473,8 +481,8 @@ private:
         QStringLiteral("Dmitri"), QStringLiteral("Eve"), QStringLiteral("Fran\u00e7ois"), QStringLiteral("Grace"),
         QStringLiteral("Hiro"), QStringLiteral("Jo Ann"), QStringLiteral("Kate") };
     const std::vector<QString> lasts { QStringLiteral("O'Brien"), QStringLiteral("D'Angelo"), QStringLiteral("Smith"),
-        QStringLiteral("Lee-Park"), QStringLiteral("Mu\u00f1oz"), QStringLiteral("Nguyen"), QStringLiteral("van der Berg"),
-        QStringLiteral("O'Neil-Ma"), QStringLiteral("Ng"), QStringLiteral("Okafor") };
+        QStringLiteral("Lee-Park"), QStringLiteral("Mu\u00f1oz"), QStringLiteral("Nguyen"),
+        QStringLiteral("van der Berg"), QStringLiteral("O'Neil-Ma"), QStringLiteral("Ng"), QStringLiteral("Okafor") };
     const std::vector<QString> agencies { QStringLiteral("Treasury"), QStringLiteral("Dept. of Veterans' Affairs"),
         QStringLiteral("GSA, Region 3"), QStringLiteral(""), QStringLiteral("Agency \"7\""),
         QStringLiteral("Bureau of Land Management") };
@@ -562,8 +570,8 @@ QStringList dumpRecords(const QString& location, const std::set<RecordKey>& only
         const char* tag;
         const char* thirdKey; // sorts within a record; then the row's order of writing
     };
-    const TableDump tables[] = { { "Back Pay", "BP", "Pay Period" }, { "Report", "RP", nullptr },
-        { "Computation Log", "LG", "Entry" } };
+    const TableDump tables[]
+        = { { "Back Pay", "BP", "Pay Period" }, { "Report", "RP", nullptr }, { "Computation Log", "LG", "Entry" } };
     Database db(location, Database::Connection::Own);
     QStringList out;
     for (const TableDump& t : tables) {
@@ -697,10 +705,10 @@ QStringList runSequence(const QString& db, const QString& dir, std::ostream& tim
     // 1. compute: plain records and, every eighth, one with something odd.
     const std::vector<Odd> odds { Odd::LagZero, Odd::AmountNotNumber, Odd::AmountNegative, Odd::AmountTooLarge,
         Odd::BBelowA, Odd::OutsideAboveGross, Odd::FactorOneBBelowA, Odd::OneMorePeriod, Odd::OneFewerPeriod,
-        Odd::NotMultipleOfDays, Odd::FirstAfterLast, Odd::StopBeyondTable, Odd::PayDatesBeyondTable,
-        Odd::BeforeTable, Odd::NoFirstName, Odd::NoLastName, Odd::StopNotDate, Odd::HugeOnePeriod,
-        Odd::AmountsAddUpTooLarge, Odd::EmptyAmount, Odd::JsonNumbers, Odd::JsonNoSsn, Odd::JsonNoPeriods,
-        Odd::StopBeforeFirstPeriod, Odd::DaysZero };
+        Odd::NotMultipleOfDays, Odd::FirstAfterLast, Odd::StopBeyondTable, Odd::PayDatesBeyondTable, Odd::BeforeTable,
+        Odd::NoFirstName, Odd::NoLastName, Odd::StopNotDate, Odd::HugeOnePeriod, Odd::AmountsAddUpTooLarge,
+        Odd::EmptyAmount, Odd::JsonNumbers, Odd::JsonNoSsn, Odd::JsonNoPeriods, Odd::StopBeforeFirstPeriod,
+        Odd::DaysZero };
     Generator gen(0x51CA7E5D0C0FFEEull);
     std::vector<Case> cases;
     const int kCases = 200;
@@ -746,7 +754,15 @@ QStringList runSequence(const QString& db, const QString& dir, std::ostream& tim
     const auto stopEarlier = take(6);
     const auto stopEqual = take(4);
     const auto stopDayBefore = take(3);
-    const auto stopOdd = take(5); // before the first period, beyond the table, before 12/22/1987, not a date
+    // Before the first period (the latest first period of the five, after
+    // 12/22/1987), beyond the table, before 12/22/1987, not a date, the
+    // table's last day.
+    auto stopOdd = take(5);
+    if (!stopOdd.empty())
+        std::swap(
+            stopOdd.front(), *std::max_element(stopOdd.begin(), stopOdd.end(), [&](const Stored& a, const Stored& b) {
+                return cases[size_t(a.caseIndex)].firstDate < cases[size_t(b.caseIndex)].firstDate;
+            }));
     const auto factorValid = take(12);
     const auto factorOdd = take(8); // D negative, factor 1, no outside earnings, not numbers
     const auto deleted = take(8);
@@ -788,7 +804,8 @@ QStringList runSequence(const QString& db, const QString& dir, std::ostream& tim
         recalcTo(stopOdd[4], mdy(kTableEnd));
     }
     // A plain recalculation after a new stop date.
-    for (const auto* group : { &stopLater, &stopEqual, &stopOdd })
+    const std::vector<Stored>* again[] = { &stopLater, &stopEqual, &stopOdd };
+    for (const std::vector<Stored>* group : again)
         if (!group->empty())
             seq.run({ QStringLiteral("recalc"), group->front().ssn, group->front().code });
 
@@ -850,11 +867,10 @@ QStringList runSequence(const QString& db, const QString& dir, std::ostream& tim
 
     // 4. Group settlements.
     seq.section(QStringLiteral("batch"));
-    const std::vector<Odd> batchOdds { Odd::BBelowA, Odd::OutsideAboveGross, Odd::FactorOneBBelowA,
-        Odd::OneMorePeriod, Odd::OneFewerPeriod, Odd::NotMultipleOfDays, Odd::LagZero, Odd::NoFirstName,
-        Odd::StopBeyondTable, Odd::PayDatesBeyondTable, Odd::AmountsAddUpTooLarge, Odd::AmountNegative,
-        Odd::AmountTooLarge, Odd::BeforeTable, Odd::FirstAfterLast, Odd::HugeOnePeriod, Odd::StopBeforeFirstPeriod,
-        Odd::DaysZero };
+    const std::vector<Odd> batchOdds { Odd::BBelowA, Odd::OutsideAboveGross, Odd::FactorOneBBelowA, Odd::OneMorePeriod,
+        Odd::OneFewerPeriod, Odd::NotMultipleOfDays, Odd::LagZero, Odd::NoFirstName, Odd::StopBeyondTable,
+        Odd::PayDatesBeyondTable, Odd::AmountsAddUpTooLarge, Odd::AmountNegative, Odd::AmountTooLarge, Odd::BeforeTable,
+        Odd::FirstAfterLast, Odd::HugeOnePeriod, Odd::StopBeforeFirstPeriod, Odd::DaysZero };
     Generator bgen(0xBA7C4F11E5ull);
     std::vector<Case> group;
     QString csv = kCsvHeader + QLatin1Char('\n');
@@ -871,8 +887,10 @@ QStringList runSequence(const QString& db, const QString& dir, std::ostream& tim
         csv += csvLines(c);
     }
     const QString batch1 = seq.writeFile(QStringLiteral("group1.csv"), csv.toUtf8());
-    seq.run({ QStringLiteral("batch"), batch1, QStringLiteral("--summary"), QDir(dir).filePath(QStringLiteral("summary1.csv")) });
-    for (const QString& l : seq.readFile(QStringLiteral("summary1.csv")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+    seq.run({ QStringLiteral("batch"), batch1, QStringLiteral("--summary"),
+        QDir(dir).filePath(QStringLiteral("summary1.csv")) });
+    for (const QString& l :
+        seq.readFile(QStringLiteral("summary1.csv")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
         seq.lines << QStringLiteral("summary| ") + l;
 
     // Repeats: employees of the first file again (the same entries: already
@@ -903,14 +921,17 @@ QStringList runSequence(const QString& db, const QString& dir, std::ostream& tim
             continue;
         if (fromCompute % 2 == 1)
             c.stop = mdy(std::min(c.stopDate.addDays(31), kTableEnd));
-        add2(c, (fromCompute % 2 == 1 ? QStringLiteral("new stop date for ") : QStringLiteral("same as "))
+        add2(c,
+            (fromCompute % 2 == 1 ? QStringLiteral("new stop date for ") : QStringLiteral("same as "))
                 + cases[size_t(order[k].caseIndex)].id + QStringLiteral(" ") + order[k].code);
     }
     for (int i = 0; i < 6; ++i)
         add2(bgen.make(QStringLiteral("f%1").arg(i), 3000 + i, Odd::None), QStringLiteral("new"));
     const QString batch2 = seq.writeFile(QStringLiteral("group2.csv"), csv2.toUtf8());
-    seq.run({ QStringLiteral("batch"), batch2, QStringLiteral("--summary"), QDir(dir).filePath(QStringLiteral("summary2.csv")) });
-    for (const QString& l : seq.readFile(QStringLiteral("summary2.csv")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+    seq.run({ QStringLiteral("batch"), batch2, QStringLiteral("--summary"),
+        QDir(dir).filePath(QStringLiteral("summary2.csv")) });
+    for (const QString& l :
+        seq.readFile(QStringLiteral("summary2.csv")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
         seq.lines << QStringLiteral("summary| ") + l;
     seq.run({ QStringLiteral("batch"), batch2, QStringLiteral("--allow-repeat") });
 
@@ -922,7 +943,8 @@ QStringList runSequence(const QString& db, const QString& dir, std::ostream& tim
     const QString emptyA = csvLines(noA).section(QLatin1Char('\n'), 0, 0) + QLatin1Char('\n');
     const std::vector<std::pair<QString, QString>> faulty {
         { QStringLiteral("bad-repeat.csv"), kCsvHeader + QLatin1Char('\n') + one + two + oneFirst },
-        { QStringLiteral("bad-header.csv"), QString(kCsvHeader).replace(QStringLiteral("Notes"), QStringLiteral("Remarks")) + QLatin1Char('\n') + one },
+        { QStringLiteral("bad-header.csv"),
+            QString(kCsvHeader).replace(QStringLiteral("Notes"), QStringLiteral("Remarks")) + QLatin1Char('\n') + one },
         { QStringLiteral("bad-empty-a.csv"), kCsvHeader + QLatin1Char('\n') + two + emptyA },
         { QStringLiteral("bad-columns.csv"), kCsvHeader + QLatin1Char('\n') + two + QStringLiteral("1,2,3\n") },
         { QStringLiteral("bad-header-only.csv"), kCsvHeader + QLatin1Char('\n') },
@@ -930,6 +952,26 @@ QStringList runSequence(const QString& db, const QString& dir, std::ostream& tim
     for (const auto& [name, text] : faulty)
         seq.run({ QStringLiteral("batch"), seq.writeFile(name, text.toUtf8()) });
     timing << "batch: " << clock.elapsed() / 1000.0 << " s\n";
+
+    // 5. The rate table changes: a quarter's rate corrected, then two records
+    // recalculated (already shown above as computed); the next quarter
+    // published, then records that lacked a rate computed again.
+    seq.section(QStringLiteral("rates changed"));
+    if (recalcPlain.size() >= 7) {
+        const QDate d = cases[size_t(recalcPlain[5].caseIndex)].firstDate;
+        const QDate quarter(d.year(), (d.month() - 1) / 3 * 3 + 1, 1);
+        seq.run({ QStringLiteral("rates"), QStringLiteral("set"), mdy(quarter), QStringLiteral("6.25") });
+        seq.run({ QStringLiteral("recalc"), recalcPlain[5].ssn, recalcPlain[5].code });
+        seq.run({ QStringLiteral("recalc"), recalcPlain[6].ssn, recalcPlain[6].code });
+    }
+    seq.run({ QStringLiteral("rates"), QStringLiteral("set"), mdy(kTableEnd.addDays(1)), QStringLiteral("7") });
+    for (const Odd odd : { Odd::StopBeyondTable, Odd::PayDatesBeyondTable })
+        for (const Case& c : cases)
+            if (c.kind.startsWith(oddName(odd))) {
+                seq.lines << QStringLiteral("again: ") + c.id;
+                seq.run({ QStringLiteral("compute"), QDir(dir).filePath(c.id + QStringLiteral(".json")) });
+                break;
+            }
 
     seq.dump(QStringLiteral("at the end: every record"));
     timing << "dump: " << clock.elapsed() / 1000.0 << " s, " << seq.commands << " commands\n";
@@ -964,15 +1006,18 @@ std::string firstDifference(const QStringList& golden, const QStringList& actual
         }
     if (first < 0)
         return {};
+    // The section and the generated case the line belongs to.
     QString where;
-    for (qsizetype i = std::min(first, golden.size() - 1); i >= 0; --i)
-        if (golden[i].startsWith(QLatin1String("== ")) || golden[i].startsWith(QLatin1String("$ "))
-            || golden[i].startsWith(QLatin1String("case ")) || golden[i].startsWith(QLatin1String("-- "))) {
-            where = golden[i].left(300);
+    for (qsizetype i = std::min(first, golden.size() - 1); i >= 0; --i) {
+        if (where.isEmpty() && golden[i].startsWith(QLatin1String("case ")))
+            where = QStringLiteral("\n  case: ") + golden[i].left(200);
+        if (golden[i].startsWith(QLatin1String("== "))) {
+            where = golden[i] + where;
             break;
         }
+    }
     QString msg = QStringLiteral("line %1 of %2 differs first (%3 lines differ by position; golden has %4, this "
-                                 "run %5)\n  within: %6\n")
+                                 "run %5)\n  section: %6\n")
                       .arg(first + 1)
                       .arg(kGoldenPath)
                       .arg(count)
@@ -989,11 +1034,22 @@ std::string firstDifference(const QStringList& golden, const QStringList& actual
             continue;
         }
         msg += QStringLiteral("  - %1\n  + %2\n").arg(g.left(400), a.left(400));
-        // Where in a long line of values they part.
-        const QStringList gv = g.split(QLatin1Char('|')), av = a.split(QLatin1Char('|'));
+        // Where in a row of values they part, named by the table's header.
+        if (!g.startsWith(QLatin1String("BP ")) && !g.startsWith(QLatin1String("RP "))
+            && !g.startsWith(QLatin1String("LG ")))
+            continue;
+        QStringList names;
+        for (qsizetype h = i; h >= 0; --h)
+            if (golden.value(h).startsWith(QLatin1String("-- ["))) {
+                names = golden[h].section(QLatin1Char(']'), 1).trimmed().split(QLatin1Char('|'));
+                break;
+            }
+        static const QRegularExpression bar(QStringLiteral("(?<!\\\\)\\|"));
+        const QStringList gv = g.mid(3).split(bar), av = a.mid(3).split(bar);
         for (qsizetype k = 0; k < std::min(gv.size(), av.size()); ++k)
             if (gv[k] != av[k]) {
-                msg += QStringLiteral("    field %1: %2 -> %3\n").arg(k + 1).arg(gv[k].left(120), av[k].left(120));
+                msg += QStringLiteral("    [%1]: %2 -> %3\n")
+                           .arg(names.value(k, QString::number(k + 1)), gv[k].left(120), av[k].left(120));
                 break;
             }
     }
@@ -1019,7 +1075,9 @@ TEST_P(GoldenRecords, EveryRoadStoresWhatTheGoldenFileHolds)
         ASSERT_FALSE(golden.isEmpty()) << "no golden file at " << kGoldenPath.toStdString()
                                        << "; QM_GOLDEN_WRITE=1 writes it";
     }
-    TestDb db(Database::shippedRates(), engine());
+    QFile rates(kRatesPath);
+    ASSERT_TRUE(rates.open(QIODevice::ReadOnly)) << kRatesPath.toStdString();
+    TestDb db(QString::fromUtf8(rates.readAll()), engine());
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QStringList actual = runSequence(db.path(), dir.path(), std::cout);
@@ -1030,16 +1088,16 @@ TEST_P(GoldenRecords, EveryRoadStoresWhatTheGoldenFileHolds)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << kGoldenPath.toStdString();
         f.write((actual.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
         ASSERT_TRUE(f.commit()) << kGoldenPath.toStdString();
-        std::cout << "QM_GOLDEN_WRITE: wrote " << actual.size() << " lines to " << kGoldenPath.toStdString()
-                  << "\n";
+        std::cout << "QM_GOLDEN_WRITE: wrote " << actual.size() << " lines to " << kGoldenPath.toStdString() << "\n";
         return;
     }
     const std::string diff = firstDifference(golden, actual);
     if (!diff.empty()) {
         // The whole output beside the test program, for a diff by hand.
-        const QString keep = QDir(QCoreApplication::applicationDirPath())
-                                 .filePath(QStringLiteral("golden-actual-%1.txt")
-                                         .arg(onServer() ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite")));
+        const QString keep
+            = QDir(QCoreApplication::applicationDirPath())
+                  .filePath(QStringLiteral("golden-actual-%1.txt")
+                                .arg(onServer() ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite")));
         QFile f(keep);
         if (f.open(QIODevice::WriteOnly))
             f.write((actual.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
