@@ -68,26 +68,6 @@ void BackPayCalc::CalcInterest()
     LoadPayPeriodRows();
 }
 
-void BackPayCalc::ReCalcInterest(int p)
-{
-    if (p < 0 || p >= m_rows->count())
-        return;
-    const Period cur = PeriodAt(*m_rows, p);
-    const double T = carryTotals(p, cur);
-    const bool last = p == m_rows->count() - 1;
-    // The last row accrues from the end of its period plus the pay date lag
-    // and counts its days from its pay date to the stop date.
-    const QDate start = last ? cur.ends.addDays(s.PayDateLag) : cur.payDate;
-    const int count
-        = last ? Accrual::dayCount(cur.payDate, s.InterestStopDate) + 1 : Accrual::dayCount(cur.starts, cur.ends) + 1;
-    s.DaysPerPayPeriod = int16_t(qBound(-32768, count, 32767));
-    const int days = Accrual::accrualDays(start, s.DaysPerPayPeriod, s.InterestStopDate, false);
-    const Accrual::Result res = accrue(Kind::Recalc, { start, days, T + cur.d, s.InterestStopDate });
-    storeAccrual({ Kind::Recalc, cur, s.CumulativeAmounts[0],
-                     roundViaMask(s.CumulativeAmounts[0], BackPayText::NineDecimalMask), count },
-        res);
-}
-
 void BackPayCalc::PrepareFinalAccrual()
 {
     const int last = m_rows->count() - 1;

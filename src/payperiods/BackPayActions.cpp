@@ -4,6 +4,8 @@
 // writes runs in runAction: one transaction, undone as a whole.
 
 #include "payperiods/BackPayCalc.h"
+#include "payperiods/RefusalText.h"
+#include "store/RecordRepository.h"
 
 #include "app/Clock.h"
 #include "core/text/DateText.h"
@@ -193,34 +195,71 @@ bool BackPayCalc::finalPayPeriod()
     });
 }
 
-// Every row, first to last, from its stored values.
+// Every row, first to last, from its stored values: the record engine
+// recalculates, and the results go into the rows and [Report].
 void BackPayCalc::recalculateAll()
 {
-    s.CumulativeAmounts[1] = 0;
-    s.ReportNeedsReset = true;
+    s.ReportNeedsReset = false;
     const int n = m_rows->count();
+    // What the boxes hold goes into the row before the rows are read.
+    flush();
+    if (n > 0)
+        m_rows->moveTo(0);
     if (s.PayDateLag == 0 && n > 0) {
         const Period first = PeriodAt(*m_rows, 0);
         s.PayDateLag = int16_t(Accrual::dayCount(first.ends, first.payDate));
     }
-    for (int i = 0; i < n; ++i) {
-        flush();
+    RecordRepository repo(*m_db);
+    const StoredRecordRows stored = repo.read(s.CurrentSSN, s.CurrentSSNId);
+    ComputeOutcome out = RecalculateRecord(stored.periods, s.PayDateLag, s.RateTable);
+    while (const auto* gap = std::get_if<MissingRate>(&out)) {
+        m_prompter.message(MissingRateMessage(*gap));
+        m_prompter.showRateScreen();
+        LoadRateTableInto(s);
+        // What the clerk entered stays, whatever becomes of the action.
+        m_typedRates = s.RateTable;
+        m_ratesTyped = true;
+        out = RecalculateRecord(stored.periods, s.PayDateLag, s.RateTable);
+    }
+    if (const auto* no = std::get_if<Refused>(&out))
+        throw Refusal { RefusalMessage(no->refusals.front()) };
+    const ComputedRecord& record = std::get<ComputedRecord>(out);
+    const int m = qMin(n, int(record.periods.size()));
+    double sumOfC = 0;
+    for (int i = 0; i < m; ++i) {
+        const PeriodFigures& p = record.periods[size_t(i)];
         m_rows->moveTo(i);
-        const Period p = PeriodAt(*m_rows, i);
-        for (double v : { p.a, p.b }) {
-            const QString refusal = AmountRefusal(v);
-            if (!refusal.isEmpty())
-                throw Refusal { Message { refusal, Msg::InvalidEntryTitle, MsgIcon::Warning, MsgButtons::Ok } };
-        }
-        s.CurrentPayPeriod = int16_t(qBound(-32768, p.payPeriod, 32767));
-        s.TotalGrossPaid = p.a;
-        s.CorrectedTotalGross = p.b;
-        s.GrossBackPayOwed = p.c;
-        s.AdjustedGrossBackPay = p.d;
-        s.InterestStopDate = p.stopDate;
-        const double factor = m_rows->stored(i, BackPayCol::PayFactor).toDouble();
-        s.OutsideEarningsFactor = std::isfinite(factor) ? factor : 0.0;
-        ReCalcInterest(i);
+        PeriodResult r;
+        r.intRate = p.intRate;
+        r.leapYear = p.leapYear;
+        r.cumIntOwed = p.cumIntOwed;
+        r.totalOwed = p.totalOwed;
+        r.cumAdjGross = p.cumAdjGross;
+        r.days = p.days;
+        SetPeriodResult(*m_rows, r);
+        m_rows->write();
+        sumOfC += p.c;
+    }
+    RecordIdentity id;
+    id.ssn = s.CurrentSSN;
+    id.code = s.CurrentSSNId;
+    id.name = s.CurrentName;
+    id.middleName = s.CurrentMiddleName;
+    repo.replaceSteps(id, stored, record);
+    // The work variables as the last period leaves them.
+    if (m > 0) {
+        const PeriodFigures& last = record.periods[size_t(m - 1)];
+        s.CurrentPayPeriod = int16_t(qBound(-32768, last.payPeriod, 32767));
+        s.TotalGrossPaid = last.a;
+        s.CorrectedTotalGross = last.b;
+        s.GrossBackPayOwed = last.c;
+        s.AdjustedGrossBackPay = last.d;
+        s.InterestStopDate = last.stopDate;
+        s.OutsideEarningsFactor = std::isfinite(last.payFactor) ? last.payFactor : 0.0;
+        s.CumulativeAmounts[0] = (m > 1 ? record.periods[size_t(m - 2)].cumAdjGross : 0.0) + last.d;
+        s.CumulativeAmounts[1] = sumOfC;
+        s.RateLeapYear = last.leapYear;
+        s.DaysPerPayPeriod = int16_t(qBound(-32768, Accrual::dayCount(last.payDate, last.stopDate) + 1, 32767));
     }
 }
 

@@ -8,7 +8,8 @@
 // record, amount entry with its change rules, Add New Pay Period, This is
 // Final Pay Period / Recalculate Interest, Accrual Date, the return, delete
 // and back buttons, and the interest computations behind them (CalcInterest,
-// ReCalcInterest, PrepareFinalAccrual, CalcFinalAccrual, WriteReportRow).
+// PrepareFinalAccrual, CalcFinalAccrual, WriteReportRow; a recalculation goes
+// to the record engine, core/engine/RecordEngine.h).
 //
 // The screen mirrors the texts and states (onChanged) and forwards events.
 // Each action that writes runs in one transaction: when it fails, the
@@ -182,8 +183,6 @@ public:
     // ---- computations (public operations of the screen) --------------------
     // The latest period of a new record (the current, last row).
     void CalcInterest();
-    // Row p of a record being recalculated (the current row).
-    void ReCalcInterest(int p);
     // The final accrual of a new record, from the last pay date to the stop date.
     void PrepareFinalAccrual();
     void CalcFinalAccrual();

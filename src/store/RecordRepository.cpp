@@ -174,13 +174,21 @@ void RecordRepository::writeRecalculated(
         SetPeriodResult(*rows, res);
         rows->write();
     }
+    RecordIdentity named = id;
+    named.name = stored.name;
+    named.middleName = stored.middleName;
+    replaceSteps(named, stored, record);
+}
+
+void RecordRepository::replaceSteps(const RecordIdentity& id, const StoredRecordRows& stored, const ComputedRecord& record)
+{
     std::vector<QVariantList> report;
     report.reserve(record.steps.size());
     ReportStep st;
     st.ssn = id.ssn;
     st.code = id.code;
-    st.name = stored.name;
-    st.middleName = stored.middleName;
+    st.name = id.name;
+    st.middleName = id.middleName;
     for (const AccrualStep& step : record.steps) {
         const size_t i = size_t(step.period);
         const PeriodFigures& p = record.periods[i];

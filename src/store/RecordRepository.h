@@ -57,6 +57,10 @@ public:
     // with the recalculation's steps.
     void writeRecalculated(const RecordIdentity& id, const StoredRecordRows& rows, const ComputedRecord& record);
 
+    // Replaces the record's [Report] rows with the steps of `record`; each
+    // repeats the name of `id` and its period's agency and note as stored.
+    void replaceSteps(const RecordIdentity& id, const StoredRecordRows& rows, const ComputedRecord& record);
+
     // Every period's stop date.
     void setStopDate(const QString& ssn, const QString& code, const QDate& stop);
     // Every period's Pay Factor and D.

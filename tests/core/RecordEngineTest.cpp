@@ -4,6 +4,7 @@
 #include "core/engine/RecordEngine.h"
 #include "core/engine/Rounding.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace
@@ -302,8 +303,9 @@ TEST(RecordRecalculation, TheLastPeriodAccruesFromItsEndPlusTheLag)
     std::vector<PeriodFigures> stored = threePeriods().periods;
     stored[2].payDate = stored[2].payDate.addDays(3);
     const ComputedRecord r = recalculated(stored);
-    ASSERT_FALSE(r.steps.empty());
-    EXPECT_EQ(r.steps.back().start, stored[2].ends.addDays(6));
+    const auto first = std::find_if(r.steps.begin(), r.steps.end(), [](const AccrualStep& st) { return st.period == 2; });
+    ASSERT_NE(first, r.steps.end());
+    EXPECT_EQ(first->start, stored[2].ends.addDays(6));
 }
 
 TEST(RecordRecalculation, AStoredAmountOutOfBoundsIsRefused)
