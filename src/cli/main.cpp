@@ -101,17 +101,11 @@ void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& msg)
 int main(int argc, char** argv)
 {
     qInstallMessageHandler(quietHandler);
-    // Reports need fonts and a paint device but never a window; the other
-    // commands need neither, and start without the fonts.
+    // Reports (report, batch --pdf) need fonts and a paint device but never a
+    // window; the other commands need neither, and start without the fonts.
     bool renders = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--db") == 0) {
-            ++i;
-            continue;
-        }
-        renders = std::strcmp(argv[i], "report") == 0;
-        break;
-    }
+    for (int i = 1; i < argc; ++i)
+        renders = renders || std::strcmp(argv[i], "report") == 0 || std::strcmp(argv[i], "--pdf") == 0;
     std::unique_ptr<QCoreApplication> app;
     if (renders) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
