@@ -275,8 +275,8 @@ TEST_F(CompactionTest, ARecordThatAnotherProgramCommitsMeanwhileIsKept)
             waitUntil(
                 [&] {
                     QProcess& p = *computes.back();
-                    if (p.state() == QProcess::NotRunning)
-                        return !startCompute();
+                    if (p.state() == QProcess::NotRunning) // a failure is told below
+                        return p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !startCompute();
                     if (!writeLocked(state.DatabasePath))
                         return false;
                     const pid_t pid = pid_t(p.processId());

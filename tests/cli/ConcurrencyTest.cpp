@@ -110,20 +110,9 @@ TEST(ConcurrencyOnServer, ARecordBeingEditedIsRefusedToASecondCommand)
         EXPECT_TRUE(refusal.match(second.err).hasMatch()) << second.err.toStdString();
     }
 
-    // The other workstation lets go: its session ends, and with it the lock
-    // (the server ends a session after its client has gone).
+    // The other workstation lets go: its session ends, and with it the lock.
     otherWorkstation.reset();
-    Database probe(t.path(), Database::Connection::Own);
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return probe
-                       .rows(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted "
-                                            "AND database = (SELECT oid FROM pg_database "
-                                            "WHERE datname = current_database())"))[0][0]
-                       .toInt()
-                == 0;
-        },
-        QStringLiteral("the other workstation's lock going")));
+    ASSERT_TRUE(editLocksGone(t.path()));
     const CliRun first = runCli(recalc);
     EXPECT_EQ(first.exitCode, 0) << first.err.left(400).toStdString();
     const CliRun third = runCli(factor);

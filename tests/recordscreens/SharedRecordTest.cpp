@@ -158,6 +158,7 @@ TEST_F(SharedRecordScreens, ARecordEditedElsewhereOpensForViewingOnlyAndStoresNo
 
     // The other workstation is done: the record opens for editing.
     other.reset();
+    ASSERT_TRUE(editLocksGone(db.path()));
     pay = openBySearch(code);
     ASSERT_NE(pay, nullptr);
     EXPECT_TRUE(prompter.messages.empty()) << prompter.texts().join(QLatin1Char('|')).toStdString();
@@ -182,6 +183,7 @@ TEST_F(SharedRecordScreens, TheLockIsHeldWhileTheScreenEditsAndGoesWithIt)
     pay->close();
     settle();
     EXPECT_FALSE(screens.isLoaded(ScreenName::CalculationBackPay));
+    ASSERT_TRUE(editLocksGone(db.path()));
     const CliRun after = recalc(code);
     EXPECT_EQ(after.exitCode, 0) << after.err.toStdString();
 }

@@ -3,6 +3,7 @@
 
 #include "store/Database.h"
 #include "store/RecordLock.h"
+#include "support/HangGuard.h"
 #include "support/TestDb.h"
 
 #include <QRegularExpression>
@@ -144,6 +145,14 @@ TEST_F(ServerDatabase, ALostConnectionLeavesNothingAndTheNextHandleReconnects)
         {
             Database admin(t.path(), Database::Connection::Own);
             admin.rows(QStringLiteral("SELECT pg_terminate_backend(?)"), { pid });
+            // The server ends the session when it gets to it: wait until it is gone.
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    return admin.rows(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ?"), { pid })[0][0]
+                               .toInt()
+                        == 0;
+                },
+                QStringLiteral("the ended session going")));
         }
         t.db().exec(QStringLiteral("INSERT INTO [Interest Rate] ([Effective Date],[Leap Year],[Interest Rate]) "
                                    "VALUES (?,?,?)"),
@@ -191,6 +200,7 @@ TEST_F(ServerDatabase, ARecordIsEditedOnOneWorkstationAtATime)
 
     // The edit ends: the record is free again.
     first.reset();
+    ASSERT_TRUE(editLocksGone(t.path()));
     EXPECT_TRUE(RecordLock::take(t.path(), ssn, QStringLiteral("A")));
 }
 

@@ -1,5 +1,7 @@
 #include "support/TestDb.h"
 
+#include "support/HangGuard.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUrl>
@@ -23,6 +25,21 @@ void testServerCommand(const QString& sql)
     QSqlQuery q(admin.connection());
     if (!q.exec(sql))
         throw DbError(QStringLiteral("test server: ") + sql);
+}
+
+bool editLocksGone(const QString& location)
+{
+    Database probe(location, Database::Connection::Own);
+    return waitUntil(
+        [&] {
+            return probe
+                       .rows(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted "
+                                            "AND database = (SELECT oid FROM pg_database "
+                                            "WHERE datname = current_database())"))[0][0]
+                       .toInt()
+                == 0;
+        },
+        QStringLiteral("the edit locks of closed sessions going"));
 }
 
 TestDb::TestDb(const QString& ratesCsv, SqlEngine engine)

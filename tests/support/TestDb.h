@@ -53,6 +53,13 @@ private:
     std::unique_ptr<Database> m_db;
 };
 
+// Waits until no session holds an edit lock (an advisory lock) in the server
+// database at `location`. A session's locks go when the server has seen its
+// client go, a moment after the client closed it; a test that takes a lock
+// again, or runs a command that needs it, waits for that first. False (and a
+// test failure) at the hang guard.
+bool editLocksGone(const QString& location);
+
 // The two-rate table used by many tests: 01/01/1998 8%, 04/01/1998 7%.
 QString ratesEightSeven();
 
