@@ -14,8 +14,35 @@
 namespace
 {
 
+// True when the text goes into JSON as it is: printable ASCII without a
+// quotation mark or a backslash.
+bool plainJsonText(const QString& t)
+{
+    for (const QChar ch : t) {
+        const char16_t u = ch.unicode();
+        if (u < 0x20 || u >= 0x7f || u == u'"' || u == u'\\')
+            return false;
+    }
+    return true;
+}
+
 QString changesJson(const std::vector<FieldChange>& changes)
 {
+    // The usual entry (field names and amounts) is written directly, as
+    // QJsonDocument writes it (keys in order, compact); anything else goes
+    // through QJsonDocument.
+    if (std::all_of(changes.begin(), changes.end(), [](const FieldChange& c) {
+            return plainJsonText(c.field) && plainJsonText(c.before) && plainJsonText(c.after);
+        })) {
+        QString out = QStringLiteral("[");
+        for (size_t i = 0; i < changes.size(); ++i) {
+            const FieldChange& c = changes[i];
+            out += (i ? QStringLiteral(",{\"field\":\"") : QStringLiteral("{\"field\":\"")) + c.field
+                + QStringLiteral("\",\"new\":\"") + c.after + QStringLiteral("\",\"old\":\"") + c.before
+                + QStringLiteral("\"}");
+        }
+        return out + QLatin1Char(']');
+    }
     QJsonArray a;
     for (const FieldChange& c : changes)
         a.append(QJsonObject { { QStringLiteral("field"), c.field }, { QStringLiteral("old"), c.before },
