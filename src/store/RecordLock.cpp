@@ -72,7 +72,20 @@ std::unique_ptr<RecordLock> RecordLock::take(
         return nullptr;
     }
     lock->m_db = std::move(db);
+    lock->m_ssn = ssn;
+    lock->m_code = code;
     return lock;
 }
 
-RecordLock::~RecordLock() = default; // closing the session releases the lock
+RecordLock::~RecordLock()
+{
+    if (!m_db)
+        return;
+    // Released at once, so that the next command finds the record free: the
+    // server would free it on its own only a moment after the session closed.
+    // A session already gone has released it anyway.
+    try {
+        m_db->rows(m_db->dialect().unlockSql(), { m_ssn, m_code });
+    } catch (...) {
+    }
+}

@@ -34,4 +34,5 @@ public:
 private:
     RecordLock() = default;
     std::unique_ptr<Database> m_db; // the session that holds the lock (none on SQLite)
+    QString m_ssn, m_code;
 };

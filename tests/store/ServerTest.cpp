@@ -204,6 +204,29 @@ TEST_F(ServerDatabase, ARecordIsEditedOnOneWorkstationAtATime)
     EXPECT_TRUE(RecordLock::take(t.path(), ssn, QStringLiteral("A")));
 }
 
+// A lock is released when its edit ends, not a moment later when the server
+// notices the session gone: the next workstation gets the record at once,
+// every time (no waiting in between).
+TEST_F(ServerDatabase, AnEndedEditFreesTheRecordAtOnce)
+{
+    TestDb t(ratesEightSeven(), SqlEngine::PostgreSQL);
+    const QString ssn = QStringLiteral("123-45-6789");
+    Database probe(t.path(), Database::Connection::Own);
+    auto heldLocks = [&] {
+        return probe
+            .rows(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted AND database = "
+                                 "(SELECT oid FROM pg_database WHERE datname = current_database())"))[0][0]
+            .toInt();
+    };
+    for (int i = 0; i < 30; ++i) {
+        auto held = RecordLock::take(t.path(), ssn, QStringLiteral("A"));
+        ASSERT_TRUE(held) << "round " << i;
+        ASSERT_EQ(heldLocks(), 1) << "round " << i;
+        held.reset();
+        ASSERT_EQ(heldLocks(), 0) << "round " << i << ": the lock outlived its edit";
+    }
+}
+
 TEST(RecordLockOnAFile, IsAlwaysGranted)
 {
     TestDb t(ratesEightSeven());
