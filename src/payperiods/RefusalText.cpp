@@ -53,7 +53,8 @@ QString RefusalFileText(const Refusal& r, int firstLine, const std::vector<int>&
 {
     const size_t i = size_t(qMax(r.period, 1) - 1);
     const int line = i < periodLines.size() ? periodLines[i] : firstLine;
-    auto at = [&](const QString& what) { return QStringLiteral("line %1, period %2: %3").arg(line).arg(i + 1).arg(what); };
+    auto at
+        = [&](const QString& what) { return QStringLiteral("line %1, period %2: %3").arg(line).arg(i + 1).arg(what); };
     const QString field = r.field == Field::A ? QStringLiteral("A") : QStringLiteral("B");
     switch (r.rule) {
     case Rule::AdjustedNegative:

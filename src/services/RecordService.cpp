@@ -73,8 +73,8 @@ namespace
 
 // The entry of a whole-record action: what changed between the record read
 // before and as stored now, with the record's Total Owed before and after.
-void logChange(Database& db, LogAction action, const StoredRecord& before, std::vector<FieldChange> extra,
-    const RateTable* rates)
+void logChange(
+    Database& db, LogAction action, const StoredRecord& before, std::vector<FieldChange> extra, const RateTable* rates)
 {
     std::vector<FieldChange> changes = RecordChanges(before, ReadStoredRecord(db, before.ssn, before.code));
     for (FieldChange& c : extra)
@@ -103,8 +103,8 @@ ChangeOutcome RecordService::recalculateHere(const QString& ssn, const QString& 
     return ChangedRecord { std::move(record) };
 }
 
-ChangeOutcome RecordService::recalculate(
-    const QString& ssn, const QString& code, std::optional<QDate> stopDate, const RateTable& rates, const QDate& earliest)
+ChangeOutcome RecordService::recalculate(const QString& ssn, const QString& code, std::optional<QDate> stopDate,
+    const RateTable& rates, const QDate& earliest)
 {
     if (stopDate) {
         bool leap = false;

@@ -180,7 +180,8 @@ void RecordRepository::writeRecalculated(
     replaceSteps(named, stored, record);
 }
 
-void RecordRepository::replaceSteps(const RecordIdentity& id, const StoredRecordRows& stored, const ComputedRecord& record)
+void RecordRepository::replaceSteps(
+    const RecordIdentity& id, const StoredRecordRows& stored, const ComputedRecord& record)
 {
     std::vector<QVariantList> report;
     report.reserve(record.steps.size());
@@ -238,8 +239,8 @@ void RecordRepository::setFactor(const QString& ssn, const QString& code, const 
 
 bool RecordRepository::hasOtherFactor(const QString& ssn, const QString& code, double factor)
 {
-    return !m_db
-                .rows(QStringLiteral("SELECT 1 FROM [Back Pay] WHERE [SSN]=? AND [SSNId]=? AND [Pay Factor]<>? LIMIT 1"),
+    return !m_db.rows(
+                    QStringLiteral("SELECT 1 FROM [Back Pay] WHERE [SSN]=? AND [SSNId]=? AND [Pay Factor]<>? LIMIT 1"),
                     { ssn, code, factor })
                 .empty();
 }

@@ -147,7 +147,8 @@ TEST(RecordEngine, ANegativeDAndOnePeriodTooManyAreToldTogether)
 TEST(RecordEngine, ADateWithoutARateIsAMissingRateNeverAGuess)
 {
     // The final accrual runs past the table's last quarter.
-    const ComputeOutcome out = ComputeRecord(twoPeriods("08/15/1998"), { amounts("0", "1"), amounts("0", "1") }, eightPerCent());
+    const ComputeOutcome out
+        = ComputeRecord(twoPeriods("08/15/1998"), { amounts("0", "1"), amounts("0", "1") }, eightPerCent());
     ASSERT_TRUE(std::holds_alternative<MissingRate>(out));
     EXPECT_EQ(std::get<MissingRate>(out).date, d("07/01/1998"));
     EXPECT_EQ(std::get<MissingRate>(out).period, 2);
@@ -303,7 +304,8 @@ TEST(RecordRecalculation, TheLastPeriodAccruesFromItsEndPlusTheLag)
     std::vector<PeriodFigures> stored = threePeriods().periods;
     stored[2].payDate = stored[2].payDate.addDays(3);
     const ComputedRecord r = recalculated(stored);
-    const auto first = std::find_if(r.steps.begin(), r.steps.end(), [](const AccrualStep& st) { return st.period == 2; });
+    const auto first
+        = std::find_if(r.steps.begin(), r.steps.end(), [](const AccrualStep& st) { return st.period == 2; });
     ASSERT_NE(first, r.steps.end());
     EXPECT_EQ(first->start, stored[2].ends.addDays(6));
 }

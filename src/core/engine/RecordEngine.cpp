@@ -137,11 +137,12 @@ ComputeOutcome ComputeRecord(const RecordSetup& setup, const std::vector<PeriodE
             Refused refused;
             const int number = i + 1;
             if (rules.d < 0)
-                refused.refusals.push_back({ Rule::AdjustedNegative, number, Field::D,
-                    { centsOf(a.value), centsOf(b.value) } });
+                refused.refusals.push_back(
+                    { Rule::AdjustedNegative, number, Field::D, { centsOf(a.value), centsOf(b.value) } });
             if (!last) {
                 if (number == setup.expectedPeriods)
-                    refused.refusals.push_back({ Rule::TooManyPeriods, number, Field::None, { setup.expectedPeriods } });
+                    refused.refusals.push_back(
+                        { Rule::TooManyPeriods, number, Field::None, { setup.expectedPeriods } });
             } else if (number < setup.expectedPeriods) {
                 // The screen counts the periods stored: the first is stored
                 // when the screen opens, the others when the next is added.
@@ -281,7 +282,8 @@ ComputeOutcome RecalculateRecord(const std::vector<PeriodFigures>& stored, int p
             // The last period accrues from the end of its period plus the lag
             // and counts its days from its pay date through the stop date.
             const QDate start = last ? p.ends.addDays(lag) : p.payDate;
-            const int count = last ? Accrual::dayCount(p.payDate, p.stopDate) + 1 : Accrual::dayCount(p.starts, p.ends) + 1;
+            const int count
+                = last ? Accrual::dayCount(p.payDate, p.stopDate) + 1 : Accrual::dayCount(p.starts, p.ends) + 1;
             const int periodDays = int16_t(qBound(-32768, count, 32767));
             const int days = Accrual::accrualDays(start, periodDays, p.stopDate, false);
             period = i;
