@@ -205,12 +205,9 @@ void BackPayCalc::recalculateAll()
     flush();
     if (n > 0)
         m_rows->moveTo(0);
-    if (s.PayDateLag == 0 && n > 0) {
-        const Period first = PeriodAt(*m_rows, 0);
-        s.PayDateLag = int16_t(Accrual::dayCount(first.ends, first.payDate));
-    }
-    RecordRepository repo(*m_db);
-    const StoredRecordRows stored = repo.read(s.CurrentSSN, s.CurrentSSNId);
+    const StoredRecordRows stored = RecordRepository::readRows(*m_rows);
+    if (s.PayDateLag == 0)
+        s.PayDateLag = int16_t(PayDateLagOf(stored.periods));
     ComputeOutcome out = RecalculateRecord(stored.periods, s.PayDateLag, s.RateTable);
     while (const auto* gap = std::get_if<MissingRate>(&out)) {
         m_prompter.message(MissingRateMessage(*gap));
@@ -224,22 +221,12 @@ void BackPayCalc::recalculateAll()
     if (const auto* no = std::get_if<Refused>(&out))
         throw Refusal { RefusalMessage(no->refusals.front()) };
     const ComputedRecord& record = std::get<ComputedRecord>(out);
+    RecordRepository::writeFigures(*m_rows, record);
     const int m = qMin(n, int(record.periods.size()));
     double sumOfC = 0;
-    for (int i = 0; i < m; ++i) {
-        const PeriodFigures& p = record.periods[size_t(i)];
-        m_rows->moveTo(i);
-        PeriodResult r;
-        r.intRate = p.intRate;
-        r.leapYear = p.leapYear;
-        r.cumIntOwed = p.cumIntOwed;
-        r.totalOwed = p.totalOwed;
-        r.cumAdjGross = p.cumAdjGross;
-        r.days = p.days;
-        SetPeriodResult(*m_rows, r);
-        m_rows->write();
-        sumOfC += p.c;
-    }
+    for (int i = 0; i < m; ++i)
+        sumOfC += record.periods[size_t(i)].c;
+    RecordRepository repo(*m_db);
     RecordIdentity id;
     id.ssn = s.CurrentSSN;
     id.code = s.CurrentSSNId;

@@ -128,12 +128,16 @@ ChangeOutcome RecordService::recalculate(const QString& ssn, const QString& code
 ChangeOutcome RecordService::changeFactor(const QString& ssn, const QString& code, double factor,
     const std::optional<FactorTotals>& totals, const RateTable& rates)
 {
-    if (const std::optional<Refusal> no = FactorRefusal(m_repo.grossBackPay(ssn, code), factor))
-        return Refused { { *no } };
     Transaction t(m_db);
+    StoredRecordRows stored = m_repo.read(ssn, code);
+    std::vector<double> grossBackPay;
+    grossBackPay.reserve(stored.periods.size());
+    for (const PeriodFigures& p : stored.periods)
+        grossBackPay.push_back(p.c);
+    if (const std::optional<Refusal> no = FactorRefusal(grossBackPay, factor))
+        return Refused { { *no } };
     const bool changed = m_repo.hasOtherFactor(ssn, code, factor);
     const StoredRecord before = ReadStoredRecord(m_db, ssn, code);
-    StoredRecordRows stored = m_repo.read(ssn, code);
     RecordChange change;
     change.factor = factor;
     ApplyRecordChange(stored.periods, change);

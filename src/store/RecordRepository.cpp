@@ -1,11 +1,9 @@
 #include "store/RecordRepository.h"
 
 #include "common/QuoteSql.h"
-#include "core/engine/Rounding.h"
 #include "core/text/DateText.h"
 #include "payperiods/PayRecord.h"
 #include "setup/RecordSetup.h"
-#include "statement/ComputationLog.h"
 #include "store/RowSet.h"
 
 namespace
@@ -17,26 +15,36 @@ QVariant boxText(const QString& text)
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
+// One [Report] row: `st` holds the record's texts; the period's and the
+// step's figures are filled in here.
+QVariantList stepValues(ReportStep& st, const PeriodFigures& p, const AccrualStep& step)
+{
+    st.stopDate = p.stopDate;
+    st.payPeriod = p.payPeriod;
+    st.starts = p.starts;
+    st.ends = p.ends;
+    st.payDate = step.start;
+    st.a = p.a;
+    st.b = p.b;
+    st.c = p.c;
+    st.d = step.d;
+    st.cumAdjGross = step.cumAdjGross;
+    st.dailyRate = step.dailyRate;
+    st.cumIntOwed = step.cumIntOwed;
+    st.leapYear = step.leapYear;
+    st.days = step.days;
+    st.payFactor = step.payFactor;
+    st.totalOwed = step.totalOwed;
+    st.backPay = step.backPay;
+    st.grossBackPay = step.grossBackPay;
+    return ReportRows::values(st);
+}
+
 } // namespace
 
 QString RecordRepository::claimCode(const QString& ssn)
 {
     return ClaimSSNId(m_db, ssn);
-}
-
-std::vector<double> RecordRepository::grossBackPay(const QString& ssn, const QString& code)
-{
-    std::vector<double> out;
-    for (const auto& r : m_db.rows(QStringLiteral("SELECT [Gross Back Pay Owed] FROM [Back Pay] WHERE [SSN]=? AND "
-                                                  "[SSNId]=? ORDER BY [Pay Period], rowid"),
-             { ssn, code }))
-        out.push_back(r[0].toDouble());
-    return out;
-}
-
-std::optional<double> RecordRepository::totalOwed(const QString& ssn, const QString& code)
-{
-    return StoredTotalOwed(m_db, ssn, code);
 }
 
 void RecordRepository::insertNew(
@@ -87,28 +95,8 @@ void RecordRepository::insertNew(
     st.middleName = id.middleName;
     st.agency = agency.toString().trimmed();
     st.note = UnquoteSql(note.toString().trimmed());
-    st.stopDate = setup.stopDate;
-    for (const AccrualStep& step : record.steps) {
-        const PeriodFigures& p = record.periods[size_t(step.period)];
-        st.payPeriod = p.payPeriod;
-        st.starts = p.starts;
-        st.ends = p.ends;
-        st.payDate = step.start;
-        st.a = p.a;
-        st.b = p.b;
-        st.c = p.c;
-        st.d = step.d;
-        st.cumAdjGross = step.cumAdjGross;
-        st.dailyRate = step.dailyRate;
-        st.cumIntOwed = step.cumIntOwed;
-        st.leapYear = step.leapYear;
-        st.days = step.days;
-        st.payFactor = step.payFactor;
-        st.totalOwed = step.totalOwed;
-        st.backPay = step.backPay;
-        st.grossBackPay = step.grossBackPay;
-        report.push_back(ReportRows::values(st));
-    }
+    for (const AccrualStep& step : record.steps)
+        report.push_back(stepValues(st, record.periods[size_t(step.period)], step));
     ReportRows::clear(m_db, id.ssn, id.code);
     m_db.insertRows(rows.insertSql(), backPay);
     m_db.insertRows(ReportRows::insertSql(), report, lastRows);
@@ -124,12 +112,16 @@ std::unique_ptr<RowSet> RecordRepository::rowsOf(const QString& ssn, const QStri
 
 StoredRecordRows RecordRepository::read(const QString& ssn, const QString& code)
 {
+    return readRows(*rowsOf(ssn, code));
+}
+
+StoredRecordRows RecordRepository::readRows(const RowSet& rows)
+{
     StoredRecordRows out;
-    const auto rows = rowsOf(ssn, code);
-    const int n = rows->count();
+    const int n = rows.count();
     out.periods.reserve(size_t(n));
     for (int r = 0; r < n; ++r) {
-        const Period p = PeriodAt(*rows, r);
+        const Period p = PeriodAt(rows, r);
         PeriodFigures f;
         f.payPeriod = p.payPeriod;
         f.starts = p.starts;
@@ -140,7 +132,7 @@ StoredRecordRows RecordRepository::read(const QString& ssn, const QString& code)
         f.b = p.b;
         f.c = p.c;
         f.d = p.d;
-        f.payFactor = rows->stored(r, BackPayCol::PayFactor).toDouble();
+        f.payFactor = rows.stored(r, BackPayCol::PayFactor).toDouble();
         f.cumAdjGross = p.cumAdjGross;
         f.cumIntOwed = p.cumIntOwed;
         f.totalOwed = p.totalOwed;
@@ -149,21 +141,19 @@ StoredRecordRows RecordRepository::read(const QString& ssn, const QString& code)
         out.agencies.push_back(p.agency);
         out.notes.push_back(p.note);
         if (r == 0) {
-            out.name = rows->stored(r, BackPayCol::LastFirstName).toString();
-            out.middleName = rows->stored(r, BackPayCol::MName).toString();
+            out.name = rows.stored(r, BackPayCol::LastFirstName).toString();
+            out.middleName = rows.stored(r, BackPayCol::MName).toString();
         }
     }
     return out;
 }
 
-void RecordRepository::writeRecalculated(
-    const RecordIdentity& id, const StoredRecordRows& stored, const ComputedRecord& record)
+void RecordRepository::writeFigures(RowSet& rows, const ComputedRecord& record)
 {
-    const auto rows = rowsOf(id.ssn, id.code);
-    const int n = qMin(rows->count(), int(record.periods.size()));
+    const int n = qMin(rows.count(), int(record.periods.size()));
     for (int r = 0; r < n; ++r) {
         const PeriodFigures& p = record.periods[size_t(r)];
-        rows->moveTo(r);
+        rows.moveTo(r);
         PeriodResult res;
         res.intRate = p.intRate;
         res.leapYear = p.leapYear;
@@ -171,9 +161,15 @@ void RecordRepository::writeRecalculated(
         res.totalOwed = p.totalOwed;
         res.cumAdjGross = p.cumAdjGross;
         res.days = p.days;
-        SetPeriodResult(*rows, res);
-        rows->write();
+        SetPeriodResult(rows, res);
+        rows.write();
     }
+}
+
+void RecordRepository::writeRecalculated(
+    const RecordIdentity& id, const StoredRecordRows& stored, const ComputedRecord& record)
+{
+    writeFigures(*rowsOf(id.ssn, id.code), record);
     RecordIdentity named = id;
     named.name = stored.name;
     named.middleName = stored.middleName;
@@ -192,28 +188,9 @@ void RecordRepository::replaceSteps(
     st.middleName = id.middleName;
     for (const AccrualStep& step : record.steps) {
         const size_t i = size_t(step.period);
-        const PeriodFigures& p = record.periods[i];
         st.agency = stored.agencies[i].trimmed();
         st.note = UnquoteSql(stored.notes[i].trimmed());
-        st.stopDate = p.stopDate;
-        st.payPeriod = p.payPeriod;
-        st.starts = p.starts;
-        st.ends = p.ends;
-        st.payDate = step.start;
-        st.a = p.a;
-        st.b = p.b;
-        st.c = p.c;
-        st.d = step.d;
-        st.cumAdjGross = step.cumAdjGross;
-        st.dailyRate = step.dailyRate;
-        st.cumIntOwed = step.cumIntOwed;
-        st.leapYear = step.leapYear;
-        st.days = step.days;
-        st.payFactor = step.payFactor;
-        st.totalOwed = step.totalOwed;
-        st.backPay = step.backPay;
-        st.grossBackPay = step.grossBackPay;
-        report.push_back(ReportRows::values(st));
+        report.push_back(stepValues(st, record.periods[i], step));
     }
     ReportRows::clear(m_db, id.ssn, id.code);
     m_db.insertRows(ReportRows::insertSql(), report);

@@ -50,6 +50,11 @@ public:
 
     // The record's rows in pay period order (none when it has no rows).
     StoredRecordRows read(const QString& ssn, const QString& code);
+    // The same, from rows already loaded (as stored; pending edits not included).
+    static StoredRecordRows readRows(const RowSet& rows);
+    // Writes the figures of each period (interest, totals, day count, rate)
+    // into rows 0.. of `rows`, row by row.
+    static void writeFigures(RowSet& rows, const ComputedRecord& record);
 
     // Writes a recalculation's figures into the record's rows (the interest,
     // totals, day count and rate of each period, and their D, Pay Factor and
@@ -69,15 +74,6 @@ public:
     bool hasOtherFactor(const QString& ssn, const QString& code, double factor);
     // Removes the record: its [Report] and [Back Pay] rows.
     void remove(const QString& ssn, const QString& code);
-
-    // The gross back pay C of every pay period, in pay period order.
-    std::vector<double> grossBackPay(const QString& ssn, const QString& code);
-
-    // The Total Owed of the record's last pay period (0 for a row without
-    // one); nullopt when it has no rows.
-    std::optional<double> totalOwed(const QString& ssn, const QString& code);
-
-    Database& db() { return m_db; }
 
 private:
     std::unique_ptr<RowSet> rowsOf(const QString& ssn, const QString& code);

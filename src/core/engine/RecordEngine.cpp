@@ -67,17 +67,28 @@ struct RateGap {
     bool first;
 };
 
-// One accrual and what it leaves: its steps appended to `out`, the figures of
-// its period's row returned. `final`: the accrual after the last pay date,
-// whose totals are kept as plain number text gives them.
-struct Accrued {
-    double intRate;
-    bool leapYear;
-    double cumIntOwed, totalOwed;
-    int days;
+// The running totals as a period is accrued: the sum of D through it, and
+// the total owed of the period before; the sum of C is carried from call to
+// call in `sumOfC`.
+struct Carried {
+    double sumOfD;
+    double owedBefore;
 };
 
-Accrued keepSteps(const Accrual::Result& res, bool final, int period, const PeriodFigures& p, double interestBase,
+Carried carry(const std::vector<PeriodFigures>& done, const PeriodFigures& p, double& sumOfC)
+{
+    if (done.empty()) {
+        sumOfC = p.c;
+        return { p.d, 0.0 };
+    }
+    sumOfC += p.c;
+    return { done.back().cumAdjGross + p.d, done.back().totalOwed };
+}
+
+// One accrual and what it leaves: its steps appended to `out`, and the
+// figures of its period's row written into `p`. `final`: the accrual after
+// the last pay date, whose totals are kept as plain number text gives them.
+void keepSteps(const Accrual::Result& res, bool final, int period, PeriodFigures& p, double interestBase,
     double cumAdjGross, int daysAfterSplit, double& sumOfC, double reportFactor, std::vector<AccrualStep>& out)
 {
     auto shownTotal = [&](double t) { return final ? roundTo15Digits(t) : roundTo9(t); };
@@ -102,13 +113,12 @@ Accrued keepSteps(const Accrual::Result& res, bool final, int period, const Peri
         st.payFactor = reportFactor;
         out.push_back(st);
     }
-    Accrued r;
-    r.intRate = double(Accrual::rateIndicator(final ? res.endRate : res.steps.back().dailyRate));
-    r.leapYear = res.endLeapYear;
-    r.cumIntOwed = interest(res.balance());
-    r.totalOwed = shownTotal(res.balance());
-    r.days = res.split ? daysAfterSplit : res.steps.front().days;
-    return r;
+    p.intRate = double(Accrual::rateIndicator(final ? res.endRate : res.steps.back().dailyRate));
+    p.leapYear = res.endLeapYear;
+    p.cumIntOwed = interest(res.balance());
+    p.totalOwed = shownTotal(res.balance());
+    p.cumAdjGross = cumAdjGross;
+    p.days = res.split ? daysAfterSplit : res.steps.front().days;
 }
 
 } // namespace
@@ -179,19 +189,11 @@ ComputeOutcome ComputeRecord(const RecordSetup& setup, const std::vector<PeriodE
             if (!last) {
                 // The period accrues from its pay date over one period, on
                 // the total owed so far plus its D.
-                double owedBefore = 0;
-                double sumOfD = p.d;
-                if (i == 0) {
-                    sumOfC = p.c;
-                } else {
-                    sumOfD = out.periods.back().cumAdjGross + p.d;
-                    sumOfC += p.c;
-                    owedBefore = out.periods.back().totalOwed;
-                }
+                const Carried t = carry(out.periods, p, sumOfC);
                 const int days = Accrual::accrualDays(p.payDate, setup.periodDays, setup.stopDate, false);
-                res = Accrual::AccrueBalance(rates, { p.payDate, days, owedBefore + p.d, QDate() }, missing);
-                interestBase = sumOfD;
-                cumAdjGross = roundTo9(sumOfD);
+                res = Accrual::AccrueBalance(rates, { p.payDate, days, t.owedBefore + p.d, QDate() }, missing);
+                interestBase = t.sumOfD;
+                cumAdjGross = roundTo9(t.sumOfD);
                 daysAfterSplit = p.days;
             } else {
                 // The last period accrues from its pay date to the stop date,
@@ -210,14 +212,7 @@ ComputeOutcome ComputeRecord(const RecordSetup& setup, const std::vector<PeriodE
             }
             if (!Accrual::amountInRange(cumAdjGross) || !Accrual::amountInRange(res.balance()))
                 return Refused { { { Rule::TotalsTooLarge, number, Field::None, {} } } };
-            const Accrued r = keepSteps(
-                res, last, i, p, interestBase, cumAdjGross, daysAfterSplit, sumOfC, reportFactor, out.steps);
-            p.intRate = r.intRate;
-            p.leapYear = r.leapYear;
-            p.cumIntOwed = r.cumIntOwed;
-            p.totalOwed = r.totalOwed;
-            p.cumAdjGross = cumAdjGross;
-            p.days = r.days;
+            keepSteps(res, last, i, p, interestBase, cumAdjGross, daysAfterSplit, sumOfC, reportFactor, out.steps);
             out.periods.push_back(p);
             start = start.addDays(setup.periodDays);
         }
@@ -254,9 +249,7 @@ ComputeOutcome RecalculateRecord(const std::vector<PeriodFigures>& stored, int p
     const int n = int(stored.size());
     ComputedRecord out;
     out.periods.reserve(size_t(n));
-    int lag = payDateLag;
-    if (lag == 0 && n > 0)
-        lag = int16_t(Accrual::dayCount(stored.front().ends, stored.front().payDate));
+    const int lag = payDateLag != 0 ? payDateLag : PayDateLagOf(stored);
     double sumOfC = 0;
     int period = 0;
     auto missing = [&](const QDate& at, bool first) { throw RateGap { at, first }; };
@@ -269,15 +262,7 @@ ComputeOutcome RecalculateRecord(const std::vector<PeriodFigures>& stored, int p
             if (ruleA || ruleB)
                 return Refused { { { ruleA ? *ruleA : *ruleB, number, ruleA ? Field::A : Field::B, {} } } };
             const double factor = std::isfinite(p.payFactor) ? p.payFactor : 0.0;
-            double owedBefore = 0;
-            double sumOfD = p.d;
-            if (i == 0) {
-                sumOfC = p.c;
-            } else {
-                sumOfD = out.periods.back().cumAdjGross + p.d;
-                sumOfC += p.c;
-                owedBefore = out.periods.back().totalOwed;
-            }
+            const Carried t = carry(out.periods, p, sumOfC);
             const bool last = i + 1 == n;
             // The last period accrues from the end of its period plus the lag
             // and counts its days from its pay date through the stop date.
@@ -288,22 +273,20 @@ ComputeOutcome RecalculateRecord(const std::vector<PeriodFigures>& stored, int p
             const int days = Accrual::accrualDays(start, periodDays, p.stopDate, false);
             period = i;
             const Accrual::Result res
-                = Accrual::AccrueBalance(rates, { start, days, owedBefore + p.d, p.stopDate }, missing);
-            const double cumAdjGross = roundTo9(sumOfD);
+                = Accrual::AccrueBalance(rates, { start, days, t.owedBefore + p.d, p.stopDate }, missing);
+            const double cumAdjGross = roundTo9(t.sumOfD);
             if (!Accrual::amountInRange(cumAdjGross) || !Accrual::amountInRange(res.balance()))
                 return Refused { { { Rule::TotalsTooLarge, number, Field::None, {} } } };
-            const Accrued r
-                = keepSteps(res, false, i, p, sumOfD, cumAdjGross, count, sumOfC, roundTo15Digits(factor), out.steps);
-            p.intRate = r.intRate;
-            p.leapYear = r.leapYear;
-            p.cumIntOwed = r.cumIntOwed;
-            p.totalOwed = r.totalOwed;
-            p.cumAdjGross = cumAdjGross;
-            p.days = r.days;
+            keepSteps(res, false, i, p, t.sumOfD, cumAdjGross, count, sumOfC, roundTo15Digits(factor), out.steps);
             out.periods.push_back(p);
         }
     } catch (const RateGap& gap) {
         return MissingRate { gap.date, period + 1, gap.first, true };
     }
     return out;
+}
+
+int PayDateLagOf(const std::vector<PeriodFigures>& stored)
+{
+    return stored.empty() ? 0 : int16_t(Accrual::dayCount(stored.front().ends, stored.front().payDate));
 }

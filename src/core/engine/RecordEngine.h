@@ -136,3 +136,7 @@ void ApplyRecordChange(std::vector<PeriodFigures>& periods, const RecordChange& 
 // the lag of the first period (end to pay date). The figures carry `stored`'s
 // dates and amounts; refused when a stored amount is out of bounds.
 ComputeOutcome RecalculateRecord(const std::vector<PeriodFigures>& stored, int payDateLag, const RateTable& rates);
+
+// The pay date lag of a stored record: days from its first period's end to
+// its pay date (0 without periods).
+int PayDateLagOf(const std::vector<PeriodFigures>& stored);
