@@ -11,10 +11,6 @@
 void ClearWorkState(AppState& s)
 {
     s.PayScreenOpened = false;
-    s.TotalGrossPaid = 0;
-    s.CorrectedTotalGross = 0;
-    s.GrossBackPayOwed = 0;
-    s.AdjustedGrossBackPay = 0;
     s.OutsideEarningsFactor = 0;
     s.OutsideEarningsTotals.reset();
     s.CurrentName.clear();

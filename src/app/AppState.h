@@ -38,18 +38,12 @@ struct AppState {
     // in this piece of work (the record's history keeps them).
     std::optional<FactorTotals> OutsideEarningsTotals;
 
-    // Pay period amounts and computation
+    // The pay period shown, the rates the figures are worked out with, and
+    // the rows of the pay period grid. The figures themselves are the record
+    // engine's, kept in the record's rows, never here.
     int16_t CurrentPayPeriod = 0;
-    double TotalGrossPaid = 0;        // A
-    double CorrectedTotalGross = 0;   // B
-    double GrossBackPayOwed = 0;      // C
-    double AdjustedGrossBackPay = 0;  // D
-    double CumulativeAmounts[2] = {0, 0};  // [0] sum of D, [1] sum of C
-    double DailyRate = 0;
-    bool RateLeapYear = false;
     ::RateTable RateTable;
     ::PayPeriodRows PayPeriodRows;
-    int32_t PayPeriodRowCount = 0;
 
     // Modes and flags
     bool NewRecordMode = false;
@@ -57,7 +51,6 @@ struct AppState {
     bool RecordUnsaved = false;
     bool PayScreenOpened = false;
     bool PayScreenInitialised = false;
-    bool ReportNeedsReset = false;
     bool ResetInProgress = false;
     int16_t HelpCaller = 0;
     QDate CalendarDate;

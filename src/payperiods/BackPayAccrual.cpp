@@ -1,12 +1,12 @@
-// The interest computations of the pay period screen: each one reads the
-// record's periods, asks the accrual engine for the steps, and stores the
-// steps as report rows and the result in the period's row.
+// The interest of each pay period of a new record, as the pay period screen
+// enters it: the record engine (core/engine/RecordEngine.h) works the period
+// out after the periods stored before it, and the repository writes its
+// figures into its row and its accrual steps into [Report].
 
 #include "payperiods/BackPayCalc.h"
 
-#include "core/text/DateText.h"
-#include "core/text/Numbers.h"
-#include "payperiods/AccrualSteps.h"
+#include "payperiods/RefusalText.h"
+#include "store/RecordRepository.h"
 
 namespace Msg
 {
@@ -14,85 +14,56 @@ const QString AmountTooLarge
     = QStringLiteral("The amounts of this record add up to more than 999,999,999.99.  Please check your entries!");
 }
 
-Accrual::Result BackPayCalc::accrue(Kind kind, const Accrual::Request& r)
+RecordSetup BackPayCalc::recordSetup() const
 {
-    // The message and the rate screen come once the action is rolled back
-    // (runAction), which then runs it again with the rates entered.
-    return Accrual::AccrueBalance(s.RateTable, r, [&](const QDate&, bool first) {
-        const QString& text = kind != Kind::Period ? Msg::M3 : first ? Msg::M1 : Msg::M2;
-        askForRates(Message { text, Msg::IncompleteRateTitle, MsgIcon::Warning, MsgButtons::Ok });
-    });
+    RecordSetup setup;
+    setup.periodDays = s.DaysPerPayPeriod;
+    setup.payDateLag = s.PayDateLag;
+    setup.firstPeriodStart = s.FirstPeriodStart;
+    setup.lastPeriodStart = s.LastPeriodStart;
+    setup.stopDate = s.InterestStopDate;
+    setup.expectedPeriods = s.ExpectedPeriodCount;
+    setup.factor = s.OutsideEarningsFactor;
+    return setup;
 }
 
-void BackPayCalc::storeAccrual(const AccrualPlan& plan, const Accrual::Result& res)
+RecordIdentity BackPayCalc::recordIdentity() const
 {
-    if (!AccrualInRange(plan, res))
-        throw Refusal { Message { Msg::AmountTooLarge, Msg::InvalidEntryTitle, MsgIcon::Warning, MsgButtons::Ok } };
-    const PeriodResult r = StoreAccrualSteps(*m_db, s, plan, res);
-    flush();
-    SetPeriodResult(*m_rows, r);
-    m_rows->write();
+    RecordIdentity id;
+    id.ssn = s.CurrentSSN;
+    id.code = s.CurrentSSNId;
+    id.name = s.CurrentName;
+    id.middleName = s.CurrentMiddleName;
+    return id;
 }
 
-// The running totals up to period `row`: the sum of D and (carried from the
-// calls before) the sum of C. Returns the total owed of the period before.
-double BackPayCalc::carryTotals(int row, const Period& cur)
+void BackPayCalc::accrueLatestPeriod(bool final)
 {
-    if (row == 0) {
-        s.CumulativeAmounts[0] = cur.d;
-        s.CumulativeAmounts[1] = cur.c;
-        return 0;
+    const int n = m_rows->count();
+    if (n == 0)
+        return;
+    // The periods as stored: the latest was written just before, the ones
+    // before it carry the running totals it builds on.
+    const StoredRecordRows stored = RecordRepository::readRows(*m_rows);
+    const PeriodFigures latest = stored.periods.back();
+    ComputedRecord record;
+    record.periods.assign(stored.periods.begin(), stored.periods.end() - 1);
+    const RecordSetup setup = recordSetup();
+    PeriodOutcome out = AccruePeriod(setup, record, latest, final, s.RateTable);
+    // A rate entered on the rate screen counts for the whole period.
+    while (const auto* gap = std::get_if<MissingRate>(&out)) {
+        askForRates(MissingRateMessage(*gap));
+        out = AccruePeriod(setup, record, latest, final, s.RateTable);
     }
-    const Period prev = PeriodAt(*m_rows, row - 1);
-    s.CumulativeAmounts[0] = prev.cumAdjGross + cur.d;
-    s.CumulativeAmounts[1] += cur.c;
-    return prev.totalOwed;
-}
-
-void BackPayCalc::CalcInterest()
-{
-    if (m_rows->count() == 0)
-        return;
-    const int n = m_rows->count() < 2 ? 0 : m_rows->count() - 1;
-    const Period cur = PeriodAt(*m_rows, n);
-    const double T = carryTotals(n, cur);
-    const int days = Accrual::accrualDays(cur.payDate, s.DaysPerPayPeriod, s.InterestStopDate, false);
-    const Accrual::Result res = accrue(Kind::Period, { cur.payDate, days, T + cur.d, QDate() });
-    storeAccrual({ Kind::Period, cur, s.CumulativeAmounts[0],
-                     roundViaMask(s.CumulativeAmounts[0], BackPayText::NineDecimalMask), cur.days },
-        res);
+    if (const auto* no = std::get_if<Refused>(&out))
+        throw ActionRefused { RefusalMessage(no->refusals.front()) };
+    flush();
+    RecordRepository::writePeriodFigures(*m_rows, record.periods.back());
+    // The first period's steps replace any [Report] rows a record of the same
+    // code left behind.
+    RecordRepository(*m_db).addSteps(recordIdentity(), stored, record, n - 1, n == 1);
     requeryCached();
     LoadPayPeriodRows();
-}
-
-void BackPayCalc::PrepareFinalAccrual()
-{
-    const int last = m_rows->count() - 1;
-    if (last < 0)
-        return;
-    const QDate lastPay = PeriodAt(*m_rows, last).payDate;
-    s.DaysPerPayPeriod = int16_t(Accrual::finalAccrualDays(lastPay, s.InterestStopDate));
-    s.AdjustedGrossBackPay = 0;
-    for (int r = 0; r <= last; ++r)
-        s.AdjustedGrossBackPay += PeriodAt(*m_rows, r).d;
-    CalcFinalAccrual();
-}
-
-void BackPayCalc::CalcFinalAccrual()
-{
-    const int last = m_rows->count() - 1;
-    if (last < 0)
-        return;
-    const double totalAdj = s.AdjustedGrossBackPay;
-    s.AdjustedGrossBackPay = 0;
-    const Period cur = PeriodAt(*m_rows, last);
-    double T = cur.d;
-    if (last >= 1)
-        T += PeriodAt(*m_rows, last - 1).totalOwed;
-    const int days = Accrual::accrualDays(cur.payDate, s.DaysPerPayPeriod, s.InterestStopDate, true);
-    const Accrual::Result res = accrue(Kind::Final, { cur.payDate, days, T, s.InterestStopDate });
-    storeAccrual({ Kind::Final, cur, totalAdj, PlainValue(totalAdj), s.DaysPerPayPeriod }, res);
-    requeryCached();
-    LoadPayPeriodRows();
-    m_rows->moveLast();
+    if (final)
+        m_rows->moveLast();
 }

@@ -150,7 +150,7 @@ bool BackPayCalc::runActionOnce(const std::function<bool()>& body)
         for (const Message& m : std::exchange(m_toldAfter, {}))
             m_prompter.message(m);
         return r;
-    } catch (const Refusal& refusal) {
+    } catch (const ActionRefused& refusal) {
         undo();
         m_prompter.message(refusal.message);
         return false;
@@ -192,7 +192,7 @@ bool BackPayCalc::finalPayPeriod()
         LoadPayPeriodRows();
         if (newMode) {
             m_rows->moveLast();
-            PrepareFinalAccrual();
+            accrueLatestPeriod(true);
             logPeriodEntry(LogAction::FinalPeriod, totalBefore);
             tellAfter({ kNewRecordReminder, QStringLiteral("Reminder"), MsgIcon::None, MsgButtons::Ok });
             cmdBackEnabled = true;
@@ -223,7 +223,6 @@ bool BackPayCalc::finalPayPeriod()
 // recalculates, and the results go into the rows and [Report].
 void BackPayCalc::recalculateAll()
 {
-    s.ReportNeedsReset = false;
     const int n = m_rows->count();
     // What the boxes hold goes into the row before the rows are read.
     flush();
@@ -238,33 +237,17 @@ void BackPayCalc::recalculateAll()
         out = RecalculateRecord(stored.periods, s.PayDateLag, s.RateTable);
     }
     if (const auto* no = std::get_if<Refused>(&out))
-        throw Refusal { RefusalMessage(no->refusals.front()) };
+        throw ActionRefused { RefusalMessage(no->refusals.front()) };
     const ComputedRecord& record = std::get<ComputedRecord>(out);
     RecordRepository::writeFigures(*m_rows, record);
+    RecordRepository(*m_db).replaceSteps(recordIdentity(), stored, record);
+    // The set-up as the last period leaves it.
     const int m = qMin(n, int(record.periods.size()));
-    double sumOfC = 0;
-    for (int i = 0; i < m; ++i)
-        sumOfC += record.periods[size_t(i)].c;
-    RecordRepository repo(*m_db);
-    RecordIdentity id;
-    id.ssn = s.CurrentSSN;
-    id.code = s.CurrentSSNId;
-    id.name = s.CurrentName;
-    id.middleName = s.CurrentMiddleName;
-    repo.replaceSteps(id, stored, record);
-    // The work variables as the last period leaves them.
     if (m > 0) {
         const PeriodFigures& last = record.periods[size_t(m - 1)];
         s.CurrentPayPeriod = int16_t(qBound(-32768, last.payPeriod, 32767));
-        s.TotalGrossPaid = last.a;
-        s.CorrectedTotalGross = last.b;
-        s.GrossBackPayOwed = last.c;
-        s.AdjustedGrossBackPay = last.d;
         s.InterestStopDate = last.stopDate;
         s.OutsideEarningsFactor = std::isfinite(last.payFactor) ? last.payFactor : 0.0;
-        s.CumulativeAmounts[0] = (m > 1 ? record.periods[size_t(m - 2)].cumAdjGross : 0.0) + last.d;
-        s.CumulativeAmounts[1] = sumOfC;
-        s.RateLeapYear = last.leapYear;
         s.DaysPerPayPeriod = int16_t(qBound(-32768, Accrual::dayCount(last.payDate, last.stopDate) + 1, 32767));
     }
 }
@@ -284,9 +267,10 @@ bool BackPayCalc::accrualDate()
         // does not cover (which a date before the table's first quarter never
         // is) ends the action.
         if (s.CalendarDate >= s.FirstEffectiveDate) {
-            s.DailyRate = LookUpDailyRate(s.RateTable, s.CalendarDate, s.RateLeapYear);
-            if (s.DailyRate == 0) {
-                m_prompter.message(Msg::M1, Msg::IncompleteRateTitle, MsgIcon::Warning, MsgButtons::Ok);
+            bool leapYear = false;
+            if (LookUpDailyRate(s.RateTable, s.CalendarDate, leapYear) == 0) {
+                m_prompter.message(
+                    Msg::NoRateUpdateBeforeContinuing, Msg::IncompleteRateTitle, MsgIcon::Warning, MsgButtons::Ok);
                 return false;
             }
             break;
@@ -307,8 +291,7 @@ bool BackPayCalc::accrualDate()
         set(Box::StopDate, datePlain(s.InterestStopDate));
         s.DaysPerPayPeriod = int16_t(Accrual::dayCount(dateOf(Box::Starts), s.InterestStopDate));
         set(Box::Days, QString::number(s.DaysPerPayPeriod));
-        m_db->exec(QStringLiteral("UPDATE [Back Pay] SET [Day Back Pay Stops]=? WHERE [SSN]=? AND [SSNId]=?"),
-            { dateIso(s.InterestStopDate), s.CurrentSSN, s.CurrentSSNId });
+        RecordRepository(*m_db).setStopDate(s.CurrentSSN, s.CurrentSSNId, s.InterestStopDate);
         m_rows->requery(RowSet::Requery::Reload);
         m_rows->moveLast();
         logAction(LogAction::StopDateChanged, before, false);
@@ -323,8 +306,7 @@ bool BackPayCalc::accrualDate()
 void BackPayCalc::deleteStoredRecord()
 {
     const StoredRecord before = storedRecord();
-    ReportRows::clear(*m_db, s.CurrentSSN, s.CurrentSSNId);
-    m_db->exec(QStringLiteral("DELETE FROM [Back Pay] WHERE [SSN]=? AND [SSNId]=?"), { s.CurrentSSN, s.CurrentSSNId });
+    RecordRepository(*m_db).remove(s.CurrentSSN, s.CurrentSSNId);
     m_rows->discardPending();
     m_bind = Binding();
     deleted = true;
@@ -462,16 +444,14 @@ void BackPayCalc::applyOutsideEarningsFactor()
     const bool applied = runAction([this] {
         s.ResetInProgress = true;
         const StoredRecord before = storedRecord();
+        // What the boxes hold is written first: D follows from the C stored.
         flush();
-        const int n = m_rows->count();
-        for (int r = 0; r < n; ++r) {
-            m_rows->moveTo(r);
-            double g = m_rows->value(BackPayCol::GrossBackPayOwed).toDouble();
-            m_rows->setValue(BackPayCol::PayFactor, s.OutsideEarningsFactor);
-            m_rows->setValue(BackPayCol::AdjGrossBackPay,
-                roundViaMask(g - g * s.OutsideEarningsFactor, BackPayText::NineDecimalMask));
-            m_rows->write();
-        }
+        m_rows->write();
+        std::vector<PeriodFigures> periods = RecordRepository::readRows(*m_rows).periods;
+        RecordChange change;
+        change.factor = s.OutsideEarningsFactor;
+        ApplyRecordChange(periods, change);
+        RecordRepository::writeFactor(*m_rows, periods);
         m_rows->moveFirst();
         logAction(LogAction::FactorChanged, before, false);
         s.ResetInProgress = false;

@@ -5,20 +5,21 @@
 
 #include "payperiods/BackPayCalc.h"
 
+#include "core/engine/Rounding.h"
 #include "core/text/DateText.h"
 #include "core/text/Numbers.h"
-
-#include <cmath>
 
 namespace Msg
 {
 const QString IncompleteRateTitle = QStringLiteral("Incomplete Interest Rate Table");
-const QString M1 = QStringLiteral(
+const QString NoRateUpdateBeforeContinuing = QStringLiteral(
     "There is no Interest rate in the table covering dates specified!  Update Interest Rates before continuing.");
-const QString M2 = QStringLiteral("There is no Interest rate in the table covering dates specified! Enter the interest "
-                                  "rate in the Interest Rates table.");
-const QString M3 = QStringLiteral("There is no Interest rate in the table covering dates specified!  Return to the "
-                                  "main table and Update Interest Rates.");
+const QString NoRateEnterInRateTable
+    = QStringLiteral("There is no Interest rate in the table covering dates specified! Enter the interest "
+                     "rate in the Interest Rates table.");
+const QString NoRateReturnToMainTable
+    = QStringLiteral("There is no Interest rate in the table covering dates specified!  Return to the "
+                     "main table and Update Interest Rates.");
 const QString InvalidEntryTitle = QStringLiteral("Invalid Entry");
 const QString AmountsNotNumbers
     = QStringLiteral("The pay amounts A and B must be numbers.  Please check your entries!");
@@ -40,35 +41,10 @@ const QString FactorMask = QStringLiteral("#0.000000000");
 const QString CentsMask = QStringLiteral("0.00");
 } // namespace BackPayText
 
-QString AmountTextRefusal(const QString& text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() ? QString() : AmountRefusal(readLocaleNumber(t));
-}
-
 QString LeftAmountText(const QString& typed)
 {
-    return typed.isEmpty() ? BackPayText::CentsMask : formatTextMask(typed, BackPayText::CentsMask);
-}
-
-ChangeRuleResult ApplyChangeRules(double a, double b, double factor)
-{
-    ChangeRuleResult r;
-    r.c = roundViaMask(b - a, BackPayText::NineDecimalMask);
-    r.cText = formatMask(r.c, BackPayText::NineDecimalMask);
-    r.dText = formatMask(r.c - factor * r.c, BackPayText::NineDecimalMask);
-    return r;
-}
-
-QString AmountRefusal(std::optional<double> v)
-{
-    if (!v || !std::isfinite(*v))
-        return Msg::AmountsNotNumbers;
-    if (*v < 0)
-        return Msg::AmountsNegative;
-    if (*v > Accrual::kMaxAmount)
-        return Msg::AmountsTooLarge;
-    return QString();
+    const AmountEntry amount = ReadAmountEntry(typed);
+    return amount.number ? formatMask(Rounding::roundToCents(amount.value), BackPayText::CentsMask) : typed;
 }
 
 const std::array<int, Box::Count> kFieldColumn
@@ -103,7 +79,7 @@ int BackPayCalc::rowCount() const
 
 QDate BackPayCalc::dateOf(int i) const
 {
-    auto d = readDate(txtBackPayCalc[i]);
+    auto d = readDate(boxText[i]);
     return d ? *d : QDate();
 }
 
@@ -112,9 +88,9 @@ QDate BackPayCalc::dateOf(int i) const
 
 void BackPayCalc::set(int i, const QString& t)
 {
-    if (txtBackPayCalc[i] == t && !m_bind.shownRounded[i])
+    if (boxText[i] == t && !m_bind.shownRounded[i])
         return;
-    txtBackPayCalc[i] = t;
+    boxText[i] = t;
     m_bind.dirty[i] = true;
     m_bind.shownRounded[i] = false;
     if (!s.ResetInProgress)
@@ -133,10 +109,10 @@ void BackPayCalc::setField(int i, const QString& text)
 
 void BackPayCalc::showRounded(int box)
 {
-    const QString t = formatTextMask(f(box), BackPayText::CentsMask);
-    if (t == f(box))
+    const QString t = formatTextMask(shown(box), BackPayText::CentsMask);
+    if (t == shown(box))
         return;
-    txtBackPayCalc[box] = t;
+    boxText[box] = t;
     if (!m_bind.dirty[box])
         m_bind.shownRounded[box] = true;
 }
@@ -146,29 +122,25 @@ double BackPayCalc::amountOf(int box) const
     // A box rounded for display stands for the stored value.
     if (m_bind.shownRounded[box] && m_rows && m_rows->hasCurrent())
         return m_rows->value(kFieldColumn[box]).toDouble();
-    return readLeadingNumber(f(box));
+    return readLeadingNumber(shown(box));
 }
 
-// C := B - A, and with a factor D := C - factor x C, both to nine decimals.
+// The change rules of the record engine: C := B - A, and with a factor D :=
+// C - factor x C, both to nine decimals, shown with the nine-decimal mask.
 void BackPayCalc::runChangeRules(int i)
 {
     if (m_inRules)
         return;
     m_inRules = true;
     if (i == Box::Starts) {
-        if (auto d = readDate(f(Box::Starts)))
+        if (auto d = readDate(shown(Box::Starts)))
             PeriodStartDate = *d;
     }
-    const double a = amountOf(Box::A);
-    const double b = amountOf(Box::B);
-    const ChangeRuleResult r = ApplyChangeRules(a, b, readLeadingNumber(txtOutsideEarningsFactor));
-    set(Box::C, r.cText);
+    const ChangeRules r
+        = ApplyChangeRulesTo(amountOf(Box::A), amountOf(Box::B), readLeadingNumber(txtOutsideEarningsFactor));
+    set(Box::C, formatMask(r.c, BackPayText::NineDecimalMask));
     if (!txtOutsideEarningsFactor.isEmpty())
-        set(Box::D, r.dText);
-    s.TotalGrossPaid = a;
-    s.CorrectedTotalGross = b;
-    s.GrossBackPayOwed = r.c;
-    s.AdjustedGrossBackPay = amountOf(Box::D);
+        set(Box::D, formatMask(r.d, BackPayText::NineDecimalMask));
     m_inRules = false;
 }
 
@@ -192,7 +164,7 @@ void BackPayCalc::leaveAmount(int i)
     // A box that only shows its stored value rounded was not typed into.
     if (m_bind.shownRounded[i])
         return;
-    set(i, LeftAmountText(txtBackPayCalc[i]));
+    set(i, LeftAmountText(boxText[i]));
     changed();
 }
 
@@ -203,7 +175,7 @@ void BackPayCalc::loadTextsFromRow()
 {
     const auto& cols = BackPayColumns();
     for (int i = 0; i < Box::Count; ++i)
-        txtBackPayCalc[i] = DisplayText(m_rows->value(kFieldColumn[i]), cols[kFieldColumn[i]].type);
+        boxText[i] = DisplayText(m_rows->value(kFieldColumn[i]), cols[kFieldColumn[i]].type);
     txtOutsideEarningsFactor = DisplayText(m_rows->value(BackPayCol::PayFactor), ColType::Real);
     lblSSN = m_rows->value(BackPayCol::SSN).toString();
     lblSSNID = m_rows->value(BackPayCol::SSNId).toString();
@@ -219,7 +191,7 @@ void BackPayCalc::flush()
     const auto& cols = BackPayColumns();
     for (int i = 0; i < Box::Count; ++i) {
         if (m_bind.dirty[i])
-            m_rows->setValue(kFieldColumn[i], StoredValue(txtBackPayCalc[i], cols[kFieldColumn[i]]));
+            m_rows->setValue(kFieldColumn[i], StoredValue(boxText[i], cols[kFieldColumn[i]]));
     }
     if (m_bind.factorDirty)
         m_rows->setValue(BackPayCol::PayFactor, StoredValue(txtOutsideEarningsFactor, cols[BackPayCol::PayFactor]));
@@ -303,8 +275,8 @@ void BackPayCalc::ShowFinalAccrualDates(bool notLast)
         auto d = readDate(t);
         return d ? dateMasked(*d) : t;
     };
-    lblBeginDate = masked(f(Box::PayDate));
-    lblEndDate = masked(f(Box::StopDate));
+    lblBeginDate = masked(shown(Box::PayDate));
+    lblEndDate = masked(shown(Box::StopDate));
     cmdAccrualEnabled = true;
 }
 
@@ -320,7 +292,6 @@ void BackPayCalc::LoadPayPeriodRowsFull()
     s.PayPeriodRows.reserve(n);
     for (int r = 0; r < n; ++r)
         s.PayPeriodRows.push_back(FormatPeriodRow(*m_rows, r));
-    s.PayPeriodRowCount = n;
     if (onRowsChanged)
         onRowsChanged(-1);
 }
@@ -347,7 +318,6 @@ void BackPayCalc::rebuildRow(int row)
         s.PayPeriodRows[row] = FormatPeriodRow(*m_rows, row);
     else
         return;
-    s.PayPeriodRowCount = int(s.PayPeriodRows.size());
     if (onRowsChanged)
         onRowsChanged(row);
 }

@@ -2,14 +2,15 @@
 // The logic of the pay period screen (frmCalculationBackPay), toolkit-free.
 //
 // It holds the screen's one updatable row set over [Back Pay], the texts of
-// the bound boxes of the current row (txtBackPayCalc 0..17, the factor box,
+// the bound boxes of the current row (boxText, one per Box, the factor box,
 // the four identification labels), the E row, the control states of both
 // modes, and every action of the screen: the first pay period of a new
 // record, amount entry with its change rules, Add New Pay Period, This is
 // Final Pay Period / Recalculate Interest, Accrual Date, the return, delete
-// and back buttons, and the interest computations behind them (CalcInterest,
-// PrepareFinalAccrual, CalcFinalAccrual, WriteReportRow; a recalculation goes
-// to the record engine, core/engine/RecordEngine.h).
+// and back buttons. Every figure comes from the record engine
+// (core/engine/RecordEngine.h): C and D as amounts are typed, each period's
+// interest as it is entered, a whole record's as it is recalculated; the
+// repository (store/RecordRepository.h) writes them.
 //
 // The screen mirrors the texts and states (onChanged) and forwards events.
 // Each action that writes runs in one transaction: when it fails, the
@@ -33,21 +34,21 @@
 // and the clerk is told. No message box of an action is shown while its
 // transaction is open: the messages come after the commit or the rollback.
 //
-// The computations (BackPayAccrual.cpp) read the record's periods as typed
-// values (PayRecord.h), let the accrual engine (AccrualEngine.h) work out the
-// steps, and store the steps as report rows and the result in the row. Box
+// The computations (BackPayAccrual.cpp) read the record's periods as stored
+// (RecordRepository::readRows), let the record engine work out the latest
+// one, and write its figures into its row and its steps into [Report]. Box
 // texts are what the screen shows: the "0.00" rounding of an amount box on
 // display changes no stored value.
 
 #include "app/AppState.h"
 #include "app/Prompter.h"
-#include "core/engine/AccrualEngine.h"
-#include "payperiods/AccrualSteps.h"
+#include "core/engine/RecordEngine.h"
 #include "payperiods/PayRecord.h"
 #include "statement/ComputationLog.h"
 #include "statement/StoredRecord.h"
 #include "store/Database.h"
 #include "store/RecordLock.h"
+#include "store/RecordRepository.h"
 #include "store/RowSet.h"
 
 #include <QDate>
@@ -57,7 +58,8 @@
 #include <memory>
 #include <optional>
 
-// The bound boxes txtBackPayCalc(0..17) of the pay period screen.
+// The bound boxes of the pay period screen, one per column of the current row
+// it shows (the screen's box of each is named "txtBackPayCalc_N", N its number).
 namespace Box
 {
 enum {
@@ -89,7 +91,7 @@ extern const std::array<int, Box::Count> kFieldColumn;
 // What the screen mirrors: the texts of the bound boxes and the states of
 // the controls.
 struct BackPayView {
-    std::array<QString, Box::Count> txtBackPayCalc;
+    std::array<QString, Box::Count> boxText;
     QString txtOutsideEarningsFactor;
     QString lblSSN, lblSSNID, lblIdentifyName, lblMidName;
     QString lblBeginDate, lblEndDate;
@@ -140,7 +142,7 @@ public:
     void load();
     // The activation steps (Form_Activate).
     void activate();
-    // A text typed or put into box i of txtBackPayCalc: a pending change of
+    // A text typed or put into box i (a Box): a pending change of
     // the current row; runs the change rules unless ResetInProgress.
     void setField(int i, const QString& text);
     void setFactorBox(const QString& text);
@@ -192,11 +194,11 @@ public:
     void saveFromIdentification();
 
     // ---- computations (public operations of the screen) --------------------
-    // The latest period of a new record (the current, last row).
-    void CalcInterest();
-    // The final accrual of a new record, from the last pay date to the stop date.
-    void PrepareFinalAccrual();
-    void CalcFinalAccrual();
+    // The interest of the latest period of a new record (the current, last
+    // row), worked out by the record engine after the periods stored before
+    // it and written with its steps. `final`: the final pay period, which
+    // accrues from its pay date to the stop date.
+    void accrueLatestPeriod(bool final);
     void ShowFinalAccrualDates(bool notLast);
     // Rebuilds PayPeriodRows from the row set; the first row becomes current.
     void LoadPayPeriodRows();
@@ -206,9 +208,8 @@ public:
 
 private:
     struct Snapshot;
-    using Kind = AccrualKind;
     // Thrown inside an action: the action is undone and the message shown.
-    struct Refusal {
+    struct ActionRefused {
         Message message;
     };
     // Thrown inside an action that needs a rate the table lacks: the action
@@ -255,9 +256,9 @@ private:
     void logPeriodEntry(LogAction action, std::optional<double> totalBefore);
     bool writeEdits(bool ownAction);
     bool hasEdits() const;
-    Accrual::Result accrue(Kind kind, const Accrual::Request& r);
-    void storeAccrual(const AccrualPlan& plan, const Accrual::Result& res);
-    double carryTotals(int row, const Period& cur);
+    // The record's set-up and identity as the set-up screens left them.
+    RecordSetup recordSetup() const;
+    RecordIdentity recordIdentity() const;
     void LoadPayPeriodRowsFull();
     void runChangeRules(int i);
     double amountOf(int box) const;
@@ -269,7 +270,7 @@ private:
     void rebuildRow(int row);
     void reposition();
     void changed();
-    QString f(int i) const { return txtBackPayCalc[i]; }
+    const QString& shown(int box) const { return boxText[box]; }
     void set(int i, const QString& t);
     QDate dateOf(int i) const;
     bool checkEntries(bool finalButton);
@@ -302,7 +303,10 @@ private:
 namespace Msg
 {
 extern const QString IncompleteRateTitle;
-extern const QString M1, M2, M3;
+// No rate covers a date: where a period's accrual begins (or a date picked),
+// later in a period split at rate changes, and in the final accrual or a
+// recalculation.
+extern const QString NoRateUpdateBeforeContinuing, NoRateEnterInRateTable, NoRateReturnToMainTable;
 extern const QString InvalidEntryTitle;
 extern const QString AmountsNotNumbers, AmountsNegative, AmountsTooLarge, AmountTooLarge;
 // A change asked for while the record is open for viewing only (information
@@ -317,26 +321,16 @@ extern const QString CancelCaption, SaveCaption, SaveCaptionAfterNew, FinalCapti
 // The window title of the screen, and the mark it gets while the record is
 // open for viewing only.
 extern const QString WindowTitle, ViewOnlyMark;
-// Masks of the amounts: nine decimals (the change rules and the computations),
-// the factor box, and cents (the amount boxes).
+// Masks of the amounts as the boxes show them: nine decimals (C and D), the
+// factor box, and cents (the amount boxes). They shape texts only; the
+// figures are the record engine's.
 extern const QString NineDecimalMask, FactorMask, CentsMask;
 } // namespace BackPayText
 
-// The message that refuses an amount A or B (not a finite number, negative,
-// beyond the largest amount), or an empty text when it is accepted.
-QString AmountRefusal(std::optional<double> amount);
-// The same for the text of an amount box; nothing typed is no refusal.
-QString AmountTextRefusal(const QString& text);
-// The text an amount box keeps when the clerk leaves it: taken to cents,
-// nothing typed counting as 0.00 (a text that is no number stays as typed).
+// The text an amount box keeps when the clerk leaves it: the amount as the
+// record engine reads it, taken to cents, nothing typed counting as 0.00 (a
+// text that is no number stays as typed).
 QString LeftAmountText(const QString& typed);
-// The change rules on A and B: C := B - A and, with a factor, D := C - factor
-// x C, both to nine decimals, as the boxes show them.
-struct ChangeRuleResult {
-    double c = 0;
-    QString cText, dText;
-};
-ChangeRuleResult ApplyChangeRules(double a, double b, double factor);
 
 // The busy pointer for the length of a scope (the prompter counts nested
 // calls, so every true needs its false).

@@ -23,7 +23,6 @@ void BackPayCalc::load()
     m_rows->setSource(QStringLiteral("1=0"), {}, QString());
     m_rows->requery();
     s.PayPeriodRows.clear();
-    s.PayPeriodRowCount = 0;
     cmdAccrualEnabled = false;
     cmdBackEnabled = false;
     lblBeginDate.clear();
@@ -104,7 +103,6 @@ void BackPayCalc::beginFirstPayPeriod()
     m_rows->beginNew();
     loadTextsFromRow();
     identificationSaveEnabled = true;
-    s.CumulativeAmounts[1] = 0;
     if (s.CurrentPayPeriod == 0)
         s.CurrentPayPeriod = 1;
     fillNewPeriod(s.FirstPeriodStart);
@@ -114,7 +112,6 @@ void BackPayCalc::beginFirstPayPeriod()
     m_rows->requery(RowSet::Requery::Reload);
     LoadPayPeriodRowsFull();
     LoadPayPeriodRows();
-    s.ReportNeedsReset = true;
     m_rows->moveLast();
     logPeriodEntry(LogAction::Created, std::nullopt);
     s.ResetInProgress = false;
@@ -147,7 +144,7 @@ bool BackPayCalc::addNewPayPeriod()
         writeRow();
         LoadPayPeriodRows();
         m_rows->moveLast();
-        CalcInterest();
+        accrueLatestPeriod(false);
         logPeriodEntry(LogAction::PeriodAdded, totalBefore);
         runActivationSteps();
         s.RecordUnsaved = true;
@@ -175,7 +172,7 @@ bool BackPayCalc::checkEntries(bool finalButton)
 {
     bool result = true;
     for (int i = Box::PayPeriod; i <= Box::PayDate; ++i) {
-        if (f(i).trimmed().isEmpty()) {
+        if (shown(i).trimmed().isEmpty()) {
             MsgAnswer a = m_prompter.message(
                 QStringLiteral("All date fields must be completed before adding a new pay period."),
                 QStringLiteral("Incomplete Entry"), MsgIcon::Warning, MsgButtons::OkCancel);
@@ -184,18 +181,11 @@ bool BackPayCalc::checkEntries(bool finalButton)
             result = false;
         }
     }
-    auto refuse = [&](const ::Refusal& r) {
+    // The record engine's checks of the period, on the D the screen shows.
+    for (const Refusal& r : PeriodRefusals(
+             recordSetup(), s.CurrentPayPeriod, readLeadingNumber(shown(Box::D)), finalButton, m_rows->count())) {
         m_prompter.message(RefusalMessage(r));
         result = false;
-    };
-    const int period = s.CurrentPayPeriod;
-    if (readLeadingNumber(f(Box::D)) < 0)
-        refuse(::Refusal { Rule::AdjustedNegative, period, Field::D, {} });
-    if (!finalButton) {
-        if (s.CurrentPayPeriod == s.ExpectedPeriodCount)
-            refuse(::Refusal { Rule::TooManyPeriods, period, Field::None, { s.ExpectedPeriodCount } });
-    } else if (s.CurrentPayPeriod < s.ExpectedPeriodCount) {
-        refuse(::Refusal { Rule::TooFewPeriods, period, Field::None, { s.ExpectedPeriodCount, m_rows->count() } });
     }
     return result && amountsAccepted();
 }
@@ -205,9 +195,8 @@ bool BackPayCalc::checkEntries(bool finalButton)
 bool BackPayCalc::amountsAccepted()
 {
     for (int i : { Box::A, Box::B }) {
-        const QString refusal = AmountTextRefusal(f(i));
-        if (!refusal.isEmpty()) {
-            m_prompter.message(refusal, Msg::InvalidEntryTitle, MsgIcon::Warning, MsgButtons::Ok);
+        if (const std::optional<Rule> rule = AmountRule(ReadAmountEntry(shown(i)))) {
+            m_prompter.message(RefusalMessage({ *rule, s.CurrentPayPeriod, i == Box::A ? Field::A : Field::B, {} }));
             return false;
         }
     }

@@ -34,7 +34,8 @@ Message RefusalMessage(const Refusal& r)
     case Rule::TotalsTooLarge:
         return invalid(Msg::AmountTooLarge);
     case Rule::NoRateAtStopDate:
-        return Message { Msg::M1, Msg::IncompleteRateTitle, MsgIcon::Warning, MsgButtons::Ok };
+        return Message { Msg::NoRateUpdateBeforeContinuing, Msg::IncompleteRateTitle, MsgIcon::Warning,
+            MsgButtons::Ok };
     case Rule::StopDateTooEarly:
         return Message { QStringLiteral("The Begin Date must be later than ")
                 + datePlain(QDate::fromJulianDay(value(0))) + QStringLiteral("!"),
@@ -45,7 +46,9 @@ Message RefusalMessage(const Refusal& r)
 
 Message MissingRateMessage(const MissingRate& m)
 {
-    const QString& text = m.finalAccrual ? Msg::M3 : m.firstOfAccrual ? Msg::M1 : Msg::M2;
+    const QString& text = m.finalAccrual ? Msg::NoRateReturnToMainTable
+        : m.firstOfAccrual               ? Msg::NoRateUpdateBeforeContinuing
+                                         : Msg::NoRateEnterInRateTable;
     return Message { text, Msg::IncompleteRateTitle, MsgIcon::Warning, MsgButtons::Ok };
 }
 

@@ -440,7 +440,7 @@ void frmCalculationBackPay::mirror()
 {
     const BackPayCalc& c = m_calc;
     for (size_t i = 0; i < 18; ++i)
-        setIfDifferent(txtBackPayCalc[i], c.txtBackPayCalc[i]);
+        setIfDifferent(txtBackPayCalc[i], c.boxText[i]);
     setIfDifferent(txtOutsideEarningsFactor, c.txtOutsideEarningsFactor);
     setIfDifferent(lblSSN, c.lblSSN);
     setIfDifferent(lblSSNID, c.lblSSNID);

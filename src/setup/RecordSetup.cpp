@@ -179,8 +179,8 @@ bool ValidateGeneralInput(AppState& s, Prompter& p, const GeneralInput& in, Gene
                   QStringLiteral("Invalid Entry"), MsgIcon::Warning, MsgButtons::Ok);
         result = false;
     }
-    s.DailyRate = LookUpDailyRate(s.RateTable, s.InterestStopDate, s.RateLeapYear);
-    if (s.DailyRate == 0) {
+    bool leapYear = false;
+    if (LookUpDailyRate(s.RateTable, s.InterestStopDate, leapYear) == 0) {
         p.message(QStringLiteral("There is no Interest rate in the table covering dates")
                       + QStringLiteral(" specified!  Update Interest Rates before continuing."),
                   QStringLiteral("Incomplete Interest Rate Table"), MsgIcon::Warning, MsgButtons::Ok);

@@ -60,8 +60,8 @@ enum class GeneralDateBox { None, FirstPeriodStart, LastPeriodStart, InterestSto
 
 // Checks every entry of the general input data screen and sets DaysPerPayPeriod,
 // PayDateLag, FirstPeriodStart, LastPeriodStart, InterestStopDate,
-// ExpectedPeriodCount and DailyRate. A date box whose text is typed but is no
-// date is named in `invalidDate`.
+// ExpectedPeriodCount; the stop date must have a rate. A date box whose text
+// is typed but is no date is named in `invalidDate`.
 bool ValidateGeneralInput(
     AppState& s, Prompter& p, const GeneralInput& in, GeneralDateBox* invalidDate = nullptr);
 

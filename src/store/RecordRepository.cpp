@@ -148,20 +148,35 @@ StoredRecordRows RecordRepository::readRows(const RowSet& rows)
     return out;
 }
 
+void RecordRepository::writePeriodFigures(RowSet& rows, const PeriodFigures& p)
+{
+    PeriodResult res;
+    res.intRate = p.intRate;
+    res.leapYear = p.leapYear;
+    res.cumIntOwed = p.cumIntOwed;
+    res.totalOwed = p.totalOwed;
+    res.cumAdjGross = p.cumAdjGross;
+    res.days = p.days;
+    SetPeriodResult(rows, res);
+    rows.write();
+}
+
 void RecordRepository::writeFigures(RowSet& rows, const ComputedRecord& record)
 {
     const int n = qMin(rows.count(), int(record.periods.size()));
     for (int r = 0; r < n; ++r) {
-        const PeriodFigures& p = record.periods[size_t(r)];
         rows.moveTo(r);
-        PeriodResult res;
-        res.intRate = p.intRate;
-        res.leapYear = p.leapYear;
-        res.cumIntOwed = p.cumIntOwed;
-        res.totalOwed = p.totalOwed;
-        res.cumAdjGross = p.cumAdjGross;
-        res.days = p.days;
-        SetPeriodResult(rows, res);
+        writePeriodFigures(rows, record.periods[size_t(r)]);
+    }
+}
+
+void RecordRepository::writeFactor(RowSet& rows, const std::vector<PeriodFigures>& periods)
+{
+    const int n = qMin(rows.count(), int(periods.size()));
+    for (int r = 0; r < n; ++r) {
+        rows.moveTo(r);
+        rows.setValue(BackPayCol::PayFactor, periods[size_t(r)].payFactor);
+        rows.setValue(BackPayCol::AdjGrossBackPay, periods[size_t(r)].d);
         rows.write();
     }
 }
@@ -176,8 +191,14 @@ void RecordRepository::writeRecalculated(
     replaceSteps(named, stored, record);
 }
 
-void RecordRepository::replaceSteps(
-    const RecordIdentity& id, const StoredRecordRows& stored, const ComputedRecord& record)
+namespace
+{
+
+// The [Report] rows of the steps of `record` (of pay period `period` only,
+// unless -1): each repeats the name of `id` and its period's agency and note
+// as stored.
+std::vector<QVariantList> reportRows(
+    const RecordIdentity& id, const StoredRecordRows& stored, const ComputedRecord& record, int period)
 {
     std::vector<QVariantList> report;
     report.reserve(record.steps.size());
@@ -187,12 +208,32 @@ void RecordRepository::replaceSteps(
     st.name = id.name;
     st.middleName = id.middleName;
     for (const AccrualStep& step : record.steps) {
+        if (period >= 0 && step.period != period)
+            continue;
         const size_t i = size_t(step.period);
         st.agency = stored.agencies[i].trimmed();
         st.note = UnquoteSql(stored.notes[i].trimmed());
         report.push_back(stepValues(st, record.periods[i], step));
     }
+    return report;
+}
+
+} // namespace
+
+void RecordRepository::replaceSteps(
+    const RecordIdentity& id, const StoredRecordRows& stored, const ComputedRecord& record)
+{
+    const std::vector<QVariantList> report = reportRows(id, stored, record, -1);
     ReportRows::clear(m_db, id.ssn, id.code);
+    m_db.insertRows(ReportRows::insertSql(), report);
+}
+
+void RecordRepository::addSteps(
+    const RecordIdentity& id, const StoredRecordRows& stored, const ComputedRecord& record, int period, bool first)
+{
+    const std::vector<QVariantList> report = reportRows(id, stored, record, period);
+    if (first)
+        ReportRows::clear(m_db, id.ssn, id.code);
     m_db.insertRows(ReportRows::insertSql(), report);
 }
 

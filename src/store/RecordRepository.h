@@ -55,6 +55,10 @@ public:
     // Writes the figures of each period (interest, totals, day count, rate)
     // into rows 0.. of `rows`, row by row.
     static void writeFigures(RowSet& rows, const ComputedRecord& record);
+    // The same for one period, into the current row of `rows`.
+    static void writePeriodFigures(RowSet& rows, const PeriodFigures& period);
+    // Writes each period's Pay Factor and D into rows 0.. of `rows`.
+    static void writeFactor(RowSet& rows, const std::vector<PeriodFigures>& periods);
 
     // Writes a recalculation's figures into the record's rows (the interest,
     // totals, day count and rate of each period, and their D, Pay Factor and
@@ -65,6 +69,12 @@ public:
     // Replaces the record's [Report] rows with the steps of `record`; each
     // repeats the name of `id` and its period's agency and note as stored.
     void replaceSteps(const RecordIdentity& id, const StoredRecordRows& rows, const ComputedRecord& record);
+    // Adds the [Report] rows of the steps of pay period `period` (an index of
+    // `record.periods`), made as replaceSteps makes them; with `first`, the
+    // record's [Report] rows are removed before (rows a record of the same
+    // code left behind).
+    void addSteps(
+        const RecordIdentity& id, const StoredRecordRows& rows, const ComputedRecord& record, int period, bool first);
 
     // Every period's stop date.
     void setStopDate(const QString& ssn, const QString& code, const QDate& stop);

@@ -55,11 +55,9 @@ TEST_F(ShellTest, ResetUnloadsTheLoadedWorkScreensInOrderUnderResetInProgress)
     state.PayDateLag = 5;
     state.ExpectedPeriodCount = 3;
     state.CurrentPayPeriod = 2;
-    state.TotalGrossPaid = 1;
-    state.AdjustedGrossBackPay = 4;
     state.OutsideEarningsFactor = 0.25;
     state.NewRecordMode = state.RecordUnsaved = state.PayScreenOpened = state.PayScreenInitialised = true;
-    state.PrintMode = state.ReportNeedsReset = true;
+    state.PrintMode = true;
     state.HelpCaller = 3;
     state.InterestStopDate = QDate(1999, 6, 30);
 
@@ -89,8 +87,6 @@ TEST_F(ShellTest, ResetUnloadsTheLoadedWorkScreensInOrderUnderResetInProgress)
     EXPECT_EQ(state.PayDateLag, 0);
     EXPECT_EQ(state.ExpectedPeriodCount, 0);
     EXPECT_EQ(state.CurrentPayPeriod, 0);
-    EXPECT_EQ(state.TotalGrossPaid, 0.0f);
-    EXPECT_EQ(state.AdjustedGrossBackPay, 0.0f);
     EXPECT_EQ(state.OutsideEarningsFactor, 0.0);
     EXPECT_FALSE(state.NewRecordMode);
     EXPECT_FALSE(state.RecordUnsaved);
@@ -100,7 +96,6 @@ TEST_F(ShellTest, ResetUnloadsTheLoadedWorkScreensInOrderUnderResetInProgress)
     EXPECT_EQ(state.CurrentSSNId, QStringLiteral("B"));
     EXPECT_EQ(state.CurrentMiddleName, QStringLiteral("Q"));
     EXPECT_TRUE(state.PrintMode);
-    EXPECT_TRUE(state.ReportNeedsReset);
     EXPECT_EQ(state.HelpCaller, 3);
     EXPECT_EQ(state.InterestStopDate, QDate(1999, 6, 30));
 

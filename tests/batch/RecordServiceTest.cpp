@@ -1,9 +1,10 @@
 // The command line and the group settlement store a new record through the
-// record service (the record engine's figures, typed refusals); the pay
-// period screen still works a record out with its own logic. Many generated
-// records go both ways, each into a database of its own; the outcomes (code,
-// refusal messages, missing rate) and every stored value of [Back Pay] and
-// [Report], with its type, must be the same.
+// record service in one go; the pay period screen stores it period by period
+// as the clerk ends each one, with its own checks, messages and row writes,
+// and the record engine's figures. Many generated records go both ways, each
+// into a database of its own; the outcomes (code, refusal messages, missing
+// rate) and every stored value of [Back Pay] and [Report], with its type,
+// must be the same.
 
 #include "SettlementFixture.h"
 #include "app/Prompter.h"

@@ -144,6 +144,69 @@ TEST(RecordEngine, ANegativeDAndOnePeriodTooManyAreToldTogether)
     EXPECT_EQ(list[1].rule, Rule::TooManyPeriods);
 }
 
+// The pay period screen adds one period at a time after the periods it has
+// stored: each builds on their figures, a missing rate leaves them as they
+// were, and once the rate is there the record is the one worked out whole.
+TEST(RecordEngine, APeriodAddedAfterStoredPeriodsBuildsOnTheirFigures)
+{
+    const RecordSetup setup = twoPeriods("08/15/1998");
+    auto entered = [&](int number, double b) {
+        PeriodFigures p;
+        p.payPeriod = number;
+        p.starts = setup.firstPeriodStart.addDays(14 * (number - 1));
+        p.ends = p.starts.addDays(13);
+        p.payDate = p.ends.addDays(setup.payDateLag);
+        p.stopDate = setup.stopDate;
+        p.b = p.c = p.d = b;
+        p.days = 14;
+        return p;
+    };
+    ComputedRecord record;
+    ASSERT_TRUE(std::holds_alternative<std::monostate>(
+        AccruePeriod(setup, record, entered(1, 1000), false, eightPerCent())));
+    ASSERT_EQ(record.periods.size(), 1u);
+    EXPECT_EQ(record.periods[0].totalOwed, 1003.072867);
+
+    // The final accrual runs past the table's last quarter.
+    const PeriodOutcome gap = AccruePeriod(setup, record, entered(2, 500), true, eightPerCent());
+    ASSERT_TRUE(std::holds_alternative<MissingRate>(gap));
+    EXPECT_EQ(std::get<MissingRate>(gap).date, d("07/01/1998"));
+    EXPECT_EQ(std::get<MissingRate>(gap).period, 2);
+    EXPECT_TRUE(std::get<MissingRate>(gap).finalAccrual);
+    EXPECT_EQ(record.periods.size(), 1u);
+    EXPECT_EQ(record.steps.size(), 1u);
+
+    RateTable rates = eightPerCent();
+    rates.push_back({ d("07/01/1998"), false, 7 });
+    ASSERT_TRUE(
+        std::holds_alternative<std::monostate>(AccruePeriod(setup, record, entered(2, 500), true, rates)));
+    const ComputeOutcome whole = ComputeRecord(setup, { amounts("0", "1000"), amounts("0", "500") }, rates);
+    ASSERT_TRUE(std::holds_alternative<ComputedRecord>(whole));
+    const ComputedRecord& w = std::get<ComputedRecord>(whole);
+    ASSERT_EQ(record.periods.size(), w.periods.size());
+    for (size_t i = 0; i < w.periods.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(record.periods[i].intRate, w.periods[i].intRate);
+        EXPECT_EQ(record.periods[i].leapYear, w.periods[i].leapYear);
+        EXPECT_EQ(record.periods[i].cumIntOwed, w.periods[i].cumIntOwed);
+        EXPECT_EQ(record.periods[i].totalOwed, w.periods[i].totalOwed);
+        EXPECT_EQ(record.periods[i].cumAdjGross, w.periods[i].cumAdjGross);
+        EXPECT_EQ(record.periods[i].days, w.periods[i].days);
+    }
+    ASSERT_EQ(record.steps.size(), w.steps.size());
+    ASSERT_GE(w.steps.size(), 3u); // the final accrual is split at the rate change
+    for (size_t i = 0; i < w.steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(record.steps[i].period, w.steps[i].period);
+        EXPECT_EQ(record.steps[i].start, w.steps[i].start);
+        EXPECT_EQ(record.steps[i].days, w.steps[i].days);
+        EXPECT_EQ(record.steps[i].cumIntOwed, w.steps[i].cumIntOwed);
+        EXPECT_EQ(record.steps[i].totalOwed, w.steps[i].totalOwed);
+        EXPECT_EQ(record.steps[i].grossBackPay, w.steps[i].grossBackPay);
+    }
+    EXPECT_EQ(w.steps.back().grossBackPay, 1500);
+}
+
 TEST(RecordEngine, ADateWithoutARateIsAMissingRateNeverAGuess)
 {
     // The final accrual runs past the table's last quarter.

@@ -83,7 +83,7 @@ TEST_F(AmountEditLog, EditsWrittenByAMoveOrByTheReturnAreLogged)
         EXPECT_EQ(history().size(), 4u);
 
         // B of period 2, written by the move to the next row.
-        ASSERT_EQ(calc.txtBackPayCalc[Box::PayPeriod], "2");
+        ASSERT_EQ(calc.boxText[Box::PayPeriod], "2");
         type(calc, Box::B, "1650");
         calc.moveNext();
         std::vector<LogEntry> h = history();
@@ -93,7 +93,7 @@ TEST_F(AmountEditLog, EditsWrittenByAMoveOrByTheReturnAreLogged)
         EXPECT_EQ(db.count("Back Pay", "[Pay Period]=2 AND [Corrected Tot Gross]=1650"), 1);
 
         // A of period 3, written on the way out after No to the question.
-        ASSERT_EQ(calc.txtBackPayCalc[Box::PayPeriod], "3");
+        ASSERT_EQ(calc.boxText[Box::PayPeriod], "3");
         type(calc, Box::A, "900");
         saveAndReturn(calc, MsgAnswer::No);
     }
@@ -152,7 +152,7 @@ TEST_F(AmountEditLog, EditsAfterEnteringANewRecord)
             ASSERT_TRUE(calc.addNewPayPeriod());
             ASSERT_TRUE(calc.finalPayPeriod());
             code = s.CurrentSSNId;
-            ASSERT_EQ(calc.txtBackPayCalc[Box::PayPeriod], "1");
+            ASSERT_EQ(calc.boxText[Box::PayPeriod], "1");
             type(calc, Box::B, "550");
             saveAndReturn(calc, answer);
         }

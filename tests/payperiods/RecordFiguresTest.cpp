@@ -201,8 +201,8 @@ TEST_F(Engine, CarriedAmountsAndDisplayRounding)
         ASSERT_TRUE(calc.addNewPayPeriod());
         ASSERT_TRUE(calc.addNewPayPeriod());
         ASSERT_TRUE(calc.finalPayPeriod());
-        EXPECT_EQ(calc.txtBackPayCalc[Box::C], "900.50");
-        EXPECT_EQ(calc.txtBackPayCalc[Box::D], "600.33");
+        EXPECT_EQ(calc.boxText[Box::C], "900.50");
+        EXPECT_EQ(calc.boxText[Box::D], "600.33");
         ASSERT_EQ(calc.returnToMainMenu(), BackPayCalc::Exit::Left);
         ResetAppState(s, [&] { calc.unload(); });
     }
@@ -225,6 +225,25 @@ TEST_F(Engine, CarriedAmountsAndDisplayRounding)
     EXPECT_EQ(record(db), before);
 }
 
+// An amount box left shows the amount as the record engine reads it, to the
+// cent; nothing typed, or only blanks, is 0.00 and is stored as 0, as the
+// command line stores it; a text that is no number stays as typed.
+TEST_F(Engine, AnAmountBoxLeftShowsTheAmountTheEngineReads)
+{
+    const std::pair<QString, QString> cases[] = { { "", "0.00" }, { "   ", "0.00" }, { "1,234.565", "1234.57" },
+        { " 0.005 ", "0.01" }, { "12abc", "12abc" } };
+    for (const auto& [typed, shown] : cases)
+        EXPECT_EQ(LeftAmountText(typed), shown) << typed.toStdString();
+
+    compute(makeCase("01/04/1998", "01/18/1998", "02/14/1998", { { "   ", "2000" }, { "0", "1000" } }));
+    const QJsonArray bp = backPay();
+    ASSERT_EQ(bp.size(), 2);
+    const QJsonValue a = bp[0].toObject()["Tot Gross Paid"];
+    ASSERT_TRUE(a.isDouble());
+    EXPECT_EQ(a.toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(num(bp[0], "Gross Back Pay Owed"), 2000);
+}
+
 // No rate at a pay date while the record is built: the message, the rate
 // screen, and the period computed again, as often as needed.
 TEST(EngineMissingRateAtStart, RateScreenUntilTheRateIsThere)
@@ -241,8 +260,8 @@ TEST(EngineMissingRateAtStart, RateScreenUntilTheRateIsThere)
     RunNewRecord(s, p, c);
     EXPECT_EQ(p.rateScreens, 2);
     ASSERT_GE(p.messages.size(), 2u);
-    EXPECT_EQ(p.messages[0].text, Msg::M1);
-    EXPECT_EQ(p.messages[1].text, Msg::M1);
+    EXPECT_EQ(p.messages[0].text, Msg::NoRateUpdateBeforeContinuing);
+    EXPECT_EQ(p.messages[1].text, Msg::NoRateUpdateBeforeContinuing);
     const QJsonArray bp = record(db)["backPay"].toArray();
     ASSERT_EQ(bp.size(), 2);
     EXPECT_DOUBLE_EQ(bp[0].toObject()["Cum Adj Gross"].toDouble(), 1000);

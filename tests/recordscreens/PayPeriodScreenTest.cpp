@@ -560,7 +560,7 @@ TEST_F(PayPeriodScreenTest, MissingRateAtAPayDateBringsUpTheRateScreenUntilEnter
     enterAmounts(QStringLiteral("0"), QStringLiteral("1000"));
     click(pay, QStringLiteral("cmdNextPayPeriod"));
     EXPECT_EQ(prompter.rateScreens, 2);
-    EXPECT_EQ(prompter.texts(), QStringList({ Msg::M1, Msg::M1 }));
+    EXPECT_EQ(prompter.texts(), QStringList({ Msg::NoRateUpdateBeforeContinuing, Msg::NoRateUpdateBeforeContinuing }));
     EXPECT_EQ(prompter.titles(), QStringList({ Msg::IncompleteRateTitle, Msg::IncompleteRateTitle }));
     EXPECT_EQ(backPayRows(), 1);
     EXPECT_EQ(reportRows(), 1);

@@ -123,101 +123,131 @@ void keepSteps(const Accrual::Result& res, bool final, int period, PeriodFigures
 
 } // namespace
 
+std::vector<Refusal> PeriodRefusals(const RecordSetup& setup, int number, double d, bool last, int periodsStored)
+{
+    std::vector<Refusal> out;
+    if (d < 0)
+        out.push_back({ Rule::AdjustedNegative, number, Field::D, {} });
+    if (!last) {
+        if (number == setup.expectedPeriods)
+            out.push_back({ Rule::TooManyPeriods, number, Field::None, { setup.expectedPeriods } });
+    } else if (number < setup.expectedPeriods) {
+        out.push_back({ Rule::TooFewPeriods, number, Field::None, { setup.expectedPeriods, periodsStored } });
+    }
+    return out;
+}
+
+namespace
+{
+
+// The sum of C of `periods` as the running sum carries it: the first
+// period's C, each later one added to it.
+double sumOfCOf(const std::vector<PeriodFigures>& periods)
+{
+    if (periods.empty())
+        return 0.0;
+    double sum = periods.front().c;
+    for (size_t i = 1; i < periods.size(); ++i)
+        sum += periods[i].c;
+    return sum;
+}
+
+} // namespace
+
+PeriodOutcome AccruePeriod(
+    const RecordSetup& setup, ComputedRecord& record, PeriodFigures p, bool last, const RateTable& rates)
+{
+    const int index = int(record.periods.size());
+    const double reportFactor = roundTo15Digits(setup.factor);
+    double sumOfC = sumOfCOf(record.periods);
+    auto missing = [&](const QDate& at, bool first) { throw RateGap { at, first }; };
+    try {
+        Accrual::Result res;
+        double interestBase, cumAdjGross;
+        int daysAfterSplit;
+        if (!last) {
+            // The period accrues from its pay date over one period, on the
+            // total owed so far plus its D.
+            const Carried t = carry(record.periods, p, sumOfC);
+            const int days = Accrual::accrualDays(p.payDate, setup.periodDays, setup.stopDate, false);
+            res = Accrual::AccrueBalance(rates, { p.payDate, days, t.owedBefore + p.d, QDate() }, missing);
+            interestBase = t.sumOfD;
+            cumAdjGross = roundTo9(t.sumOfD);
+            daysAfterSplit = p.days;
+        } else {
+            // The last period accrues from its pay date to the stop date, on
+            // every period's D.
+            const int finalDays = int16_t(Accrual::finalAccrualDays(p.payDate, setup.stopDate));
+            double totalAdj = 0;
+            for (const PeriodFigures& q : record.periods)
+                totalAdj += q.d;
+            totalAdj += p.d;
+            const double owed = p.d + (record.periods.empty() ? 0.0 : record.periods.back().totalOwed);
+            const int days = Accrual::accrualDays(p.payDate, finalDays, setup.stopDate, true);
+            res = Accrual::AccrueBalance(rates, { p.payDate, days, owed, setup.stopDate }, missing);
+            interestBase = totalAdj;
+            cumAdjGross = roundTo15Digits(totalAdj);
+            daysAfterSplit = finalDays;
+        }
+        if (!Accrual::amountInRange(cumAdjGross) || !Accrual::amountInRange(res.balance()))
+            return Refused { { { Rule::TotalsTooLarge, p.payPeriod, Field::None, {} } } };
+        keepSteps(res, last, index, p, interestBase, cumAdjGross, daysAfterSplit, sumOfC, reportFactor, record.steps);
+        record.periods.push_back(p);
+    } catch (const RateGap& gap) {
+        return MissingRate { gap.date, p.payPeriod, gap.first, last };
+    }
+    return std::monostate();
+}
+
 ComputeOutcome ComputeRecord(const RecordSetup& setup, const std::vector<PeriodEntry>& entries, const RateTable& rates)
 {
     const int n = int(entries.size());
     const double factor = roundFactor(setup.factor);
-    const double reportFactor = roundTo15Digits(setup.factor);
     ComputedRecord out;
     out.periods.reserve(size_t(n));
-    double sumOfC = 0;
     QDate start = setup.firstPeriodStart;
-    int period = 0;
-    bool final = false;
-    auto missing = [&](const QDate& at, bool first) { throw RateGap { at, first }; };
-    try {
-        for (int i = 0; i < n; ++i) {
-            const bool last = i + 1 == n;
-            const AmountEntry a = leftAmount(entries[size_t(i)].a);
-            const AmountEntry b = leftAmount(entries[size_t(i)].b);
-            const ChangeRules rules = ApplyChangeRulesTo(a.value, b.value, factor);
+    for (int i = 0; i < n; ++i) {
+        const bool last = i + 1 == n;
+        const AmountEntry a = leftAmount(entries[size_t(i)].a);
+        const AmountEntry b = leftAmount(entries[size_t(i)].b);
+        const ChangeRules rules = ApplyChangeRulesTo(a.value, b.value, factor);
 
-            // The checks of the button that ends the period, in the screen's
-            // order: all of the first group are told, then the amounts.
-            Refused refused;
-            const int number = i + 1;
-            if (rules.d < 0)
-                refused.refusals.push_back(
-                    { Rule::AdjustedNegative, number, Field::D, { centsOf(a.value), centsOf(b.value) } });
-            if (!last) {
-                if (number == setup.expectedPeriods)
-                    refused.refusals.push_back(
-                        { Rule::TooManyPeriods, number, Field::None, { setup.expectedPeriods } });
-            } else if (number < setup.expectedPeriods) {
-                // The screen counts the periods stored: the first is stored
-                // when the screen opens, the others when the next is added.
-                refused.refusals.push_back(
-                    { Rule::TooFewPeriods, number, Field::None, { setup.expectedPeriods, qMax(i, 1) } });
-            }
-            if (refused.refusals.empty()) {
-                if (const auto rule = AmountRule(a))
-                    refused.refusals.push_back({ *rule, number, Field::A, {} });
-                else if (const auto ruleB = AmountRule(b))
-                    refused.refusals.push_back({ *ruleB, number, Field::B, {} });
-            }
-            if (!refused.refusals.empty())
-                return refused;
-
-            PeriodFigures p;
-            p.payPeriod = number;
-            p.starts = start;
-            p.ends = start.addDays(setup.periodDays - 1);
-            p.payDate = p.ends.addDays(setup.payDateLag);
-            p.stopDate = setup.stopDate;
-            p.a = a.value;
-            p.b = b.value;
-            p.c = rules.c;
-            p.d = rules.d;
-            p.payFactor = factor;
-            p.days = setup.periodDays;
-
-            period = i;
-            final = last;
-            Accrual::Result res;
-            double interestBase, cumAdjGross;
-            int daysAfterSplit;
-            if (!last) {
-                // The period accrues from its pay date over one period, on
-                // the total owed so far plus its D.
-                const Carried t = carry(out.periods, p, sumOfC);
-                const int days = Accrual::accrualDays(p.payDate, setup.periodDays, setup.stopDate, false);
-                res = Accrual::AccrueBalance(rates, { p.payDate, days, t.owedBefore + p.d, QDate() }, missing);
-                interestBase = t.sumOfD;
-                cumAdjGross = roundTo9(t.sumOfD);
-                daysAfterSplit = p.days;
-            } else {
-                // The last period accrues from its pay date to the stop date,
-                // on every period's D.
-                const int finalDays = int16_t(Accrual::finalAccrualDays(p.payDate, setup.stopDate));
-                double totalAdj = 0;
-                for (const PeriodFigures& q : out.periods)
-                    totalAdj += q.d;
-                totalAdj += p.d;
-                const double owed = p.d + (out.periods.empty() ? 0.0 : out.periods.back().totalOwed);
-                const int days = Accrual::accrualDays(p.payDate, finalDays, setup.stopDate, true);
-                res = Accrual::AccrueBalance(rates, { p.payDate, days, owed, setup.stopDate }, missing);
-                interestBase = totalAdj;
-                cumAdjGross = roundTo15Digits(totalAdj);
-                daysAfterSplit = finalDays;
-            }
-            if (!Accrual::amountInRange(cumAdjGross) || !Accrual::amountInRange(res.balance()))
-                return Refused { { { Rule::TotalsTooLarge, number, Field::None, {} } } };
-            keepSteps(res, last, i, p, interestBase, cumAdjGross, daysAfterSplit, sumOfC, reportFactor, out.steps);
-            out.periods.push_back(p);
-            start = start.addDays(setup.periodDays);
+        // The checks of the button that ends the period, in the screen's
+        // order: all of the first group are told, then the amounts. The
+        // screen counts the periods stored: the first is stored when the
+        // screen opens, the others when the next is added.
+        const int number = i + 1;
+        Refused refused { PeriodRefusals(setup, number, rules.d, last, qMax(i, 1)) };
+        if (!refused.refusals.empty()) {
+            // The values of a negative D: A and B in cents.
+            for (Refusal& r : refused.refusals)
+                if (r.rule == Rule::AdjustedNegative)
+                    r.values = { centsOf(a.value), centsOf(b.value) };
+            return refused;
         }
-    } catch (const RateGap& gap) {
-        return MissingRate { gap.date, period + 1, gap.first, final };
+        if (const auto rule = AmountRule(a))
+            return Refused { { { *rule, number, Field::A, {} } } };
+        if (const auto ruleB = AmountRule(b))
+            return Refused { { { *ruleB, number, Field::B, {} } } };
+
+        PeriodFigures p;
+        p.payPeriod = number;
+        p.starts = start;
+        p.ends = start.addDays(setup.periodDays - 1);
+        p.payDate = p.ends.addDays(setup.payDateLag);
+        p.stopDate = setup.stopDate;
+        p.a = a.value;
+        p.b = b.value;
+        p.c = rules.c;
+        p.d = rules.d;
+        p.payFactor = factor;
+        p.days = setup.periodDays;
+        PeriodOutcome done = AccruePeriod(setup, out, p, last, rates);
+        if (auto* no = std::get_if<Refused>(&done))
+            return std::move(*no);
+        if (auto* gap = std::get_if<MissingRate>(&done))
+            return *gap;
+        start = start.addDays(setup.periodDays);
     }
     return out;
 }

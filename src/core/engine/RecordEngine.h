@@ -113,6 +113,29 @@ double StoredFactor(double factor);
 
 ComputeOutcome ComputeRecord(const RecordSetup& setup, const std::vector<PeriodEntry>& periods, const RateTable& rates);
 
+// The checks of the button that ends pay period `number` (Add New Pay Period,
+// or This is Final Pay Period when `last`), in the order the screen tells
+// them: D below 0, then one period too many or too few. `periodsStored`: the
+// periods the record holds as the screen counts them. The amounts are
+// checked after these (AmountRule), and only when these pass.
+std::vector<Refusal> PeriodRefusals(const RecordSetup& setup, int number, double d, bool last, int periodsStored);
+
+// What working out one more pay period gives: done (its figures appended),
+// refused, or the first date without a rate (nothing appended).
+using PeriodOutcome = std::variant<std::monostate, Refused, MissingRate>;
+
+// Works out pay period `p` of a new record after the periods `record` holds
+// (as worked out here or as stored) and appends its figures and accrual steps
+// to `record`. `p` comes with its number, dates, stop date, A to D, factor
+// and day count; the accrual, interest and running totals are worked out
+// here. The running sums come from the periods before it: the sum of D
+// through the period before (its Cum Adj Gross) and the sum of C of all of
+// them. `last`: the final pay period, which accrues from its pay date to the
+// stop date on every period's D. Every period of ComputeRecord goes through
+// here; so does each period the pay period screen adds.
+PeriodOutcome AccruePeriod(
+    const RecordSetup& setup, ComputedRecord& record, PeriodFigures p, bool last, const RateTable& rates);
+
 // A new outside earnings factor for a record whose periods have the gross
 // back pay C of `grossBackPay`: the refusal when a period's D = C - factor x C
 // (to nine decimals) would be below 0.
