@@ -17,6 +17,7 @@ void ClearWorkState(AppState& s)
     s.AdjustedGrossBackPay = 0;
     s.OutsideEarningsFactor = 0;
     s.OutsideEarningsTotals.reset();
+    s.PaymentDate.reset();
     s.CurrentName.clear();
     s.ExpectedPeriodCount = 0;
     s.PayDateLag = 0;

@@ -37,6 +37,10 @@ struct AppState {
     // The two totals the factor was worked out from, when they were entered
     // in this piece of work (the record's history keeps them).
     std::optional<FactorTotals> OutsideEarningsTotals;
+    // The date the interest is to be paid, when known: typed on the general
+    // input data screen for a new record, read from the history of a record
+    // opened for editing.
+    std::optional<QDate> PaymentDate;
 
     // Pay period amounts and computation
     int16_t CurrentPayPeriod = 0;
