@@ -79,6 +79,7 @@ protected:
             QTest::keyClick(codes, Qt::Key_Down);
         ASSERT_EQ(codes->currentData().toString(), code);
         shownCode = codes->currentText();
+        snapshot(w, QStringLiteral("review-search-marked"));
         click(w, QStringLiteral("cmdSearchbySSN"));
     }
     QString shownCode; // the code entry as the search list showed it
@@ -200,6 +201,7 @@ TEST_F(RecordReviewTest, TheGeneralInputScreenTakesAnOptionalPaymentDateAndCheck
         r.payment = QString::fromUtf8(c.payment);
         frmCalculationBackPay* pay = openNewRecord(r);
         EXPECT_EQ(prompter.titles(), c.titles);
+        snapshot(screen(ScreenName::GeneralInputData), QStringLiteral("review-general-") + QString::number(&c - cases));
         if (!c.goesOn) {
             EXPECT_TRUE(visible(ScreenName::GeneralInputData));
             EXPECT_FALSE(pay && pay->isVisible());
@@ -304,6 +306,7 @@ TEST_F(RecordReviewTest, TheEditScreenStoresThePaymentDateAndOffersToMoveTheStop
             EXPECT_EQ(prompter.titles(), c.titles);
         }
         if (c.answer == MsgAnswer::No) {
+            snapshot(pay, QStringLiteral("review-edit-payment-finding"));
             // Kept: the finding stays beside the box.
             EXPECT_EQ(checkLabel()->text(),
                 QStringLiteral("The interest stop date, 04/10/1998, is 52 days before the payment date, 06/01/1998: "
