@@ -13,6 +13,7 @@ void ClearWorkState(AppState& s)
     s.PayScreenOpened = false;
     s.OutsideEarningsFactor = 0;
     s.OutsideEarningsTotals.reset();
+    s.PaymentDate.reset();
     s.CurrentName.clear();
     s.ExpectedPeriodCount = 0;
     s.PayDateLag = 0;

@@ -37,6 +37,10 @@ struct AppState {
     // The two totals the factor was worked out from, when they were entered
     // in this piece of work (the record's history keeps them).
     std::optional<FactorTotals> OutsideEarningsTotals;
+    // The date the interest is to be paid, when known: typed on the general
+    // input data screen for a new record, read from the history of a record
+    // opened for editing.
+    std::optional<QDate> PaymentDate;
 
     // The pay period shown, the rates the figures are worked out with, and
     // the rows of the pay period grid. The figures themselves are the record

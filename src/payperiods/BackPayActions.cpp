@@ -5,6 +5,7 @@
 
 #include "payperiods/BackPayCalc.h"
 #include "payperiods/RefusalText.h"
+#include "services/RecordService.h"
 #include "store/RecordRepository.h"
 
 #include "app/Clock.h"
@@ -194,6 +195,9 @@ bool BackPayCalc::finalPayPeriod()
             m_rows->moveLast();
             accrueLatestPeriod(true);
             logPeriodEntry(LogAction::FinalPeriod, totalBefore);
+            // The payment date typed on the general input data screen.
+            if (s.PaymentDate && logActions)
+                RecordService(*m_db).setPaymentDate(s.CurrentSSN, s.CurrentSSNId, s.PaymentDate);
             tellAfter({ kNewRecordReminder, QStringLiteral("Reminder"), MsgIcon::None, MsgButtons::Ok });
             cmdBackEnabled = true;
             cmdFinalPayPeriodCaption = BackPayText::RecalcCaption;
@@ -282,6 +286,14 @@ bool BackPayCalc::accrualDate()
         lblEndDate = prev ? datePlain(*prev) : previous;
         changed();
     }
+    const bool moved = storeAccrualDate();
+    if (moved)
+        checkPaymentDate(false);
+    return moved;
+}
+
+bool BackPayCalc::storeAccrualDate()
+{
     return runAction([&] {
         s.ResetInProgress = true;
         const StoredRecord before = storedRecord();
@@ -413,6 +425,7 @@ bool BackPayCalc::openRecord(const QString& ssn, const QString& code)
     }
     LoadPayPeriodRowsFull();
     LoadPayPeriodRows();
+    s.PaymentDate = PaymentDateOf(RecordHistory(*m_db, ssn, code));
     // Read under the lock: the record as its rows were read.
     if (m_lock && m_lock->onServer())
         m_version = storedVersion();

@@ -186,6 +186,31 @@ public:
     // Whether the edit lock of the record shown is held here.
     bool holdsEditLock() const { return m_lock != nullptr; }
 
+    // A record opened for editing that was changed after its last
+    // computation (NotRecalculatedSince): the clerk is asked whether to
+    // recalculate it now, Yes the default. True for Yes; the caller then runs
+    // Recalculate Interest. Asks nothing of a record open for viewing only.
+    bool askToRecalculate();
+
+    // The payment date box (BackPayReview.cpp). Its text, from PaymentDate.
+    QString paymentDateText() const;
+    // The stop date against the payment date in words (empty without a
+    // payment date or a stop date).
+    QString paymentDateCheckText() const;
+    // The box confirmed with `text`: a text that is no date is refused
+    // ("Invalid Entry") and false returned. Otherwise the date (none when
+    // empty) becomes PaymentDate: for a new record it is stored with its
+    // final period, for a stored record at once in its history ("payment date
+    // set"). When the stop date is then more than 30 days before it, or after
+    // it, the edit screen warns and offers to move the stop date to the
+    // nearest date allowed (the payment date less 30 days, or the payment
+    // date) and to recalculate: Yes moves it as Accrual Date does and runs
+    // Recalculate Interest.
+    bool paymentDateEntered(const QString& text);
+    // Accrual Date with a date given instead of picked: the same checks (the
+    // earliest date, a rate for it) and the same change of the stop date.
+    bool moveStopDate(const QDate& stopDate);
+
     // Outside earnings Forward: writes the factor into the factor box and, in
     // edit mode, Pay Factor and Adj Gross Back Pay into every row.
     void applyOutsideEarningsFactor();
@@ -247,6 +272,11 @@ private:
     void claimRecordCode();
     void fillNewPeriod(const QDate& start);
     void runActivationSteps();
+    // The stop date shown in the E row stored in every row (Accrual Date).
+    bool storeAccrualDate();
+    // After the stop date or the payment date changed: the warning (and on
+    // the edit screen the offer) when they are more than 30 days apart.
+    void checkPaymentDate(bool offerMove);
     void recalculateAll();
     void deleteStoredRecord();
     // The record's history (BackPayLog.cpp): the record as stored before an

@@ -5,6 +5,7 @@
 #include "app/UiArt.h"
 #include "app/UiKeyboard.h"
 #include "app/UiScreens.h"
+#include "common/QuoteSql.h"
 #include "core/text/DateText.h"
 #include "payperiods/PayPeriodModel.h"
 #include "setup/UiEntryRules.h"
@@ -136,6 +137,15 @@ void frmCalculationBackPay::buildControls()
     }
     ident->setColumnStretch(2, 3);
     ident->setColumnStretch(3, 1);
+    // The record's special notes as they were typed.
+    txtNotes = makeShowBox(this, QStringLiteral("txtNotes"));
+    auto* notesRow = new QHBoxLayout;
+    {
+        auto* caption = new QLabel(QStringLiteral("Special Notes:"), this);
+        caption->setBuddy(txtNotes);
+        notesRow->addWidget(caption);
+        notesRow->addWidget(txtNotes, 1);
+    }
 
     // The bound boxes: 0..7 shown, 8..17 hidden.
     const int dateWidth = fm.horizontalAdvance(QStringLiteral("00/00/00000")) + 16;
@@ -246,6 +256,28 @@ void frmCalculationBackPay::buildControls()
         eRow->addStretch();
         fields->addLayout(eRow, row++, 0, 1, 2);
     }
+    {
+        // The payment date, when known, with the stop date checked against it.
+        txtPaymentDate = makeBox(this, QStringLiteral("txtPaymentDate"), dateWidth);
+        txtPaymentDate->installEventFilter(this);
+        UiEntry::selectAllOnFocus(txtPaymentDate);
+        auto* caption = new QLabel(QStringLiteral("Pa&yment date of the interest, if known (MM/DD/YYYY):"), this);
+        caption->setObjectName(QStringLiteral("lblPaymentDate"));
+        caption->setBuddy(txtPaymentDate);
+        lblPaymentDateCheck = wrapLabel(this, QString());
+        lblPaymentDateCheck->setObjectName(QStringLiteral("lblPaymentDateCheck"));
+        auto* paymentRow = new QHBoxLayout;
+        paymentRow->addWidget(caption);
+        paymentRow->addWidget(txtPaymentDate);
+        paymentRow->addStretch();
+        fields->addLayout(paymentRow, row++, 0, 1, 2);
+        fields->addWidget(lblPaymentDateCheck, row++, 0, 1, 2);
+        connect(txtPaymentDate, &QLineEdit::textEdited, this, [this] {
+            m_paymentDateTyped = true;
+            m_paymentDateRefused.clear();
+        });
+        connect(txtPaymentDate, &QLineEdit::editingFinished, this, &frmCalculationBackPay::paymentDateFinished);
+    }
     fields->setColumnMinimumWidth(0, 470);
     fields->setColumnStretch(0, 1);
 
@@ -346,6 +378,7 @@ void frmCalculationBackPay::buildControls()
     layout->setSpacing(10);
     layout->addWidget(heading);
     layout->addLayout(ident);
+    layout->addLayout(notesRow);
     layout->addLayout(body);
     layout->addWidget(Data1, 0, Qt::AlignHCenter);
     layout->addWidget(DBGrid1);
@@ -384,8 +417,8 @@ void frmCalculationBackPay::buildControls()
     // The grid takes the focus last; the arrow keys walk its cells.
     DBGrid1->setFocusPolicy(Qt::StrongFocus);
     DBGrid1->setTabKeyNavigation(false);
-    UiKeys::setTabOrder({ t[4], t[5], cmdAccrual, cmdBack, cmdNextPayPeriod, cmdFinalPayPeriod, cmdDelete,
-        cmdHistory, cmdRtnMainMenu, cmdHelp, first, previous, next, last, DBGrid1 });
+    UiKeys::setTabOrder({ t[4], t[5], cmdAccrual, txtPaymentDate, cmdBack, cmdNextPayPeriod, cmdFinalPayPeriod,
+        cmdDelete, cmdHistory, cmdRtnMainMenu, cmdHelp, first, previous, next, last, DBGrid1 });
     nameControls();
     // Enter: Add New Pay Period while a new record is entered, Recalculate
     // Interest on the edit screen (where the first is hidden).
@@ -434,6 +467,8 @@ void frmCalculationBackPay::nameControls()
     UiAccess::name(lblEndDate, QStringLiteral("E, final accrual ends"));
     UiAccess::name(DBGrid1, QStringLiteral("Pay periods of the record"));
     UiAccess::name(Data1, QStringLiteral("Review Records"));
+    UiAccess::name(txtNotes, QStringLiteral("Special notes"));
+    UiAccess::name(txtPaymentDate, QStringLiteral("Payment date of the interest"));
 }
 
 void frmCalculationBackPay::mirror()
@@ -460,6 +495,16 @@ void frmCalculationBackPay::mirror()
     }
     lblBeginDate->setText(c.lblBeginDate);
     lblEndDate->setText(c.lblEndDate);
+    // The notes are stored with their apostrophes doubled; shown as typed.
+    setIfDifferent(txtNotes, UnquoteSql(c.txtBackPayCalc[Box::Note]));
+    // What the clerk is typing stays until it is taken or refused.
+    if (!m_paymentDateTyped)
+        setIfDifferent(txtPaymentDate, m_calc.paymentDateText());
+    txtPaymentDate->setReadOnly(c.viewOnly);
+    const QString check = m_calc.paymentDateCheckText();
+    lblPaymentDateCheck->setText(check);
+    lblPaymentDateCheck->setVisible(!check.isEmpty());
+    txtPaymentDate->setAccessibleDescription(check);
     // A record open for viewing only: the boxes take no text and the buttons
     // that would change the record are off; the window title says why.
     for (QLineEdit* box : txtBackPayCalc)
@@ -537,6 +582,15 @@ void frmCalculationBackPay::changeEvent(QEvent* e)
 
 bool frmCalculationBackPay::eventFilter(QObject* watched, QEvent* e)
 {
+    // Enter in the payment date box takes the date, and presses no button.
+    if (watched == txtPaymentDate && e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+            && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            paymentDateFinished();
+            return true;
+        }
+    }
     // LostFocus of A and B; leaving the window for another one is not
     // leaving the box.
     if (e->type() == QEvent::FocusOut && !m_inAction && !m_unloaded) {
@@ -593,10 +647,46 @@ void frmCalculationBackPay::cmdAccrual_Click()
 
 void frmCalculationBackPay::cmdRtnMainMenu_Click()
 {
+    // A payment date typed and not yet taken (the button reached by its
+    // key): taken first. One just refused (as the click took the focus from
+    // its box) keeps the screen without a second message.
+    if (m_paymentDateTyped) {
+        if (m_paymentDateRefused != txtPaymentDate->text())
+            paymentDateFinished();
+        if (m_paymentDateTyped)
+            return;
+    }
     runAction([this] {
         if (m_calc.returnToMainMenu() == BackPayCalc::Exit::Left)
             leaveToMainMenu();
     });
+}
+
+void frmCalculationBackPay::paymentDateFinished()
+{
+    if (!m_paymentDateTyped || m_inAction || m_unloaded)
+        return;
+    bool taken = false;
+    runAction([&] { taken = m_calc.paymentDateEntered(txtPaymentDate->text()); }, false);
+    if (taken) {
+        m_paymentDateTyped = false;
+        mirror();
+        return;
+    }
+    // Refused: the clerk corrects it in the box.
+    m_paymentDateRefused = txtPaymentDate->text();
+    if (!m_unloaded) {
+        txtPaymentDate->setFocus(Qt::OtherFocusReason);
+        txtPaymentDate->selectAll();
+    }
+}
+
+void frmCalculationBackPay::offerRecalculation()
+{
+    bool yes = false;
+    runAction([&] { yes = m_calc.askToRecalculate(); }, false);
+    if (yes)
+        cmdFinalPayPeriod_Click();
 }
 
 void frmCalculationBackPay::cmdDelete_Click()

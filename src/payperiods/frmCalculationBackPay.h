@@ -48,6 +48,11 @@ public:
     void moveNext();
     void moveLast();
 
+    // After the search has opened a record and shown this screen: a record
+    // changed since its last computation is offered its recalculation
+    // (Yes runs Recalculate Interest).
+    void offerRecalculation();
+
     // The outside earnings screen's Forward, after it has shown this screen:
     // the new factor into the factor box and, in edit mode, into every row.
     void outsideEarningsForward();
@@ -71,6 +76,8 @@ private:
     // pointer; a database failure is reported and the screen stays.
     template <class F> void runAction(F&& f, bool busy = true);
     void leaveToMainMenu();
+    // The payment date box left or confirmed with Enter after typing.
+    void paymentDateFinished();
     void unloadNow();
 
     UiContext& m_ctx;
@@ -100,5 +107,10 @@ private:
     QPushButton* cmdRtnMainMenu = nullptr;
     QPushButton* cmdHelp = nullptr;
     QFrame* Data1 = nullptr;
+    QLineEdit* txtNotes = nullptr;
+    QLineEdit* txtPaymentDate = nullptr;
+    QLabel* lblPaymentDateCheck = nullptr;
+    bool m_paymentDateTyped = false;
+    QString m_paymentDateRefused;
     QTableView* DBGrid1 = nullptr;
 };

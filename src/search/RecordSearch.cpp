@@ -23,6 +23,10 @@ const char* const kSearchIndexes[] = {
     "([LastFirstName],[SSN],[SSNId],[Pay Period]) WHERE [Pay Period] = 1",
     "CREATE INDEX IF NOT EXISTS [Back Pay Search SSN] ON [Back Pay] "
     "([SSN],[SSNId],[Pay Period]) WHERE [Pay Period] = 1",
+    // The changes stored without a recalculation, which the lists mark: a
+    // few entries among the many of the records' computations.
+    "CREATE INDEX IF NOT EXISTS [Computation Log Changes] ON [Computation Log] "
+    "([SSN],[SSNId],[Entry]) WHERE [Action] IN ('amounts changed', 'stop date changed', 'factor changed')",
 };
 
 void ensureSearchIndexes(Database& db)
@@ -110,6 +114,13 @@ QStringList CodesOfSSN(const QString& databasePath, const QString& ssn)
         { ssn });
 }
 
+std::vector<NotRecalculatedRecord> NotRecalculated(const QString& databasePath)
+{
+    Database db(databasePath);
+    ensureSearchIndexes(db);
+    return RecordsNotRecalculated(db);
+}
+
 QString EntryFor(const TextList& entries, const QString& typed)
 {
     const QString t = typed.trimmed();
@@ -155,6 +166,47 @@ void RecordSearch::load()
     m_ssns.clear();
     m_codes.clear();
     m_first = m_kind == Kind::ByName ? SearchList::Names(s.DatabasePath) : SearchList::SSNs(s.DatabasePath);
+    m_staleFirst.clear();
+    m_staleNameSSN.clear();
+    m_staleRecord.clear();
+    auto keep = [](QHash<QString, QDate>& days, const QString& key, const QDate& since) {
+        auto it = days.find(key);
+        if (it == days.end())
+            days.insert(key, since);
+        else if (since < *it)
+            *it = since;
+    };
+    for (const NotRecalculatedRecord& r : SearchList::NotRecalculated(s.DatabasePath)) {
+        keep(m_staleFirst, m_kind == Kind::ByName ? r.name : r.ssn, r.since);
+        keep(m_staleNameSSN, r.name + QLatin1Char('\n') + r.ssn, r.since);
+        keep(m_staleRecord, r.ssn + QLatin1Char('\n') + r.code, r.since);
+    }
+}
+
+namespace
+{
+
+QString markOf(const QHash<QString, QDate>& days, const QString& key)
+{
+    const auto it = days.constFind(key);
+    return it == days.constEnd() ? QString() : NotRecalculatedMark(*it);
+}
+
+} // namespace
+
+QString RecordSearch::firstMark(const QString& entry) const
+{
+    return markOf(m_staleFirst, entry);
+}
+
+QString RecordSearch::ssnMark(const QString& ssn) const
+{
+    return markOf(m_staleNameSSN, s.CurrentName + QLatin1Char('\n') + ssn);
+}
+
+QString RecordSearch::codeMark(const QString& code) const
+{
+    return markOf(m_staleRecord, s.CurrentSSN + QLatin1Char('\n') + code);
 }
 
 void RecordSearch::nameChosen(const QString& name)

@@ -23,13 +23,24 @@
 // text stands for the entry EntryFor finds. Editing the text away from the
 // chosen entry drops the choice and empties the lists after it.
 //
+// Marks. A record changed after its last computation (its amounts, stop
+// date or factor stored without recalculating) is marked in every list that
+// leads to it: its code "B (not recalculated since 12/15/2026)", and the name
+// and the SSN it is listed under (the first list offers them so; the SSN
+// list of a name shows them so), with the earliest such day when several of
+// their records are. The records are read once, when the screen loads, in
+// one statement (RecordsNotRecalculated); the entries themselves, and what a
+// chosen entry stands for, stay the stored values.
+//
 // OK. The chosen entries become CurrentName (name screen only), CurrentSSN and
 // CurrentSSNId; the checks then run in that order and stop at the first fault
 // (warning box "Invalid Entry", OK). With all three present the road is the
 // report road when PrintMode is set, otherwise the edit road.
 
 #include "search/TextList.h"
+#include "statement/ComputationLog.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -49,6 +60,9 @@ QStringList CodesOfSSNAndName(const QString& databasePath, const QString& ssn, c
 TextList SSNs(const QString& databasePath);
 // Every distinct code of this SSN, whatever the name, ascending.
 QStringList CodesOfSSN(const QString& databasePath, const QString& ssn);
+
+// The records changed after their last computation. Throws DbError.
+std::vector<NotRecalculatedRecord> NotRecalculated(const QString& databasePath);
 
 // The entry a typed text stands for: the entry equal to the trimmed text,
 // else the only entry equal to it ignoring case, else (nine digits typed
@@ -95,6 +109,13 @@ public:
     void ssnChosen(const QString& ssn); // CurrentSSN; codes filled
     void codeChosen(const QString& code); // CurrentSSNId
 
+    // The mark shown after an entry (empty: none): of the first list's name
+    // or SSN, of an SSN of the chosen name, of a code of the chosen SSN (and
+    // name).
+    QString firstMark(const QString& entry) const;
+    QString ssnMark(const QString& ssn) const;
+    QString codeMark(const QString& code) const;
+
     // The first box (names, or SSNs on the SSN screen). Edited: the choice
     // made before is dropped when the text no longer equals it (returns true
     // when the later lists were emptied). Confirmed (Enter, leaving the box,
@@ -119,4 +140,7 @@ private:
     Kind m_kind;
     TextList m_first;
     QStringList m_ssns, m_codes;
+    // The day since which records were not recalculated: by first-list
+    // entry, by name and SSN, by SSN and code.
+    QHash<QString, QDate> m_staleFirst, m_staleNameSSN, m_staleRecord;
 };

@@ -30,13 +30,15 @@ namespace
 {
 
 // The entries of a TextList for the completer, made into texts only as it
-// reads them. The list outlives the model (both belong to the screen).
+// reads them. The list outlives the model (both belong to the screen). The
+// offers show an entry with its mark; what is matched and taken is the entry.
 class TextListModel : public QAbstractListModel
 {
 public:
-    TextListModel(const TextList& list, QObject* parent)
+    TextListModel(const TextList& list, const RecordSearch& search, QObject* parent)
         : QAbstractListModel(parent)
         , m_list(list)
+        , m_search(search)
     {
     }
     int rowCount(const QModelIndex& parent = QModelIndex()) const override
@@ -47,11 +49,18 @@ public:
     {
         if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
             return QVariant();
-        return m_list.at(index.row());
+        const QString entry = m_list.at(index.row());
+        if (role == Qt::DisplayRole) {
+            const QString mark = m_search.firstMark(entry);
+            if (!mark.isEmpty())
+                return entry + QLatin1Char(' ') + mark;
+        }
+        return entry;
     }
 
 private:
     const TextList& m_list;
+    const RecordSearch& m_search;
 };
 
 } // namespace
@@ -150,7 +159,7 @@ frmSearchScreen::frmSearchScreen(UiContext& ctx, RecordSearch::Kind kind, const 
     } catch (const DbError& e) {
         UiEntry::showDbError(m_ctx.prompter, e);
     }
-    m_first->completer()->setModel(new TextListModel(m_search.firstList(), m_first->completer()));
+    m_first->completer()->setModel(new TextListModel(m_search.firstList(), m_search, m_first->completer()));
     listsChanged();
     firstListFocus();
 }
@@ -184,24 +193,37 @@ QComboBox* frmSearchScreen::makeList(const QString& name, int contentsLength)
     return list;
 }
 
-void frmSearchScreen::fill(QComboBox* list, const QStringList& entries)
+void frmSearchScreen::fill(
+    QComboBox* list, const QStringList& entries, const std::function<QString(const QString&)>& mark)
 {
     QSignalBlocker quiet(list);
     list->clear();
-    list->addItems(entries);
+    // Each entry holds its value; a marked one shows the mark after it, and
+    // the list is made wide enough to show it whole once chosen.
+    int longest = 0;
+    for (const QString& entry : entries) {
+        const QString m = mark(entry);
+        const QString shown = m.isEmpty() ? entry : entry + QLatin1Char(' ') + m;
+        list->addItem(shown, entry);
+        if (!m.isEmpty())
+            longest = qMax(longest, int(shown.size()));
+    }
+    if (!list->property("entryLength").isValid())
+        list->setProperty("entryLength", list->minimumContentsLength());
+    list->setMinimumContentsLength(qMax(list->property("entryLength").toInt(), longest));
     list->setCurrentIndex(-1);
 }
 
 QString frmSearchScreen::chosen(const QComboBox* list)
 {
-    return list && list->currentIndex() >= 0 ? list->currentText() : QString();
+    return list && list->currentIndex() >= 0 ? list->currentData().toString() : QString();
 }
 
 void frmSearchScreen::listsChanged()
 {
     if (cboSSN)
-        fill(cboSSN, m_search.ssns());
-    fill(cboCode, m_search.codes());
+        fill(cboSSN, m_search.ssns(), [this](const QString& ssn) { return m_search.ssnMark(ssn); });
+    fill(cboCode, m_search.codes(), [this](const QString& code) { return m_search.codeMark(code); });
 }
 
 void frmSearchScreen::firstEdited(const QString& text)
@@ -233,7 +255,7 @@ void frmSearchScreen::cboSSN_Click()
     } catch (const DbError& e) {
         UiEntry::showDbError(m_ctx.prompter, e);
     }
-    fill(cboCode, m_search.codes());
+    fill(cboCode, m_search.codes(), [this](const QString& code) { return m_search.codeMark(code); });
 }
 
 void frmSearchScreen::cboCode_Click()
@@ -267,8 +289,9 @@ void frmSearchScreen::editRoad()
     AppState& s = m_ctx.state;
     const bool wasLoaded = m_ctx.screens.isLoaded(ScreenName::CalculationBackPay);
     bool found = false;
+    frmCalculationBackPay* pay = nullptr;
     try {
-        if (auto* pay = qobject_cast<frmCalculationBackPay*>(m_ctx.screens.load(ScreenName::CalculationBackPay)))
+        if ((pay = qobject_cast<frmCalculationBackPay*>(m_ctx.screens.load(ScreenName::CalculationBackPay))))
             found = pay->logic().openRecord(s.CurrentSSN, s.CurrentSSNId);
     } catch (const DbError& e) {
         s.ResetInProgress = false;
@@ -287,6 +310,9 @@ void frmSearchScreen::editRoad()
     }
     m_ctx.screens.show(ScreenName::CalculationBackPay);
     leave();
+    // A record changed since its last computation: the recalculation is
+    // offered over the record.
+    pay->offerRecalculation();
 }
 
 void frmSearchScreen::reportRoad()

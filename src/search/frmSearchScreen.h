@@ -19,7 +19,12 @@
 // OK, edit road: the pay period screen is loaded through the registry, opens
 // the record (edit mode, accrual button disabled) and is shown; this screen
 // unloads. When the record has no rows the search screen stays (the pay
-// period screen, if this road loaded it, is unloaded again).
+// period screen, if this road loaded it, is unloaded again). A record changed
+// since its last computation is then offered its recalculation.
+//
+// A record not recalculated is marked in the lists (RecordSearch): the first
+// box's offers, the SSN list of a name and the code list show the mark after
+// the entry; each list entry holds the entry itself as its value.
 // OK, report road (PrintMode): the main menu is shown, the record's three
 // reports run to the report destination (the preview window unless set
 // otherwise), then this screen unloads. A failed run is reported in a
@@ -79,7 +84,7 @@ private:
     void editRoad();
     void reportRoad();
     void leave();
-    static void fill(QComboBox* list, const QStringList& entries);
+    static void fill(QComboBox* list, const QStringList& entries, const std::function<QString(const QString&)>& mark);
     static QString chosen(const QComboBox* list);
 
     UiContext& m_ctx;

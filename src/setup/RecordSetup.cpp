@@ -1,6 +1,7 @@
 #include "setup/RecordSetup.h"
 
 #include "app/Clock.h"
+#include "core/engine/PaymentDate.h"
 #include "core/text/DateText.h"
 #include "core/text/EntryText.h"
 #include "core/text/Numbers.h"
@@ -118,8 +119,7 @@ bool ValidateGeneralInput(AppState& s, Prompter& p, const GeneralInput& in, Gene
         const QString typed = text.trimmed();
         if (readDate(typed) || !std::any_of(typed.begin(), typed.end(), [](QChar c) { return c.isDigit(); }))
             return false;
-        p.message(typed + QStringLiteral(" is not a valid date. Please enter it as MM/DD/YYYY."),
-            QStringLiteral("Invalid Entry"), MsgIcon::Warning, MsgButtons::Ok);
+        p.message(NotADateText(typed), QStringLiteral("Invalid Entry"), MsgIcon::Warning, MsgButtons::Ok);
         if (invalidDate)
             *invalidDate = box;
         return true;
@@ -186,7 +186,76 @@ bool ValidateGeneralInput(AppState& s, Prompter& p, const GeneralInput& in, Gene
                   QStringLiteral("Incomplete Interest Rate Table"), MsgIcon::Warning, MsgButtons::Ok);
         return false;
     }
-    return result;
+    if (!result)
+        return false;
+    // The payment date, when one is known.
+    const QString payment = in.paymentDate.trimmed();
+    s.PaymentDate.reset();
+    if (payment.isEmpty())
+        return true;
+    const std::optional<QDate> paid = readDate(payment);
+    if (!paid) {
+        p.message(NotADateText(payment), QStringLiteral("Invalid Entry"), MsgIcon::Warning, MsgButtons::Ok);
+        if (invalidDate)
+            *invalidDate = GeneralDateBox::PaymentDate;
+        return false;
+    }
+    s.PaymentDate = *paid;
+    const QString finding = PaymentDateFinding(s.InterestStopDate, *paid);
+    if (!finding.isEmpty()
+        && p.message(finding + QStringLiteral("  Go on with this stop date?"), PaymentDateTitle, MsgIcon::Warning,
+               MsgButtons::YesNo)
+            != MsgAnswer::Yes) {
+        if (invalidDate)
+            *invalidDate = GeneralDateBox::InterestStopDate;
+        return false;
+    }
+    return true;
+}
+
+QString NotADateText(const QString& typed)
+{
+    return typed + QStringLiteral(" is not a valid date. Please enter it as MM/DD/YYYY.");
+}
+
+QString PaymentDateFinding(const QDate& stopDate, const QDate& paymentDate)
+{
+    const PaymentDateCheck c = CheckPaymentDate(stopDate, paymentDate);
+    switch (c.result) {
+    case PaymentDateCheck::Result::Within:
+        break;
+    case PaymentDateCheck::Result::StopTooEarly:
+        return QStringLiteral("The interest stop date, %1, is %2 days before the payment date, %3: the interest "
+                              "accrual ending date may not be more than 30 days before the date of the back pay "
+                              "interest payment.")
+            .arg(dateMasked(stopDate))
+            .arg(c.daysBefore)
+            .arg(dateMasked(paymentDate));
+    case PaymentDateCheck::Result::StopAfterPayment:
+        return QStringLiteral("The interest stop date, %1, is after the payment date, %2: interest would be counted "
+                              "for days after it is paid.")
+            .arg(dateMasked(stopDate), dateMasked(paymentDate));
+    }
+    return QString();
+}
+
+QString PaymentDateCheckText(const QDate& stopDate, const QDate& paymentDate)
+{
+    const QString finding = PaymentDateFinding(stopDate, paymentDate);
+    if (!finding.isEmpty())
+        return finding;
+    const int days = CheckPaymentDate(stopDate, paymentDate).daysBefore;
+    return QStringLiteral("The interest stop date is %1 %2 before the payment date: within the 30 days allowed.")
+        .arg(days)
+        .arg(days == 1 ? QStringLiteral("day") : QStringLiteral("days"));
+}
+
+QString PickPaymentDate(AppState& s, Prompter& p, const QString& text)
+{
+    auto d = readDate(text);
+    s.CalendarDate = d ? *d : Clock::today();
+    s.CalendarDate = p.pickDate(s.CalendarDate);
+    return dateMasked(s.CalendarDate);
 }
 
 QString PickPeriodDate(AppState& s, Prompter& p, const QString& text)

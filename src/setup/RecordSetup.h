@@ -52,18 +52,40 @@ struct GeneralInput {
     QString firstPeriodStart;  // txtCalendar1
     QString lastPeriodStart;   // txtCalendar2
     QString interestStopDate;  // txtCalendar3
+    QString paymentDate;       // txtPaymentDate, optional
 };
 
 // The date box of the general input screen that holds a date that does not
-// exist (13/45/2025).
-enum class GeneralDateBox { None, FirstPeriodStart, LastPeriodStart, InterestStopDate };
+// exist (13/45/2025), or the stop date box the clerk goes back to after the
+// payment date warning.
+enum class GeneralDateBox { None, FirstPeriodStart, LastPeriodStart, InterestStopDate, PaymentDate };
 
 // Checks every entry of the general input data screen and sets DaysPerPayPeriod,
 // PayDateLag, FirstPeriodStart, LastPeriodStart, InterestStopDate,
-// ExpectedPeriodCount; the stop date must have a rate. A date box whose text
-// is typed but is no date is named in `invalidDate`.
+// ExpectedPeriodCount and PaymentDate; the stop date must have a rate. A date
+// box whose text is typed but is no date is named in `invalidDate`.
+// After the checks above have passed, the payment date: empty is none; a text
+// that is no date is refused as the other date boxes refuse one; a stop date
+// more than 30 days before it, or after it, is warned about (PaymentDateFinding)
+// with the question whether to go on with that stop date: No stays, with the
+// stop date box named in `invalidDate`.
 bool ValidateGeneralInput(
     AppState& s, Prompter& p, const GeneralInput& in, GeneralDateBox* invalidDate = nullptr);
+
+// The title of the payment date's messages.
+inline const QString PaymentDateTitle = QStringLiteral("Payment Date");
+// The refusal of a date box's text that is no date: "13/45/2025 is not a
+// valid date. Please enter it as MM/DD/YYYY."
+QString NotADateText(const QString& typed);
+// The interest stop date against the payment date (CheckPaymentDate), in
+// words when the stop date is more than 30 days before the payment date or
+// after it; empty when it is within the 30 days.
+QString PaymentDateFinding(const QDate& stopDate, const QDate& paymentDate);
+// The same check in words whatever its result, for beside the payment date.
+QString PaymentDateCheckText(const QDate& stopDate, const QDate& paymentDate);
+// The date picker of the payment date box: steps 1 to 3 of the others, no
+// limit, no reminder.
+QString PickPaymentDate(AppState& s, Prompter& p, const QString& text);
 
 // The date pickers of the general input data screen. `text` is the date box;
 // returns its new text. The first two refuse dates before FirstEffectiveDate

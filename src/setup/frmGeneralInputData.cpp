@@ -121,6 +121,16 @@ frmGeneralInputData::frmGeneralInputData(UiContext& ctx)
         cmdCalendar2);
     addEntry(QStringLiteral("Enter selected date on which back pay interest stops accruing (MM/DD/YYYY):"),
         txtCalendar3, cmdCalendar3);
+    // The payment date, when known: the stop date is checked against it.
+    txtPaymentDate = new QLineEdit(this);
+    txtPaymentDate->setObjectName(QStringLiteral("txtPaymentDate"));
+    txtPaymentDate->setFixedWidth(boxWidth);
+    UiEntry::selectAllOnFocus(txtPaymentDate);
+    auto* cmdCalendar4 = new QPushButton(QStringLiteral("Calen&dar"), this);
+    cmdCalendar4->setObjectName(QStringLiteral("cmdCalendar4"));
+    cmdCalendar4->setAutoDefault(false);
+    addEntry(QStringLiteral("Date on which the back pay interest is to be paid, if known (MM/DD/YYYY):"),
+        txtPaymentDate, cmdCalendar4);
     entries->setColumnStretch(0, 1);
     entries->setColumnMinimumWidth(0,
         fontMetrics().horizontalAdvance(
@@ -186,6 +196,9 @@ frmGeneralInputData::frmGeneralInputData(UiContext& ctx)
     setTabOrder(cmdYes, cmdNo);
     setTabOrder(cmdNo, cmdBack2);
     setTabOrder(cmdBack2, cmdHelp);
+    setTabOrder(cmdCalendar3, txtPaymentDate);
+    setTabOrder(txtPaymentDate, cmdCalendar4);
+    setTabOrder(cmdCalendar4, cmdYes);
 
     // Names for a reader: the boxes above the entries have only a caption
     // over them, and the three Calendar buttons say which date they pick.
@@ -196,6 +209,7 @@ frmGeneralInputData::frmGeneralInputData(UiContext& ctx)
     UiAccess::name(cmdCalendar, QStringLiteral("Calendar for the first day of the first pay period"));
     UiAccess::name(cmdCalendar2, QStringLiteral("Calendar for the first day of the last pay period"));
     UiAccess::name(cmdCalendar3, QStringLiteral("Calendar for the date on which interest stops"));
+    UiAccess::name(cmdCalendar4, QStringLiteral("Calendar for the date on which the interest is to be paid"));
     for (QPushButton* b : { cmdYes, cmdNo })
         b->setAccessibleDescription(lblFactor->text().trimmed());
 
@@ -206,6 +220,8 @@ frmGeneralInputData::frmGeneralInputData(UiContext& ctx)
     connect(cmdCalendar2, &QPushButton::clicked, this, &frmGeneralInputData::cmdCalendar2_Click);
     connect(cmdCalendar3, &QPushButton::clicked, this, &frmGeneralInputData::cmdCalendar3_Click);
     connect(cmdHelp, &QPushButton::clicked, this, &frmGeneralInputData::cmdHelp_Click);
+    connect(cmdCalendar4, &QPushButton::clicked, this,
+        [this] { txtPaymentDate->setText(PickPaymentDate(m_ctx.state, m_ctx.prompter, txtPaymentDate->text())); });
     connect(txtCalendar3, &QLineEdit::editingFinished, this, &frmGeneralInputData::warnStopDate);
 
     // Load.
@@ -239,11 +255,13 @@ bool frmGeneralInputData::validate()
     in.firstPeriodStart = txtCalendar1->text();
     in.lastPeriodStart = txtCalendar2->text();
     in.interestStopDate = txtCalendar3->text();
+    in.paymentDate = txtPaymentDate->text();
     GeneralDateBox invalid = GeneralDateBox::None;
     const bool ok = ValidateGeneralInput(m_ctx.state, m_ctx.prompter, in, &invalid);
     QLineEdit* box = invalid == GeneralDateBox::FirstPeriodStart ? txtCalendar1
         : invalid == GeneralDateBox::LastPeriodStart             ? txtCalendar2
         : invalid == GeneralDateBox::InterestStopDate            ? txtCalendar3
+        : invalid == GeneralDateBox::PaymentDate                 ? txtPaymentDate
                                                                  : nullptr;
     if (box) {
         box->setFocus(Qt::OtherFocusReason);

@@ -53,6 +53,7 @@ private:
     QLineEdit* txtCalendar1 = nullptr;
     QLineEdit* txtCalendar2 = nullptr;
     QLineEdit* txtCalendar3 = nullptr;
+    QLineEdit* txtPaymentDate = nullptr;
     QPushButton* cmdBack2 = nullptr;
     QDate m_warnedStopDate;
 };

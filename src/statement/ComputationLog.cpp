@@ -192,6 +192,62 @@ QString NotRecalculatedRefusal(const QDate& since)
         .arg(dateMasked(since));
 }
 
+QString NotRecalculatedMark(const QDate& since)
+{
+    return QStringLiteral("(not recalculated since %1)").arg(dateMasked(since));
+}
+
+QString NotRecalculatedQuestion(const QDate& since)
+{
+    return QStringLiteral("This record was changed on %1 and its interest has not been recalculated since, so its "
+                          "totals may not follow from its amounts.  Recalculate it now?  (No opens it as stored.)")
+        .arg(dateMasked(since));
+}
+
+std::vector<NotRecalculatedRecord> RecordsNotRecalculated(Database& db)
+{
+    std::vector<NotRecalculatedRecord> out;
+    if (!db.hasTable(QStringLiteral("Computation Log")))
+        return out;
+    // The actions are the program's own texts, written into the statement so
+    // that a partial index of the change entries can serve it.
+    auto text = [](LogAction a) { return QLatin1Char('\'') + LogActionText(a) + QLatin1Char('\''); };
+    const QString sql
+        = QStringLiteral("SELECT b.[LastFirstName], l.[SSN], l.[SSNId], l.[Action], l.[Logged At] "
+                         "FROM [Computation Log] l JOIN [Back Pay] b ON b.[SSN] = l.[SSN] AND b.[SSNId] = l.[SSNId] "
+                         "AND b.[Pay Period] = 1 WHERE l.[Action] IN (%1, %2, %3) AND l.[Entry] > "
+                         "(SELECT coalesce(max(c.[Entry]), 0) FROM [Computation Log] c WHERE c.[SSN] = l.[SSN] AND "
+                         "c.[SSNId] = l.[SSNId] AND (c.[Rates Fingerprint] <> '' OR c.[Action] = %4)) "
+                         "ORDER BY l.[SSN], l.[SSNId], l.[Entry]")
+              .arg(text(LogAction::AmountsChanged), text(LogAction::StopDateChanged), text(LogAction::FactorChanged),
+                  text(LogAction::Deleted));
+    NotRecalculatedRecord record;
+    std::vector<LogEntry> changes;
+    auto endOfRecord = [&] {
+        if (const std::optional<QDate> since = NotRecalculatedSince(changes)) {
+            record.since = *since;
+            out.push_back(record);
+        }
+        changes.clear();
+    };
+    db.forEach(sql, {}, [&](const QSqlQuery& q) {
+        const QString ssn = q.value(1).toString(), code = q.value(2).toString();
+        if (!changes.empty() && (ssn != record.ssn || code != record.code))
+            endOfRecord();
+        record.name = q.value(0).toString();
+        record.ssn = ssn;
+        record.code = code;
+        LogEntry e;
+        e.ssn = ssn;
+        e.code = code;
+        e.action = q.value(3).toString();
+        e.when = QDateTime::fromString(q.value(4).toString(), Qt::ISODateWithMs);
+        changes.push_back(std::move(e));
+    });
+    endOfRecord();
+    return out;
+}
+
 QString LastActionText(const LogEntry& e)
 {
     QString action = e.action;

@@ -118,6 +118,22 @@ std::optional<QDate> NotRecalculatedSince(const std::vector<LogEntry>& history);
 // What the reports print of such a record, and the statement's refusal.
 QString NotRecalculatedWarning(const QDate& since);
 QString NotRecalculatedRefusal(const QDate& since);
+// What the search lists show beside such a record: "(not recalculated since
+// 12/15/2026)"; and the question asked when it is opened for editing.
+QString NotRecalculatedMark(const QDate& since);
+QString NotRecalculatedQuestion(const QDate& since);
+
+// Every record that NotRecalculatedSince finds changed after its last
+// computation, read in one statement (SSN and code order), with the name of
+// its first pay period: for lists of many records, which cannot read each
+// record's history. Only the entries after each record's last computation
+// (an entry that names its rates, or a deletion) are read, and of those only
+// the changes. Throws DbError.
+struct NotRecalculatedRecord {
+    QString name, ssn, code;
+    QDate since;
+};
+std::vector<NotRecalculatedRecord> RecordsNotRecalculated(Database& db);
 
 // The history as a table of texts for the history window: captions and one
 // row per entry (when, user, version, action, Total Owed before and after,

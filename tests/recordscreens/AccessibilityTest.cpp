@@ -90,7 +90,8 @@ TEST_F(AccessibilityTest, EveryScreenOfANewRecordIsNamedAndWalkedInScreenOrder)
     QWidget* g = screen(ScreenName::GeneralInputData);
     checkScreen(g,
         { "txtDaysInPayPeriod", "txtDaysBetween", "txtCalendar1", "cmdCalendar", "txtCalendar2", "cmdCalendar2",
-            "txtCalendar3", "cmdCalendar3", "cmdYes", "cmdNo", "cmdBack2", "cmdHelp" });
+            "txtCalendar3", "cmdCalendar3", "txtPaymentDate", "cmdCalendar4", "cmdYes", "cmdNo", "cmdBack2",
+            "cmdHelp" });
     // A calendar button says which date it picks.
     EXPECT_NE(accessibleName(button(g, QStringLiteral("cmdCalendar2"))), accessibleName(button(g, "cmdCalendar")));
     click(g, QStringLiteral("cmdYes"));
@@ -105,8 +106,8 @@ TEST_F(AccessibilityTest, EveryScreenOfANewRecordIsNamedAndWalkedInScreenOrder)
     ASSERT_NE(pay, nullptr);
     // New record: Back and the accrual date wait; the navigator is hidden.
     checkScreen(pay,
-        { "txtBackPayCalc_4", "txtBackPayCalc_5", "cmdNextPayPeriod", "cmdFinalPayPeriod", "cmdDelete", "cmdHistory",
-            "cmdRtnMainMenu", "cmdHelp", "DBGrid1" });
+        { "txtBackPayCalc_4", "txtBackPayCalc_5", "txtPaymentDate", "cmdNextPayPeriod", "cmdFinalPayPeriod",
+            "cmdDelete", "cmdHistory", "cmdRtnMainMenu", "cmdHelp", "DBGrid1" });
     // A's name tells the period, its description what A is.
     EXPECT_TRUE(accessibleName(box(4)).startsWith(QStringLiteral("Pay period 1, "))) << accessibleName(box(4)).toStdString();
     EXPECT_EQ(box(4)->accessibleDescription(), QStringLiteral("A, total gross actually paid"));
@@ -120,9 +121,9 @@ TEST_F(AccessibilityTest, EveryScreenOfANewRecordIsNamedAndWalkedInScreenOrder)
     ASSERT_EQ(prompter.titles(), QStringList { QStringLiteral("Reminder") });
     // Edit screen: Back and the navigator join in.
     checkScreen(pay,
-        { "txtBackPayCalc_4", "txtBackPayCalc_5", "cmdBack", "cmdFinalPayPeriod", "cmdDelete", "cmdHistory",
-            "cmdRtnMainMenu", "cmdHelp", "cmdFirstRecord", "cmdPreviousRecord", "cmdNextRecord", "cmdLastRecord",
-            "DBGrid1" });
+        { "txtBackPayCalc_4", "txtBackPayCalc_5", "txtPaymentDate", "cmdBack", "cmdFinalPayPeriod", "cmdDelete",
+            "cmdHistory", "cmdRtnMainMenu", "cmdHelp", "cmdFirstRecord", "cmdPreviousRecord", "cmdNextRecord",
+            "cmdLastRecord", "DBGrid1" });
     EXPECT_EQ(accessibleName(pay->findChild<QWidget*>(QStringLiteral("cmdFirstRecord"))), QStringLiteral("First"));
 }
 

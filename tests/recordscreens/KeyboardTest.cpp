@@ -178,11 +178,14 @@ TEST_F(KeyboardTest, PageKeysMoveThroughThePeriodsAndTheFocusWaitsInA)
     }
     // Back leads to the factor from period 1 only.
     EXPECT_TRUE(button(pay, QStringLiteral("cmdBack"))->isEnabled());
-    // C and D take no typing and Tab passes them by: B, then the buttons.
+    // C and D take no typing and Tab passes them by: B, then the payment
+    // date, then the buttons.
     EXPECT_TRUE(box(6)->isReadOnly());
     EXPECT_TRUE(box(7)->isReadOnly());
     box(5)->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(box(5), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("txtPaymentDate"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("cmdBack"));
     prompter.answers = { MsgAnswer::No };
     click(pay, QStringLiteral("cmdRtnMainMenu"));

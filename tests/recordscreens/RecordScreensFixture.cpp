@@ -168,6 +168,8 @@ void RecordScreensTest::fillGeneralInput(const NewRecordEntries& r)
     typeInto(field(g, QStringLiteral("txtCalendar1")), r.firstStart);
     typeInto(field(g, QStringLiteral("txtCalendar2")), r.lastStart);
     typeInto(field(g, QStringLiteral("txtCalendar3")), r.stop);
+    if (!r.payment.isEmpty())
+        typeInto(field(g, QStringLiteral("txtPaymentDate")), r.payment);
 }
 
 frmCalculationBackPay* RecordScreensTest::openNewRecord(const NewRecordEntries& r)

@@ -59,6 +59,7 @@ struct NewRecordEntries {
     QString firstStart = QStringLiteral("02/15/1998");
     QString lastStart = QStringLiteral("03/01/1998");
     QString stop = QStringLiteral("04/10/1998");
+    QString payment; // the payment date, typed when not empty
     bool outsideEarnings = false;
     QString gross, outside;
 };

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace searchfixture;
 
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -233,6 +235,75 @@ TEST_F(Search, OkChecksInOrderThenTheRoadOfPrintMode)
         EXPECT_EQ(s.CurrentName, c.kind == K::ByName ? QString::fromUtf8(c.name) : QStringLiteral("Kept, Name"));
         EXPECT_EQ(s.PrintMode, c.printMode);
     }
+}
+
+// The records changed after their last computation are read for a whole
+// list at once, and are exactly those whose own history says so.
+TEST_F(SearchLists, RecordsNotRecalculatedAreThoseTheirHistoriesName)
+{
+    addHistories(db.db());
+    const std::vector<NotRecalculatedRecord> found = SearchList::NotRecalculated(db.path());
+    QStringList seen;
+    for (const NotRecalculatedRecord& r : found)
+        seen << QStringLiteral("%1|%2|%3|%4").arg(r.name, r.ssn, r.code, r.since.toString(Qt::ISODate));
+    EXPECT_EQ(seen,
+        QStringList({ QStringLiteral("O'Brien, John|111-11-1111|A|2026-12-03"),
+            QStringLiteral("Adams, Zed|222-22-2222|A|2026-12-08"), QStringLiteral("|333-33-3333|A|2026-12-09"),
+            QStringLiteral("O'Brien, John|999-99-9999|A|2026-12-07") }));
+    // The same as each record's whole history gives, record by record.
+    const struct {
+        QString ssn, code;
+    } records[] = { { kSsn, kA }, { kSsn, QStringLiteral("B") }, { kSsn, QStringLiteral("C") },
+        { QStringLiteral("999-99-9999"), kA }, { QStringLiteral("222-22-2222"), kA },
+        { QStringLiteral("333-33-3333"), kA } };
+    for (const auto& r : records) {
+        SCOPED_TRACE((r.ssn + QLatin1Char(' ') + r.code).toStdString());
+        const std::optional<QDate> own = NotRecalculatedSince(RecordHistory(db.db(), r.ssn, r.code));
+        const auto it = std::find_if(found.begin(), found.end(),
+            [&](const NotRecalculatedRecord& f) { return f.ssn == r.ssn && f.code == r.code; });
+        EXPECT_EQ(it != found.end(), own.has_value());
+        if (it != found.end() && own)
+            EXPECT_EQ(it->since, *own);
+    }
+
+    // The statement reads only the change entries, through their own index.
+    const auto plan = db.db().rows(QStringLiteral("EXPLAIN QUERY PLAN SELECT l.[SSN] FROM [Computation Log] l "
+                                                  "WHERE l.[Action] IN ('amounts changed', 'stop date changed', "
+                                                  "'factor changed')"));
+    ASSERT_FALSE(plan.empty());
+    EXPECT_TRUE(plan.at(0).last().toString().contains(QStringLiteral("Computation Log Changes")))
+        << plan.at(0).last().toString().toStdString();
+}
+
+// Each list marks the entries that lead to such a record, with the earliest
+// day among them; the entries themselves stay the stored values.
+TEST_F(Search, ListsMarkTheRecordsNotRecalculated)
+{
+    addHistories(db.db());
+    const auto mark = [](int day) {
+        return QStringLiteral("(not recalculated since 12/%1/2026)").arg(day, 2, 10, QLatin1Char('0'));
+    };
+    RecordSearch byName(state, prompter, RecordSearch::Kind::ByName);
+    byName.load();
+    EXPECT_EQ(byName.firstMark(kObrien), mark(3)); // A of 111-11-1111 (12/03) and A of 999-99-9999 (12/07)
+    EXPECT_EQ(byName.firstMark(QStringLiteral("Adams, Zed")), mark(8));
+    EXPECT_EQ(byName.firstMark(QStringLiteral("Smith, Jane")), QString());
+    byName.nameChosen(kObrien);
+    EXPECT_EQ(byName.ssnMark(kSsn), mark(3));
+    EXPECT_EQ(byName.ssnMark(QStringLiteral("999-99-9999")), mark(7));
+    byName.ssnChosen(kSsn);
+    EXPECT_EQ(byName.codes(), QStringList({ kA, QStringLiteral("B") }));
+    EXPECT_EQ(byName.codeMark(kA), mark(3));
+    EXPECT_EQ(byName.codeMark(QStringLiteral("B")), QString());
+
+    RecordSearch bySsn(state, prompter, RecordSearch::Kind::BySSN);
+    bySsn.load();
+    EXPECT_EQ(bySsn.firstMark(kSsn), mark(3));
+    EXPECT_EQ(bySsn.firstMark(QStringLiteral("333-33-3333")), mark(9));
+    EXPECT_EQ(bySsn.firstMark(QStringLiteral("999-99-9999")), mark(7));
+    bySsn.ssnChosen(kSsn);
+    EXPECT_EQ(bySsn.codeMark(kA), mark(3));
+    EXPECT_EQ(bySsn.codeMark(QStringLiteral("C")), QString());
 }
 
 } // namespace

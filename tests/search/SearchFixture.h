@@ -12,9 +12,11 @@
 // B2 = 2002, C1 = 3001, ...), so every row tells its record and period apart.
 // Records A and B of 111-11-1111 also have rows in [Report], one per period.
 
+#include "statement/ComputationLog.h"
 #include "store/Database.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 
@@ -71,6 +73,48 @@ inline void addRecords(Database& db)
         addReportRow(db, kSsn, QStringLiteral("A"), p);
     for (int p : { 1, 2 })
         addReportRow(db, kSsn, QStringLiteral("B"), p);
+}
+
+// Histories that leave records of the fixture changed after their last
+// computation (12/DD/2026 at noon UTC; "computed" entries name their rates):
+//
+//   111-11-1111 A  period added; amounts changed 12/03; stop date changed 12/05  -> since 12/03/2026
+//   111-11-1111 B  period added; amounts changed 12/02; recalculated 12/04        -> recalculated
+//   111-11-1111 C  final period; payment date set 12/06                           -> recalculated
+//   999-99-9999 A  final period; amounts changed 12/02; deleted 12/03; created
+//                  12/04; factor changed 12/07                                    -> since 12/07/2026
+//   222-22-2222 A  amounts changed 12/08, never computed                          -> since 12/08/2026
+//   333-33-3333 A  recalculated 12/02; factor changed 12/09                       -> since 12/09/2026
+inline void logEntry(Database& db, const QString& ssn, const QString& code, LogAction action, int day, bool computed)
+{
+    LogEntry e = MakeLogEntry(action, ssn, code);
+    e.when = QDateTime(QDate(2026, 12, day), QTime(12, 0), Qt::UTC);
+    if (computed)
+        e.ratesFingerprint = QStringLiteral("f00d");
+    AppendLogEntry(db, e);
+}
+
+inline void addHistories(Database& db)
+{
+    using A = LogAction;
+    const QString a = QStringLiteral("A"), b = QStringLiteral("B"), c = QStringLiteral("C");
+    logEntry(db, kSsn, a, A::PeriodAdded, 1, true);
+    logEntry(db, kSsn, a, A::AmountsChanged, 3, false);
+    logEntry(db, kSsn, a, A::StopDateChanged, 5, false);
+    logEntry(db, kSsn, b, A::PeriodAdded, 1, true);
+    logEntry(db, kSsn, b, A::AmountsChanged, 2, false);
+    logEntry(db, kSsn, b, A::Recalculated, 4, true);
+    logEntry(db, kSsn, c, A::FinalPeriod, 1, true);
+    logEntry(db, kSsn, c, A::PaymentDateSet, 6, false);
+    const QString nine = QStringLiteral("999-99-9999");
+    logEntry(db, nine, a, A::FinalPeriod, 1, true);
+    logEntry(db, nine, a, A::AmountsChanged, 2, false);
+    logEntry(db, nine, a, A::Deleted, 3, false);
+    logEntry(db, nine, a, A::Created, 4, false);
+    logEntry(db, nine, a, A::FactorChanged, 7, false);
+    logEntry(db, QStringLiteral("222-22-2222"), a, A::AmountsChanged, 8, false);
+    logEntry(db, QStringLiteral("333-33-3333"), a, A::Recalculated, 2, true);
+    logEntry(db, QStringLiteral("333-33-3333"), a, A::FactorChanged, 9, false);
 }
 
 } // namespace searchfixture

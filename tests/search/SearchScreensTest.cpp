@@ -149,13 +149,14 @@ protected:
             out << m->index(i, 0).data().toString();
         return out;
     }
-    // The entries offered for the text typed so far.
-    static QStringList offered(QLineEdit* b)
+    // The entries offered for the text typed so far: as shown (with a mark
+    // where there is one), or as taken (EditRole).
+    static QStringList offered(QLineEdit* b, int role = Qt::DisplayRole)
     {
         QStringList out;
         QAbstractItemModel* m = b->completer()->completionModel();
         for (int i = 0; i < m->rowCount(); ++i)
-            out << m->index(i, 0).data().toString();
+            out << m->index(i, 0).data(role).toString();
         return out;
     }
 
@@ -174,8 +175,8 @@ protected:
         settle();
         QAbstractItemView* popup = b->completer()->popup();
         ASSERT_TRUE(popup->isVisible()) << typed.toStdString();
-        ASSERT_TRUE(offered(b).contains(entry)) << typed.toStdString();
-        for (int guard = 0; popup->currentIndex().data().toString() != entry && guard < 50; ++guard)
+        ASSERT_TRUE(offered(b, Qt::EditRole).contains(entry)) << typed.toStdString();
+        for (int guard = 0; popup->currentIndex().data(Qt::EditRole).toString() != entry && guard < 50; ++guard)
             QTest::keyClick(popup, Qt::Key_Down);
         QTest::keyClick(popup, Qt::Key_Return);
         settle();
@@ -523,6 +524,76 @@ TEST_F(SearchScreens, EditRoadOpensOnlyTheChosenRecordInPayPeriodOrder)
 
         endWork();
     }
+}
+
+// A record changed after its last computation is marked in each list that
+// leads to it, as a screen reader reads the entries; choosing it still
+// chooses the record, and opening it asks whether to recalculate (No: it
+// opens as stored).
+TEST_F(SearchScreens, ARecordNotRecalculatedIsMarkedAndOpeningItOffersTheRecalculation)
+{
+    addHistories(db.db());
+    const QString since3 = QStringLiteral(" (not recalculated since 12/03/2026)");
+    QWidget* w = openSearch(QStringLiteral("cmdEditView"), ScreenName::SearchByName);
+    ASSERT_NE(w, nullptr);
+    QLineEdit* name = box(ScreenName::SearchByName, QStringLiteral("cboName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(offerable(name),
+        QStringList({ QStringLiteral("Adams, Zed (not recalculated since 12/08/2026)"), kObrien + since3,
+            QStringLiteral("Smith, Jane") }));
+    // The marked offer, picked, puts the name alone into the box.
+    name->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(name, QStringLiteral("brien"));
+    settle();
+    QAbstractItemView* popup = name->completer()->popup();
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(offered(name), QStringList({ kObrien + since3 }));
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(name->text(), kObrien);
+
+    QComboBox* ssns = list(ScreenName::SearchByName, QStringLiteral("cboSSN"));
+    EXPECT_EQ(entries(ssns),
+        QStringList({ kSsn + since3, QStringLiteral("999-99-9999 (not recalculated since 12/07/2026)") }));
+    choose(ssns, kSsn + since3);
+    QComboBox* codes = list(ScreenName::SearchByName, QStringLiteral("cboCode"));
+    EXPECT_EQ(entries(codes), QStringList({ QStringLiteral("A") + since3, QStringLiteral("B") }));
+    // The list is wide enough to show the chosen entry whole.
+    EXPECT_GE(codes->minimumContentsLength(), int((QStringLiteral("A") + since3).size()));
+    choose(codes, QStringLiteral("A") + since3);
+    EXPECT_EQ(state.CurrentSSN, kSsn);
+    EXPECT_EQ(state.CurrentSSNId, QStringLiteral("A"));
+
+    prompter.answers = { MsgAnswer::No };
+    const int entriesBefore = db.count(QStringLiteral("Computation Log"));
+    click(w, QStringLiteral("cmdSearchbyName"));
+    frmCalculationBackPay* pay = payScreen();
+    ASSERT_NE(pay, nullptr);
+    EXPECT_TRUE(pay->isVisible());
+    EXPECT_EQ(state.CurrentSSNId, QStringLiteral("A"));
+    ASSERT_EQ(prompter.messages.size(), 1u) << texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Not Recalculated"));
+    EXPECT_EQ(prompter.messages[0].text,
+        QStringLiteral("This record was changed on 12/03/2026 and its interest has not been recalculated since, so "
+                       "its totals may not follow from its amounts.  Recalculate it now?  (No opens it as stored.)"));
+    EXPECT_EQ(prompter.messages[0].buttons, MsgButtons::YesNo);
+    // No: opened as stored, nothing written.
+    EXPECT_EQ(db.count(QStringLiteral("Computation Log")), entriesBefore);
+    EXPECT_EQ(pay->logic().rowCount(), 3);
+    endWork();
+
+    // A record whose figures follow from its entries opens without a question.
+    prompter.messages.clear();
+    QWidget* again = openSearch(QStringLiteral("cmdEditView"), ScreenName::SearchByName);
+    pick(ScreenName::SearchByName, QStringLiteral("cboName"), kObrien);
+    choose(list(ScreenName::SearchByName, QStringLiteral("cboSSN")), kSsn + since3);
+    choose(list(ScreenName::SearchByName, QStringLiteral("cboCode")), QStringLiteral("B"));
+    click(again, QStringLiteral("cmdSearchbyName"));
+    ASSERT_NE(payScreen(), nullptr);
+    EXPECT_TRUE(payScreen()->isVisible());
+    EXPECT_TRUE(texts().isEmpty()) << texts().join(QLatin1Char('|')).toStdString();
+    endWork();
 }
 
 TEST_F(SearchScreens, ARecordGoneSinceTheListsWereFilledKeepsTheSearchOpen)
