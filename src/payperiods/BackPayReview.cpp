@@ -31,7 +31,7 @@ QString BackPayCalc::paymentDateCheckText() const
 {
     // Every row holds the record's stop date; a new record's first row has it
     // from the general input data.
-    const std::optional<QDate> stop = readDate(txtBackPayCalc[Box::StopDate]);
+    const std::optional<QDate> stop = readDate(boxText[Box::StopDate]);
     if (!s.PaymentDate || !stop)
         return QString();
     return PaymentDateCheckText(*stop, *s.PaymentDate);
@@ -71,7 +71,7 @@ bool BackPayCalc::paymentDateEntered(const QString& text)
 
 void BackPayCalc::checkPaymentDate(bool offerMove)
 {
-    const std::optional<QDate> stop = readDate(txtBackPayCalc[Box::StopDate]);
+    const std::optional<QDate> stop = readDate(boxText[Box::StopDate]);
     if (!s.PaymentDate || !stop)
         return;
     const QString finding = PaymentDateFinding(*stop, *s.PaymentDate);
@@ -101,7 +101,7 @@ bool BackPayCalc::moveStopDate(const QDate& stopDate)
         return false;
     bool leapYear = false;
     if (stopDate < s.FirstEffectiveDate || LookUpDailyRate(s.RateTable, stopDate, leapYear) == 0) {
-        m_prompter.message(Msg::M1, Msg::IncompleteRateTitle, MsgIcon::Warning, MsgButtons::Ok);
+        m_prompter.message(Msg::NoRateUpdateBeforeContinuing, Msg::IncompleteRateTitle, MsgIcon::Warning, MsgButtons::Ok);
         return false;
     }
     const QString shown = lblEndDate;

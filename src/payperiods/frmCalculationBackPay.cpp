@@ -496,7 +496,7 @@ void frmCalculationBackPay::mirror()
     lblBeginDate->setText(c.lblBeginDate);
     lblEndDate->setText(c.lblEndDate);
     // The notes are stored with their apostrophes doubled; shown as typed.
-    setIfDifferent(txtNotes, UnquoteSql(c.txtBackPayCalc[Box::Note]));
+    setIfDifferent(txtNotes, UnquoteSql(c.boxText[Box::Note]));
     // What the clerk is typing stays until it is taken or refused.
     if (!m_paymentDateTyped)
         setIfDifferent(txtPaymentDate, m_calc.paymentDateText());

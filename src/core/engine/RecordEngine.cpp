@@ -140,16 +140,19 @@ std::vector<Refusal> PeriodRefusals(const RecordSetup& setup, int number, double
 namespace
 {
 
-// The sum of C of `periods` as the running sum carries it: the first
-// period's C, each later one added to it.
-double sumOfCOf(const std::vector<PeriodFigures>& periods)
+// Brings the record's running sums up to the periods it holds: the sum of C
+// as the running sum carries it (the first period's C, each later one added
+// to it), and the sum of D added up from 0.
+void catchUp(ComputedRecord& record)
 {
-    if (periods.empty())
-        return 0.0;
-    double sum = periods.front().c;
-    for (size_t i = 1; i < periods.size(); ++i)
-        sum += periods[i].c;
-    return sum;
+    ComputedRecord::RunningSums& s = record.sums;
+    if (s.count > record.periods.size())
+        s = {};
+    for (; s.count < record.periods.size(); ++s.count) {
+        const PeriodFigures& q = record.periods[s.count];
+        s.c = s.count == 0 ? q.c : s.c + q.c;
+        s.d += q.d;
+    }
 }
 
 } // namespace
@@ -159,7 +162,8 @@ PeriodOutcome AccruePeriod(
 {
     const int index = int(record.periods.size());
     const double reportFactor = roundTo15Digits(setup.factor);
-    double sumOfC = sumOfCOf(record.periods);
+    catchUp(record);
+    double sumOfC = record.sums.c;
     auto missing = [&](const QDate& at, bool first) { throw RateGap { at, first }; };
     try {
         Accrual::Result res;
@@ -178,10 +182,7 @@ PeriodOutcome AccruePeriod(
             // The last period accrues from its pay date to the stop date, on
             // every period's D.
             const int finalDays = int16_t(Accrual::finalAccrualDays(p.payDate, setup.stopDate));
-            double totalAdj = 0;
-            for (const PeriodFigures& q : record.periods)
-                totalAdj += q.d;
-            totalAdj += p.d;
+            const double totalAdj = record.sums.d + p.d;
             const double owed = p.d + (record.periods.empty() ? 0.0 : record.periods.back().totalOwed);
             const int days = Accrual::accrualDays(p.payDate, finalDays, setup.stopDate, true);
             res = Accrual::AccrueBalance(rates, { p.payDate, days, owed, setup.stopDate }, missing);

@@ -87,6 +87,14 @@ struct AccrualStep {
 struct ComputedRecord {
     std::vector<PeriodFigures> periods;
     std::vector<AccrualStep> steps;
+    // The sums of C and of D over the first `count` periods, as the running
+    // sums carry them; AccruePeriod brings them up to the periods held before
+    // it adds one, so that a period costs the same however many come before.
+    struct RunningSums {
+        size_t count = 0;
+        double c = 0.0;
+        double d = 0.0;
+    } sums;
 };
 
 // The refusals of a computation, in the order the screen meets them (all that
