@@ -183,6 +183,8 @@ public:
     bool openRecord(const QString& ssn, const QString& code);
     // Whether the edit lock of the record shown is held here.
     bool holdsEditLock() const { return m_lock != nullptr; }
+    // Whether a box of the row shown holds a change not yet written.
+    bool hasPendingEdits() const { return m_rows && hasEdits(); }
 
     // Outside earnings Forward: writes the factor into the factor box and, in
     // edit mode, Pay Factor and Adj Gross Back Pay into every row.

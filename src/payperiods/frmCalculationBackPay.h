@@ -47,6 +47,8 @@ public:
     void movePrevious();
     void moveNext();
     void moveLast();
+    // Escape: leaves as the return button does when that stores nothing.
+    void escapeKey();
 
     // The outside earnings screen's Forward, after it has shown this screen:
     // the new factor into the factor box and, in edit mode, into every row.

@@ -4,7 +4,8 @@
 # atspi_walk.py starts the program, reads its tree with pyatspi the way Orca
 # does and drives it through the main roads. Usage: atspi-test.sh BUILD_DIR;
 # QM_SCREEN (1280x1024) is the virtual screen's size, QM_SCALE (1) the
-# program's scale factor.
+# program's scale factor; with QM_MAIN_MENU_ONLY set only the main menu is
+# checked (and the program left by Exit).
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)

@@ -214,6 +214,10 @@ def run(program):
 
     menu = wait_for("the main menu", lambda: window("Main Menu"))
     check_screen(menu)
+    if os.environ.get("QM_MAIN_MENU_ONLY"):
+        # (At twice the size only the main menu is asked to fit.)
+        exit_program(program, menu)
+        return
 
     # The identification screen of a new record, and back.
     press(menu, "Create a New Back Pay Interest Computation Record for an Employee")
@@ -280,7 +284,10 @@ def run(program):
              lambda: any(name == first for _, name in events))
     press(pay, "Save & Return to Main Menu")
     menu = wait_for("the main menu after the edit", lambda: window("Main Menu"))
+    exit_program(program, menu)
 
+
+def exit_program(program, menu):
     press(menu, "Exit")
     deadline = time.monotonic() + HANG_GUARD
     while program.poll() is None and time.monotonic() < deadline:
