@@ -180,8 +180,15 @@ def open_record(menu_button):
     key(KEY_TAB)
     code = control(by_ssn, pyatspi.ROLE_COMBO_BOX, "Additional Code")
     wait_for("the focus in the code list", lambda: states(code).contains(pyatspi.STATE_FOCUSED))
-    # Down on the closed list picks its first code; Enter is OK.
+    # Down on the closed list picks its first code, and a reader is told
+    # (the list's value, or its selection, changed); Enter is OK.
+    del events[:]
     key(KEY_DOWN)
+    wait_for("an event telling the code picked by Down", lambda: any(
+        kind in ("object:selection-changed", "object:property-change:accessible-value",
+                 "object:property-change:accessible-name") and name in ("Additional Code", "A")
+        for kind, name in events))
+    print("told the code: %s" % sorted(set(kind for kind, name in events if name in ("Additional Code", "A"))))
     key(KEY_RETURN)
 
 
@@ -210,6 +217,7 @@ def run(program):
                 pass
 
     pyatspi.Registry.registerEventListener(listener, "object:property-change:accessible-name",
+                                           "object:property-change:accessible-value", "object:selection-changed",
                                            "object:state-changed:focused", "focus:")
 
     menu = wait_for("the main menu", lambda: window("Main Menu"))
