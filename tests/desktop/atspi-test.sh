@@ -18,9 +18,7 @@ done
 
 work=$(mktemp -d)
 xvfb=""
-blockers=()
 cleanup() {
-  for b in "${blockers[@]}"; do kill "$b" 2>/dev/null && wait "$b" 2>/dev/null; done
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
   rm -rf "$work"
 }
@@ -40,37 +38,21 @@ cat >"$work/case.json" <<'JSON'
 JSON
 "$build/bin/quillmark-cli" --db "$db" compute "$work/case.json" >/dev/null || fail "the test record was not stored"
 
-# A display of its own: Xvfb picks a free number and tells it on fd 3. The
-# abstract socket name space may be shared with other containers on the
-# machine: a number whose abstract socket belongs to another server would
-# lead the program there (Qt then "could not connect"), so such a number is
-# kept blocked by the Xvfb that got it and the next one is taken.
+# A display of its own: Xvfb picks a free number and tells it on fd 3. It
+# does not reset when its last client leaves (-noreset): a client that
+# connects and leaves at start (as the accessibility bus launcher may, to set
+# its address on the root window) would otherwise reset it, and a program
+# connecting during the reset is refused ("could not connect to display").
 export QM_SCREEN="${QM_SCREEN:-1280x1024}" QM_SCALE="${QM_SCALE:-1}"
-# Whether display $1's abstract socket, if any, is one of process $2's.
-abstract_ours() {
-  local inode
-  inode=$(awk -v p="@/tmp/.X11-unix/X$1" '$8 == p { print $7; exit }' /proc/net/unix 2>/dev/null)
-  [ -z "$inode" ] && return 0
-  ls -l "/proc/$2/fd" 2>/dev/null | grep -q "socket:\[$inode\]"
-}
-for attempt in $(seq 10); do
-  : >"$work/display"
-  Xvfb -displayfd 3 -screen 0 "${QM_SCREEN}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb=$!
-  for _ in $(seq 3000); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    sleep 0.1
-  done
-  [ -s "$work/display" ] || fail "Xvfb gave no display number within 5 min (hang guard)"
-  n=$(head -n1 "$work/display")
-  abstract_ours "$n" "$xvfb" && break
-  blockers+=("$xvfb")
-  xvfb=""
+Xvfb -displayfd 3 -screen 0 "${QM_SCREEN}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 3000); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  sleep 0.1
 done
-for b in "${blockers[@]}"; do kill "$b" 2>/dev/null && wait "$b" 2>/dev/null; done
-blockers=()
-[ -n "$xvfb" ] || fail "no display number free of other servers' sockets"
+[ -s "$work/display" ] || fail "Xvfb gave no display number within 5 min (hang guard)"
+n=$(head -n1 "$work/display")
 export DISPLAY=":$n"
 [ -S "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfb" 2>/dev/null \
   || fail "Xvfb on $DISPLAY is gone: $(cat "$work/xvfb.log")"
