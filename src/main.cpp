@@ -4,6 +4,7 @@
 #include "app/DataLocations.h"
 #include "app/QtPrompter.h"
 #include "app/UiArt.h"
+#include "app/UiFocusFrame.h"
 #include "app/UiKeyboard.h"
 #include "app/UiScreens.h"
 #include "app/UiStartUp.h"
@@ -91,6 +92,8 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     // Enter presses the focused button; Alt, Ctrl and Meta never type.
     UiKeys::install();
+    // The focus shown on every window from its first moment.
+    UiFocus::install();
 
     AppState state;
     QtPrompter prompter;

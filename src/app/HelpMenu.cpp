@@ -44,11 +44,13 @@ bool OpenDocument(const AppState& s, Prompter& prompter, const QString& fileName
         prompter.message(MissingDocumentText, MissingDocumentTitle, MsgIcon::Information, MsgButtons::Ok);
         return false;
     }
-    if (s.BrowserPath.isEmpty() || !prompter.startProgram(s.BrowserPath, QStringList { path })) {
-        prompter.message(BrowserFailedText, BrowserFailedTitle, MsgIcon::Information, MsgButtons::Ok);
-        return false;
-    }
-    return true;
+    if (!s.BrowserPath.isEmpty() && prompter.startProgram(s.BrowserPath, QStringList { path }))
+        return true;
+    // No browser: the program's own viewer shows the document.
+    if (prompter.showDocument(path))
+        return true;
+    prompter.message(BrowserFailedText, BrowserFailedTitle, MsgIcon::Information, MsgButtons::Ok);
+    return false;
 }
 
 QString ReturnScreen(int16_t helpCaller)

@@ -5,8 +5,10 @@
 // A document is the file of that name in AppDirectory, found whatever the
 // letter case of the name on disk (an exact match wins). It is opened by
 // starting the program at BrowserPath with the document's full path as its
-// one argument, never through a shell. A missing document and a browser that
-// cannot be started each have their own box; the help menu stays open.
+// one argument, never through a shell. When no browser can be started, the
+// program's own viewer shows it (Prompter::showDocument). A missing document,
+// and a document neither a browser nor the viewer could show, each have their
+// own box; the help menu stays open.
 
 #include "app/ScreenHost.h"
 

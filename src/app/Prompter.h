@@ -53,6 +53,13 @@ public:
     virtual QString saveFile(const QString& filter, const QString& title) = 0;
     // Starts a program with an argument list without waiting; false on failure.
     virtual bool startProgram(const QString& program, const QStringList& args) = 0;
+    // A help document (an HTML file) in the program's own viewer, for when
+    // no web browser can show it; false when there is no viewer.
+    virtual bool showDocument(const QString& path)
+    {
+        (void)path;
+        return false;
+    }
     // The busy pointer around operations over several rows.
     virtual void setBusy(bool) {}
     // Runs `work` while a progress window says `label`, and returns when it
@@ -88,6 +95,11 @@ public:
     QString openFile(const QString& filter, const QString& title = QString()) override;
     QString saveFile(const QString& filter, const QString& title) override;
     bool startProgram(const QString& program, const QStringList& args) override;
+    bool showDocument(const QString& path) override
+    {
+        shownDocuments.push_back(path);
+        return viewerResult;
+    }
     void setBusy(bool busy) override { busyCalls.push_back(busy); }
     void runWithProgress(const QString& label, const std::function<void()>& work) override
     {
@@ -107,9 +119,11 @@ public:
     // available and MissingRateAbort is thrown.
     std::function<void()> onRateScreen;
     bool startResult = true;
+    bool viewerResult = true;          // whether the own viewer shows a document
 
     std::vector<Message> messages;     // every message shown, in order
     std::vector<QStringList> started;  // program followed by its arguments
+    std::vector<QString> shownDocuments; // documents shown in the own viewer
     std::vector<bool> busyCalls;
     std::vector<QString> progressLabels; // every progress window, in order
     int rateScreens = 0;

@@ -3,6 +3,14 @@
 #include "app/frmCalendar.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -146,6 +154,44 @@ QString QtPrompter::saveFile(const QString& filter, const QString& title)
 bool QtPrompter::startProgram(const QString& program, const QStringList& args)
 {
     return QProcess::startDetached(program, args);
+}
+
+bool QtPrompter::showDocument(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!file.isFile())
+        return false;
+    auto* viewer = new QDialog(nullptr, Qt::Window);
+    viewer->setObjectName(QStringLiteral("frmHelpDocument"));
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    auto* text = new QTextBrowser(viewer);
+    text->setObjectName(QStringLiteral("txtDocument"));
+    text->setAccessibleName(QStringLiteral("Help document"));
+    text->setOpenExternalLinks(true);
+    text->setSearchPaths({ file.absolutePath() });
+    text->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
+    auto* close = new QPushButton(QStringLiteral("&Close"), viewer);
+    close->setObjectName(QStringLiteral("cmdClose"));
+    QObject::connect(close, &QPushButton::clicked, viewer, &QDialog::reject);
+    QObject::connect(viewer, &QDialog::finished, viewer, &QObject::deleteLater);
+    auto* layout = new QVBoxLayout(viewer);
+    layout->addWidget(text, 1);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    const auto title = [viewer, text, file] {
+        const QString t = text->documentTitle().trimmed();
+        viewer->setWindowTitle(t.isEmpty() ? file.fileName() : t);
+    };
+    title();
+    QObject::connect(text, &QTextBrowser::sourceChanged, viewer, title);
+    // As large as the display allows, up to a page's width.
+    QRect room(0, 0, 800, 600);
+    if (const QScreen* s = QGuiApplication::primaryScreen())
+        room = s->availableGeometry();
+    viewer->resize(qMin(800, room.width() - 40), qMin(640, room.height() - 60));
+    viewer->show();
+    viewer->activateWindow();
+    text->setFocus();
+    return true;
 }
 
 void QtPrompter::setBusy(bool busy)

@@ -27,6 +27,9 @@ public:
     QString saveFile(const QString& filter, const QString& title) override;
     // QProcess::startDetached with an argument list; no shell.
     bool startProgram(const QString& program, const QStringList& args) override;
+    // A window of its own (not modal) with the document as rich text; its
+    // links to the other documents open in it, Escape or Close closes it.
+    bool showDocument(const QString& path) override;
     // The hourglass pointer (nested calls balance).
     void setBusy(bool busy) override;
     void beep() override;

@@ -147,9 +147,28 @@ QLabel* heading(const QString& text, const QString& objectName, qreal scale, QWi
     f.setPointSizeF(f.pointSizeF() * scale);
     f.setBold(true);
     label->setFont(f);
-    label->setStyleSheet(QStringLiteral("color: #1f3a5f;"));
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, headingColor(pal.color(QPalette::Window)));
+    label->setPalette(pal);
     label->setAlignment(Qt::AlignCenter);
     return label;
+}
+
+QColor headingColor(const QColor& window)
+{
+    return window.lightness() >= 128 ? Navy : QColor(0xa9, 0xc8, 0xee);
+}
+
+void parchmentPage(QWidget* page)
+{
+    QPalette pal = page->palette();
+    for (QPalette::ColorGroup g : { QPalette::Active, QPalette::Inactive }) {
+        pal.setColor(g, QPalette::Window, Parchment);
+        pal.setColor(g, QPalette::WindowText, QColor(0x22, 0x22, 0x22));
+    }
+    pal.setColor(QPalette::Disabled, QPalette::Window, Parchment);
+    pal.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x77, 0x77, 0x77));
+    page->setPalette(pal);
 }
 
 } // namespace UiArt

@@ -32,8 +32,17 @@ QIcon appIcon();
 // parchment below, and a faint seal watermark in the lower right corner.
 void paintBackdrop(QPainter& p, const QRect& r, int bandHeight, bool watermark = true);
 
-// A screen's heading label: bold, navy, centred, `scale` times the normal
-// type size.
+// A screen's heading label: bold, centred, `scale` times the normal type
+// size; navy on a light window, a light blue on a dark one (the window colour
+// of the parent's palette), so that it reads on any desktop.
 QLabel* heading(const QString& text, const QString& objectName, qreal scale, QWidget* parent);
+// The heading colour for a window of colour `window`.
+QColor headingColor(const QColor& window);
+
+// A page painted with the parchment backdrop: its window colour is the
+// parchment and its text (labels, group titles) dark, whatever the desktop's
+// palette, so that text on the backdrop reads on a dark desktop too. Buttons
+// and boxes keep the palette's own colours.
+void parchmentPage(QWidget* page);
 
 } // namespace UiArt

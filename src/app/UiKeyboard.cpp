@@ -65,6 +65,35 @@ public:
     }
 };
 
+bool isEscape(const QKeyEvent* k)
+{
+    return k->key() == Qt::Key_Escape && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// Escape that reached the screen (no control took it) runs the screen's way
+// back, once for a held key.
+class EscapeKey : public QObject
+{
+public:
+    EscapeKey(QWidget* screen, std::function<void()> act)
+        : QObject(screen)
+        , m_act(std::move(act))
+    {
+    }
+
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress || !isEscape(static_cast<QKeyEvent*>(e)))
+            return false;
+        if (!static_cast<QKeyEvent*>(e)->isAutoRepeat())
+            m_act();
+        return true;
+    }
+
+private:
+    std::function<void()> m_act;
+};
+
 class DefaultButton : public QObject
 {
 public:
@@ -115,6 +144,26 @@ void setDefaultButton(QWidget* screen, QPushButton* button)
 void setDefaultButton(QWidget* screen, std::function<QPushButton*()> pick)
 {
     screen->installEventFilter(new DefaultButton(screen, std::move(pick)));
+}
+
+void setEscapeButton(QWidget* screen, QAbstractButton* button)
+{
+    QPointer<QAbstractButton> b(button);
+    setEscapeButton(screen, [b] { return b.data(); });
+}
+
+void setEscapeButton(QWidget* screen, std::function<QAbstractButton*()> pick)
+{
+    setEscapeAction(screen, [pick = std::move(pick)] {
+        QAbstractButton* button = pick();
+        if (button && button->isVisible() && button->isEnabled())
+            button->click();
+    });
+}
+
+void setEscapeAction(QWidget* screen, std::function<void()> act)
+{
+    screen->installEventFilter(new EscapeKey(screen, std::move(act)));
 }
 
 void setTabOrder(std::initializer_list<QWidget*> order)

@@ -1,6 +1,7 @@
 #include "app/frmAbout.h"
 
 #include "app/UiArt.h"
+#include "app/UiKeyboard.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -82,6 +83,8 @@ frmAbout::frmAbout(QWidget* parent)
     cmdOK->setAutoDefault(true);
     cmdOK->setMinimumWidth(96);
     connect(cmdOK, &QPushButton::clicked, this, &QWidget::close);
+    // Escape closes the box as OK does.
+    UiKeys::setEscapeButton(this, cmdOK);
 
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);

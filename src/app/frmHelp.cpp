@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/HelpMenu.h"
 #include "app/UiArt.h"
+#include "app/UiKeyboard.h"
 #include "app/UiScreens.h"
 
 #include <QCloseEvent>
@@ -20,6 +21,8 @@ frmHelp::frmHelp(UiContext& ctx)
     setWindowTitle(QStringLiteral("Help Menu"));
     setWindowIcon(UiArt::appIcon());
 
+    // Text on the parchment backdrop (paintEvent) stays dark on any desktop.
+    UiArt::parchmentPage(this);
     auto* lblHelpMenu = UiArt::heading(QStringLiteral("Help Menu"), QStringLiteral("lblHelpMenu"), 1.5, this);
 
     auto* framHelpMenu = new QGroupBox(QStringLiteral("Select One Option"), this);
@@ -42,6 +45,7 @@ frmHelp::frmHelp(UiContext& ctx)
     connect(cmdClose, &QPushButton::clicked, this, &frmHelp::cmdClose_Click);
     buttons->addSpacing(6);
     buttons->addWidget(cmdClose);
+    UiKeys::setEscapeButton(this, cmdClose);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 18, 24, 20);

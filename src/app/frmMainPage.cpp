@@ -14,12 +14,14 @@
 #include "rates/frmRateImport.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -34,12 +36,13 @@ class Backdrop : public QWidget
 {
 public:
     using QWidget::QWidget;
+    int band = BandHeight;
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        UiArt::paintBackdrop(p, rect(), BandHeight);
+        UiArt::paintBackdrop(p, rect(), band);
     }
 };
 
@@ -96,6 +99,8 @@ frmMainPage::frmMainPage(UiContext& ctx)
 
     auto* page = new Backdrop(this);
     page->setObjectName(QStringLiteral("picBackground"));
+    // Text on the parchment stays dark on any desktop.
+    UiArt::parchmentPage(page);
     setCentralWidget(page);
 
     // Titles on the band.
@@ -259,8 +264,34 @@ frmMainPage::frmMainPage(UiContext& ctx)
     statusBar()->setSizeGripEnabled(false);
     refreshRateCoverage();
 
-    // Fixed border: the window keeps the size its contents ask for.
+    // Fixed border: the window keeps the size its contents ask for. On a
+    // display too low for it (1024 pixels at twice the size, say) the band,
+    // the titles and the gaps shrink so that every button stays in sight.
     adjustSize();
+    {
+        const QScreen* display = screen() ? screen() : QGuiApplication::primaryScreen();
+        // Room for the window manager's title bar.
+        const int room = display ? display->availableGeometry().height() - 32 : sizeHint().height();
+        if (sizeHint().height() > room) {
+            const int band = BandHeight * 5 / 8;
+            page->band = band;
+            bandHolder->setFixedHeight(band);
+            seal->setPixmap(UiArt::seal(band - 16));
+            seal->setFixedSize(band - 16, band - 16);
+            title.setPointSize(18);
+            lblProjectTitle3->setFont(title);
+            heading.setPointSize(13);
+            lblMainMenu->setFont(heading);
+            body->setContentsMargins(24, 4, 24, 6);
+            body->setSpacing(4);
+            layout->setSpacing(0);
+            buttons->setContentsMargins(12, 12, 12, 8);
+            buttons->setSpacing(3);
+            for (QPushButton* b : framMenu->findChildren<QPushButton*>())
+                b->setMinimumHeight(0);
+            adjustSize();
+        }
+    }
     setFixedSize(sizeHint());
 
     // Load.

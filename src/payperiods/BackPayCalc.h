@@ -185,6 +185,8 @@ public:
     bool openRecord(const QString& ssn, const QString& code);
     // Whether the edit lock of the record shown is held here.
     bool holdsEditLock() const { return m_lock != nullptr; }
+    // Whether a box of the row shown holds a change not yet written.
+    bool hasPendingEdits() const { return m_rows && hasEdits(); }
 
     // A record opened for editing that was changed after its last
     // computation (NotRecalculatedSince): the clerk is asked whether to

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSortFilterProxyModel>
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
@@ -70,6 +71,24 @@ QLabel* wrapLabel(QWidget* parent, const QString& text)
     l->setWordWrap(true);
     return l;
 }
+
+// The rows' model without the columns the grid does not show.
+class ShownColumns : public QSortFilterProxyModel
+{
+public:
+    ShownColumns(QAbstractItemModel* rows, int leftOut, QObject* parent)
+        : QSortFilterProxyModel(parent)
+        , m_leftOut(leftOut)
+    {
+        setSourceModel(rows);
+    }
+
+protected:
+    bool filterAcceptsColumn(int column, const QModelIndex&) const override { return column != m_leftOut; }
+
+private:
+    int m_leftOut;
+};
 
 void setIfDifferent(QLineEdit* e, const QString& text)
 {
@@ -338,7 +357,13 @@ void frmCalculationBackPay::buildControls()
     // The grid.
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setModel(m_model);
+    // "Int Rate" (column 8 of the rows) is not shown: the grid's model
+    // leaves it out, so that a screen reader, which reads the model's
+    // columns, does not meet it either.
+    constexpr int IntRateColumn = 8;
+    DBGrid1->setModel(new ShownColumns(m_model, IntRateColumn, this));
+    // The grid's column of a column of the rows.
+    const auto gridColumn = [](int c) { return c < IntRateColumn ? c : c - 1; };
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionMode(QAbstractItemView::NoSelection);
     DBGrid1->setFocusPolicy(Qt::NoFocus);
@@ -356,13 +381,12 @@ void frmCalculationBackPay::buildControls()
     for (int c = 1; c <= 3; ++c)
         DBGrid1->setColumnWidth(c, dateWidth);
     for (int c = 4; c <= 11; ++c)
-        DBGrid1->setColumnWidth(
-            c, qMax(c >= 9 ? totalWidth : moneyWidth, fm.horizontalAdvance(PayPeriodCaptions()[c]) + 16));
-    DBGrid1->setColumnHidden(8, true);
+        if (c != IntRateColumn)
+            DBGrid1->setColumnWidth(gridColumn(c),
+                qMax(c >= 9 ? totalWidth : moneyWidth, fm.horizontalAdvance(PayPeriodCaptions()[c]) + 16));
     int gridWidth = DBGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * DBGrid1->frameWidth() + 2;
-    for (int c = 0; c < 12; ++c)
-        if (!DBGrid1->isColumnHidden(c))
-            gridWidth += DBGrid1->columnWidth(c);
+    for (int c = 0; c < DBGrid1->model()->columnCount(); ++c)
+        gridWidth += DBGrid1->columnWidth(c);
     // All columns side by side when the display has the room; on a narrower
     // one (1024 pixels, or a larger one at 1.5x) the grid scrolls sideways
     // and the window still fits.
@@ -424,6 +448,8 @@ void frmCalculationBackPay::buildControls()
     // Interest on the edit screen (where the first is hidden).
     cmdNextPayPeriod->setDefault(true);
     UiKeys::setDefaultButton(this, [this] { return cmdNextPayPeriod->isVisible() ? cmdNextPayPeriod : cmdFinalPayPeriod; });
+    // Escape: the return button when that stores nothing (see escapeKey).
+    UiKeys::setEscapeAction(this, [this] { escapeKey(); });
 
     // Handlers.
     connect(cmdNextPayPeriod, &QPushButton::clicked, this, &frmCalculationBackPay::cmdNextPayPeriod_Click);
@@ -474,8 +500,10 @@ void frmCalculationBackPay::nameControls()
 void frmCalculationBackPay::mirror()
 {
     const BackPayCalc& c = m_calc;
+    // The period's dates shown as every date of the program is, MM/DD/YYYY
+    // (the boxes take no typing).
     for (size_t i = 0; i < 18; ++i)
-        setIfDifferent(txtBackPayCalc[i], c.boxText[i]);
+        setIfDifferent(txtBackPayCalc[i], i >= 1 && i <= 3 ? spokenDate(c.boxText[i]) : c.boxText[i]);
     setIfDifferent(txtOutsideEarningsFactor, c.txtOutsideEarningsFactor);
     setIfDifferent(lblSSN, c.lblSSN);
     setIfDifferent(lblSSNID, c.lblSSNID);
@@ -633,6 +661,24 @@ void frmCalculationBackPay::keyPressEvent(QKeyEvent* e)
         return;
     }
     QWidget::keyPressEvent(e);
+}
+
+void frmCalculationBackPay::escapeKey()
+{
+    // Escape stores nothing. A new record being entered is cancelled as by
+    // "Cancel & Return" (which asks before it deletes); a record opened
+    // unchanged is left as by the return button, which then writes and asks
+    // nothing. A change typed or a factor not yet recalculated keeps the
+    // screen: the return button would store it.
+    if (m_inAction || m_unloaded)
+        return;
+    const bool cancelRole = m_calc.cmdRtnMainMenuCaption == BackPayText::CancelCaption;
+    const bool unchanged = m_calc.viewOnly
+        || (!m_calc.AmountsChanged && !m_calc.FactorChanged && !m_calc.hasPendingEdits());
+    if (cancelRole || unchanged)
+        cmdRtnMainMenu_Click();
+    else
+        m_ctx.prompter.beep();
 }
 
 void frmCalculationBackPay::cmdFinalPayPeriod_Click()

@@ -47,6 +47,8 @@ public:
     void movePrevious();
     void moveNext();
     void moveLast();
+    // Escape: leaves as the return button does when that stores nothing.
+    void escapeKey();
 
     // After the search has opened a record and shown this screen: a record
     // changed since its last computation is offered its recalculation

@@ -4,6 +4,7 @@
 #include "app/Clock.h"
 #include "app/Prompter.h"
 #include "app/QtPrompter.h"
+#include "app/UiAccess.h"
 #include "rates/RateGridModel.h"
 #include "rates/frmDataGrid.h"
 #include "store/Database.h"
@@ -218,6 +219,16 @@ void frmInterestRate::showRow()
         w->setEnabled(has);
     m_edits = {};
     Data1->setText(RateScreen::RecordCaption(r));
+    // A move is told where the focus is (a navigator button, as a rule):
+    // the record and its fields.
+    const QString told = has ? QStringLiteral("%1, Effective Date %2, Leap Year %3, Interest Rate %4")
+                                   .arg(Data1->text(), txtFields0->text(),
+                                       chkFields->isChecked() ? QStringLiteral("yes") : QStringLiteral("no"),
+                                       txtFields1->text())
+                             : Data1->text();
+    for (QWidget* w : { static_cast<QWidget*>(cmdFirst), static_cast<QWidget*>(cmdPrevious),
+             static_cast<QWidget*>(cmdNext), static_cast<QWidget*>(cmdLast), static_cast<QWidget*>(Data1) })
+        UiAccess::announce(w, told);
 }
 
 bool frmInterestRate::saveEdits()

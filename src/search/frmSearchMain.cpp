@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/UiArt.h"
+#include "app/UiKeyboard.h"
 #include "app/UiScreens.h"
 
 #include <QCloseEvent>
@@ -60,6 +61,8 @@ frmSearchMain::frmSearchMain(UiContext& ctx)
     setTabOrder(cmdSearchbyName, cmdSearchbySSN);
     setTabOrder(cmdSearchbySSN, BacktoMain);
     setTabOrder(BacktoMain, cmdHelp);
+
+    UiKeys::setEscapeButton(this, BacktoMain);
 
     connect(cmdSearchbyName, &QPushButton::clicked, this, &frmSearchMain::cmdSearchbyName_Click);
     connect(cmdSearchbySSN, &QPushButton::clicked, this, &frmSearchMain::cmdSearchbySSN_Click);

@@ -144,6 +144,8 @@ frmSearchScreen::frmSearchScreen(UiContext& ctx, RecordSearch::Kind kind, const 
 
     // Enter on a list (closed) is OK.
     UiKeys::setDefaultButton(this, cmdOK);
+    // Escape (with no list open) is Back.
+    UiKeys::setEscapeButton(this, cmdBack);
 
     connect(cmdOK, &QPushButton::clicked, this, &frmSearchScreen::cmdOK_Click);
     connect(cmdBack, &QPushButton::clicked, this, &frmSearchScreen::cmdBack_Click);

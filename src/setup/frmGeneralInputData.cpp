@@ -89,15 +89,17 @@ frmGeneralInputData::frmGeneralInputData(UiContext& ctx)
         e->setFixedWidth(boxWidth);
         UiEntry::selectAllOnFocus(e);
     }
-    auto makeCalendarButton = [this](const QString& name) {
-        auto* b = new QPushButton(QStringLiteral("Calendar"), this);
+    // Three buttons of one caption, each with an access key of its own
+    // (Alt+C, Alt+A, Alt+L, top to bottom).
+    auto makeCalendarButton = [this](const QString& name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
         b->setObjectName(name);
         b->setAutoDefault(false);
         return b;
     };
-    QPushButton* cmdCalendar = makeCalendarButton(QStringLiteral("cmdCalendar"));
-    QPushButton* cmdCalendar2 = makeCalendarButton(QStringLiteral("cmdCalendar2"));
-    QPushButton* cmdCalendar3 = makeCalendarButton(QStringLiteral("cmdCalendar3"));
+    QPushButton* cmdCalendar = makeCalendarButton(QStringLiteral("cmdCalendar"), QStringLiteral("&Calendar"));
+    QPushButton* cmdCalendar2 = makeCalendarButton(QStringLiteral("cmdCalendar2"), QStringLiteral("C&alendar"));
+    QPushButton* cmdCalendar3 = makeCalendarButton(QStringLiteral("cmdCalendar3"), QStringLiteral("Ca&lendar"));
 
     auto* framEntries = new QGroupBox(this);
     framEntries->setObjectName(QStringLiteral("framEntries"));
@@ -174,6 +176,8 @@ frmGeneralInputData::frmGeneralInputData(UiContext& ctx)
     // Enter answers No, the answer of most records (no outside earnings);
     // Yes is Alt+Y.
     UiKeys::setDefaultButton(this, cmdNo);
+    // Escape goes Back while Back is there to press.
+    UiKeys::setEscapeButton(this, cmdBack2);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 14, 20, 16);

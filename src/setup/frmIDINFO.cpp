@@ -174,8 +174,10 @@ frmIDINFO::frmIDINFO(UiContext& ctx)
     setTabOrder(cmdBack1, cmdHelp);
     setTabOrder(cmdHelp, cmdForward1);
 
-    // Enter in a box goes Forward.
+    // Enter in a box goes Forward; Escape goes Back (which asks before it
+    // saves anything).
     UiKeys::setDefaultButton(this, cmdForward1);
+    UiKeys::setEscapeButton(this, cmdBack1);
     UiAccess::name(lblIdentification, QStringLiteral("Additional code"),
         QStringLiteral("The letter added to the SSN when one person has several records"));
 

@@ -1,6 +1,7 @@
 #include "setup/frmOutsideEarnings.h"
 
 #include "app/AppState.h"
+#include "app/UiAccess.h"
 #include "app/UiArt.h"
 #include "app/UiKeyboard.h"
 #include "app/UiScreens.h"
@@ -123,8 +124,10 @@ frmOutsideEarnings::frmOutsideEarnings(UiContext& ctx)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     UiKeys::setTabOrder({ txtTotalGrossBackPayOwed, txtTotalOutsideEarnings, cmdBack, cmdHelp, cmdForward });
-    // Enter in a box goes Forward.
+    // Enter in a box goes Forward. Escape leaves as the close box does: Back,
+    // or, come from the pay period screen, back to it without the factor.
     UiKeys::setDefaultButton(this, cmdForward);
+    UiKeys::setEscapeAction(this, [this] { close(); });
 
     connect(txtTotalGrossBackPayOwed, &QLineEdit::textChanged, this, &frmOutsideEarnings::entryChanged);
     connect(txtTotalOutsideEarnings, &QLineEdit::textChanged, this, &frmOutsideEarnings::entryChanged);
@@ -142,6 +145,10 @@ void frmOutsideEarnings::entryChanged()
 {
     txtOutsideEarningsFactor->setText(
         OutsideEarningsFactorText(txtTotalGrossBackPayOwed->text(), txtTotalOutsideEarnings->text()));
+    // The factor box takes no focus: the box being typed in tells it.
+    const QString told = QStringLiteral("Outside earnings factor ") + txtOutsideEarningsFactor->text();
+    UiAccess::announce(txtTotalGrossBackPayOwed, told);
+    UiAccess::announce(txtTotalOutsideEarnings, told);
 }
 
 void frmOutsideEarnings::shownByPayPeriodScreen()

@@ -9,6 +9,7 @@
 #include "support/HangGuard.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QLabel>
@@ -180,9 +181,13 @@ TEST(QtPrompterTest, MessageBoxShowsTheTextTitleIconAndButtonsAndReturnsTheAnswe
         QString title, text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QMessageBox::StandardButtons buttons;
+        QAccessible::Role role = QAccessible::NoRole;
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             ASSERT_NE(box, nullptr);
+            // A screen reader meets it as an alert.
+            if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(box))
+                role = a->role();
             title = box->windowTitle();
             text = box->text();
             icon = box->icon();
@@ -194,6 +199,33 @@ TEST(QtPrompterTest, MessageBoxShowsTheTextTitleIconAndButtonsAndReturnsTheAnswe
         EXPECT_EQ(text, c.m.text);
         EXPECT_EQ(icon, c.icon);
         EXPECT_EQ(buttons, c.buttons);
+        EXPECT_EQ(role, QAccessible::AlertMessage);
+    }
+}
+
+// Escape on a box is its way back: OK where OK is all, otherwise No or
+// Cancel, never the answer that goes on.
+TEST(QtPrompterTest, EscapeOnAMessageBoxAnswersTheWayBack)
+{
+    const struct {
+        MsgButtons buttons;
+        MsgAnswer answer;
+    } cases[] = {
+        { MsgButtons::Ok, MsgAnswer::Ok },
+        { MsgButtons::OkCancel, MsgAnswer::Cancel },
+        { MsgButtons::YesNo, MsgAnswer::No },
+        { MsgButtons::YesNoCancel, MsgAnswer::Cancel },
+    };
+    QtPrompter qt;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.buttons));
+        QTimer::singleShot(0, [] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape);
+        });
+        EXPECT_EQ(qt.message(Message { QStringLiteral("Go on?"), QStringLiteral("Warning"), MsgIcon::Warning, c.buttons }),
+            c.answer);
     }
 }
 

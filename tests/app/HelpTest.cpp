@@ -3,16 +3,20 @@
 #include "AppTestSupport.h"
 
 #include "app/HelpMenu.h"
+#include "app/QtPrompter.h"
 #include "app/frmHelp.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextBrowser>
 
 namespace
 {
@@ -58,8 +62,19 @@ TEST_F(ShellTest, OpenDocumentFailures)
     EXPECT_EQ(prompter.messages[0].icon, MsgIcon::Information);
     EXPECT_EQ(prompter.messages[0].buttons, MsgButtons::Ok);
 
-    // The browser cannot be started.
+    // No browser can be started (none set, or the one set fails): the
+    // program's own viewer shows the document, without a box.
+    const QString law = QFileInfo(file(QStringLiteral("BackPayLaw.htm"))).absoluteFilePath();
     prompter.startResult = false;
+    EXPECT_TRUE(HelpMenu::OpenDocument(state, prompter, QStringLiteral("BackPayLaw.htm")));
+    state.BrowserPath.clear();
+    EXPECT_TRUE(HelpMenu::OpenDocument(state, prompter, QStringLiteral("BackPayLaw.htm")));
+    EXPECT_EQ(prompter.shownDocuments, (std::vector<QString> { law, law }));
+    EXPECT_EQ(prompter.started.size(), 1u);
+    EXPECT_EQ(prompter.messages.size(), 1u);
+
+    // Neither a browser nor the viewer: the box.
+    prompter.viewerResult = false;
     EXPECT_FALSE(HelpMenu::OpenDocument(state, prompter, QStringLiteral("BackPayLaw.htm")));
     ASSERT_EQ(prompter.messages.size(), 2u);
     EXPECT_EQ(prompter.messages[1].text,
@@ -221,4 +236,35 @@ TEST(HelpDocuments, ShipWithTheProgramAndLinkOnlyToEachOther)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_TRUE(f.readAll().contains("href=\"GroupSettlement.htm\"")) << name;
     }
+}
+
+// The program's own viewer: the document as text a reader and the keyboard
+// reach, titled by the document, closed by Escape.
+TEST_F(ShellTest, TheOwnViewerShowsADocumentAndEscapeClosesIt)
+{
+    const QString path = file(QStringLiteral("BackPayLaw.htm"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html><head><title>Back Pay Law</title></head><body><h1>Section 5596</h1>"
+                "<p>Interest is paid on back pay.</p></body></html>");
+    }
+    QtPrompter viewer;
+    EXPECT_FALSE(viewer.showDocument(file(QStringLiteral("missing.htm"))));
+    ASSERT_TRUE(viewer.showDocument(path));
+    QWidget* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("frmHelpDocument") && w->isVisible())
+            window = w;
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Back Pay Law"));
+    auto* text = window->findChild<QTextBrowser*>(QStringLiteral("txtDocument"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("Interest is paid on back pay."))) << text->toPlainText().toStdString();
+    EXPECT_FALSE(text->accessibleName().isEmpty());
+    QPointer<QWidget> guard(window);
+    QTest::keyClick(text, Qt::Key_Escape);
+    EXPECT_TRUE(!guard || !guard->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
 }

@@ -4,7 +4,8 @@
 # atspi_walk.py starts the program, reads its tree with pyatspi the way Orca
 # does and drives it through the main roads. Usage: atspi-test.sh BUILD_DIR;
 # QM_SCREEN (1280x1024) is the virtual screen's size, QM_SCALE (1) the
-# program's scale factor.
+# program's scale factor; with QM_MAIN_MENU_ONLY set only the main menu is
+# checked (and the program left by Exit).
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -37,9 +38,13 @@ cat >"$work/case.json" <<'JSON'
 JSON
 "$build/bin/quillmark-cli" --db "$db" compute "$work/case.json" >/dev/null || fail "the test record was not stored"
 
-# A display of its own: Xvfb picks a free number and tells it on fd 3.
+# A display of its own: Xvfb picks a free number and tells it on fd 3. It
+# does not reset when its last client leaves (-noreset): a client that
+# connects and leaves at start (as the accessibility bus launcher may, to set
+# its address on the root window) would otherwise reset it, and a program
+# connecting during the reset is refused ("could not connect to display").
 export QM_SCREEN="${QM_SCREEN:-1280x1024}" QM_SCALE="${QM_SCALE:-1}"
-Xvfb -displayfd 3 -screen 0 "${QM_SCREEN}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${QM_SCREEN}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 for _ in $(seq 3000); do
   [ -s "$work/display" ] && break

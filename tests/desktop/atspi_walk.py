@@ -180,8 +180,15 @@ def open_record(menu_button):
     key(KEY_TAB)
     code = control(by_ssn, pyatspi.ROLE_COMBO_BOX, "Additional Code")
     wait_for("the focus in the code list", lambda: states(code).contains(pyatspi.STATE_FOCUSED))
-    # Down on the closed list picks its first code; Enter is OK.
+    # Down on the closed list picks its first code, and a reader is told
+    # (the list's value, or its selection, changed); Enter is OK.
+    del events[:]
     key(KEY_DOWN)
+    wait_for("an event telling the code picked by Down", lambda: any(
+        kind in ("object:selection-changed", "object:property-change:accessible-value",
+                 "object:property-change:accessible-name") and name in ("Additional Code", "A")
+        for kind, name in events))
+    print("told the code: %s" % sorted(set(kind for kind, name in events if name in ("Additional Code", "A"))))
     key(KEY_RETURN)
 
 
@@ -210,10 +217,15 @@ def run(program):
                 pass
 
     pyatspi.Registry.registerEventListener(listener, "object:property-change:accessible-name",
+                                           "object:property-change:accessible-value", "object:selection-changed",
                                            "object:state-changed:focused", "focus:")
 
     menu = wait_for("the main menu", lambda: window("Main Menu"))
     check_screen(menu)
+    if os.environ.get("QM_MAIN_MENU_ONLY"):
+        # (At twice the size only the main menu is asked to fit.)
+        exit_program(program, menu)
+        return
 
     # The identification screen of a new record, and back.
     press(menu, "Create a New Back Pay Interest Computation Record for an Employee")
@@ -280,7 +292,10 @@ def run(program):
              lambda: any(name == first for _, name in events))
     press(pay, "Save & Return to Main Menu")
     menu = wait_for("the main menu after the edit", lambda: window("Main Menu"))
+    exit_program(program, menu)
 
+
+def exit_program(program, menu):
     press(menu, "Exit")
     deadline = time.monotonic() + HANG_GUARD
     while program.poll() is None and time.monotonic() < deadline:

@@ -13,6 +13,12 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QGroupBox>
+#include <QHash>
+#include <QImage>
+#include <QLabel>
+#include <QStyleOption>
+#include <cmath>
 #include <QStandardItemModel>
 #include <algorithm>
 
@@ -32,6 +38,62 @@ QStringList reversedCycle(const QStringList& forward)
     for (qsizetype i = forward.size() - 1; i > 0; --i)
         out << forward[i];
     return out;
+}
+
+// The contrast (1 to 21, as the web's accessibility guidelines count it) of
+// the text painted in `area` of `w` against the ground there: the ground is
+// the colour most pixels have, the text the pixel farthest from it.
+double textContrast(QWidget* w, QRect area)
+{
+    const QImage img = w->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    const auto luminance = [](QRgb c) {
+        const auto channel = [](int v) {
+            const double x = v / 255.0;
+            return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+    };
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            ++counts[img.pixel(x, y)];
+    QRgb ground = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            ground = it.key();
+        }
+    const double g = luminance(ground);
+    double best = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const double t = luminance(it.key());
+        best = std::max(best, (std::max(g, t) + 0.05) / (std::min(g, t) + 0.05));
+    }
+    return best;
+}
+
+QPalette darkPalette()
+{
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+    p.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xe8));
+    p.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    p.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xe8));
+    p.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+    p.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xe8));
+    p.setColor(QPalette::Highlight, QColor(0x3d, 0xae, 0xe9));
+    return p;
+}
+
+QRect groupTitle(QGroupBox* box)
+{
+    QStyleOptionGroupBox o;
+    o.initFrom(box);
+    o.text = box->title();
+    o.subControls = QStyle::SC_GroupBoxLabel;
+    o.lineWidth = 1;
+    return box->style()->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxLabel, box);
 }
 
 QString accessibleName(QWidget* w)
@@ -56,6 +118,7 @@ protected:
         snapshot(w, QStringLiteral("a11y-") + w->objectName());
         EXPECT_EQ(a11y::unnamed(w), QStringList());
         EXPECT_EQ(a11y::sharedAccessKeys(w), QStringList());
+        EXPECT_EQ(a11y::withoutAccessKey(w), QStringList());
         QWidget* first = w->findChild<QWidget*>(order.first());
         ASSERT_NE(first, nullptr) << order.first().toStdString();
         EXPECT_EQ(a11y::walk(first, false), order);
@@ -100,6 +163,12 @@ TEST_F(AccessibilityTest, EveryScreenOfANewRecordIsNamedAndWalkedInScreenOrder)
     checkScreen(oe, { "txtTotalGrossBackPayOwed", "txtTotalOutsideEarnings", "cmdBack", "cmdHelp", "cmdForward" });
     typeInto(field(oe, QStringLiteral("txtTotalGrossBackPayOwed")), r.gross);
     typeInto(field(oe, QStringLiteral("txtTotalOutsideEarnings")), r.outside);
+    // The factor, which Tab passes by, is told by the box typed in.
+    const QString factor = field(oe, QStringLiteral("txtOutsideEarningsFactor"))->text();
+    EXPECT_FALSE(factor.isEmpty());
+    QAccessibleInterface* outside = QAccessible::queryAccessibleInterface(field(oe, QStringLiteral("txtTotalOutsideEarnings")));
+    ASSERT_NE(outside, nullptr);
+    EXPECT_EQ(outside->text(QAccessible::Description), QStringLiteral("Outside earnings factor ") + factor);
     click(oe, QStringLiteral("cmdForward"));
 
     frmCalculationBackPay* pay = payScreen();
@@ -146,6 +215,7 @@ TEST_F(AccessibilityTest, SearchHelpAboutAndRateScreensAreNamedAndWalkedInScreen
     QStringList helpStops = a11y::tabStops(help);
     EXPECT_GE(helpStops.size(), 7);
     EXPECT_EQ(a11y::sharedAccessKeys(help), QStringList());
+    EXPECT_EQ(a11y::withoutAccessKey(help), QStringList());
     EXPECT_EQ(a11y::walk(help->findChild<QWidget*>(helpStops.first()), false).size(), helpStops.size());
     click(help, QStringLiteral("cmdClose"));
 
@@ -162,6 +232,7 @@ TEST_F(AccessibilityTest, SearchHelpAboutAndRateScreensAreNamedAndWalkedInScreen
     activate(rates);
     EXPECT_EQ(a11y::unnamed(rates), QStringList());
     EXPECT_EQ(a11y::sharedAccessKeys(rates), QStringList());
+    EXPECT_EQ(a11y::withoutAccessKey(rates), QStringList());
     const QStringList rateStops = a11y::tabStops(rates);
     ASSERT_FALSE(rateStops.isEmpty());
     EXPECT_EQ(sorted(a11y::walk(rates->findChild<QWidget*>(rateStops.first()), false)), sorted(rateStops));
@@ -209,8 +280,58 @@ TEST_F(AccessibilityTest, ThePeriodShownAndTheRateCounterReadAsTheyChange)
     auto* counter = rates->findChild<QWidget*>(QStringLiteral("Data1Caption"));
     ASSERT_NE(counter, nullptr);
     const QString before = accessibleName(counter);
-    QTest::mouseClick(rates->findChild<QWidget*>(QStringLiteral("cmdNext")), Qt::LeftButton);
+    QWidget* next = rates->findChild<QWidget*>(QStringLiteral("cmdNext"));
+    QTest::mouseClick(next, Qt::LeftButton);
     settle();
     EXPECT_NE(accessibleName(counter), before);
+    // The button pressed tells the record moved to and its fields.
+    QAccessibleInterface* told = QAccessible::queryAccessibleInterface(next);
+    ASSERT_NE(told, nullptr);
+    const QString description = told->text(QAccessible::Description);
+    EXPECT_TRUE(description.startsWith(accessibleName(counter) + QStringLiteral(", Effective Date ")))
+        << description.toStdString();
+    EXPECT_TRUE(description.contains(QStringLiteral(", Interest Rate "))) << description.toStdString();
     rates->close();
+}
+
+// On a dark desktop palette the headings and group titles stay legible: on
+// the screens' own window colour, and on the parchment of the main menu and
+// the help menu.
+TEST_F(AccessibilityTest, HeadingsAndGroupTitlesReadOnADarkPalette)
+{
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(darkPalette());
+    struct Restore {
+        QPalette p;
+        ~Restore() { QApplication::setPalette(p); }
+    } restore { before };
+
+    QWidget* menu = screen(ScreenName::MainPage);
+    auto* menuGroup = menu->findChild<QGroupBox*>(QStringLiteral("framMenu"));
+    ASSERT_NE(menuGroup, nullptr);
+    EXPECT_GE(textContrast(menuGroup, groupTitle(menuGroup)), 4.5) << "main menu: Select One Option";
+
+    NewRecordEntries r;
+    fillIdentification(r);
+    QWidget* id = screen(ScreenName::IdInfo);
+    auto* heading = id->findChild<QLabel*>(QStringLiteral("lblHeading"));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_GE(textContrast(heading, heading->rect()), 4.5) << "ID Information: its heading";
+    auto* names = id->findChild<QGroupBox*>(QStringLiteral("framName"));
+    ASSERT_NE(names, nullptr);
+    EXPECT_GE(textContrast(names, groupTitle(names)), 4.5) << "ID Information: Name of Back Pay Recipient";
+    snapshot(id, QStringLiteral("dark-frmIDINFO"));
+
+    click(id, QStringLiteral("cmdHelp"));
+    QWidget* help = screen(ScreenName::Help);
+    ASSERT_NE(help, nullptr);
+    activate(help);
+    auto* helpHeading = help->findChild<QLabel*>(QStringLiteral("lblHelpMenu"));
+    auto* helpGroup = help->findChild<QGroupBox*>(QStringLiteral("framHelpMenu"));
+    ASSERT_TRUE(helpHeading && helpGroup);
+    EXPECT_GE(textContrast(helpHeading, helpHeading->rect()), 4.5) << "Help Menu: its heading";
+    EXPECT_GE(textContrast(helpGroup, groupTitle(helpGroup)), 4.5) << "Help Menu: Select One Option";
+    snapshot(help, QStringLiteral("dark-frmHelp"));
+    snapshot(menu, QStringLiteral("dark-frmMainPage"));
+    help->close();
 }

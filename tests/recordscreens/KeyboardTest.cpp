@@ -8,6 +8,7 @@
 #include "payperiods/RecordRoads.h"
 #include "payperiods/frmCalculationBackPay.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QCompleter>
@@ -98,7 +99,7 @@ TEST_F(KeyboardTest, OnlyKeysThatChangeTheTextCountAsAChange)
         { "Tab", { { Qt::Key_Tab } }, false },
         { "Shift+Tab", { { Qt::Key_Tab, Qt::ShiftModifier } }, false },
         { "arrows, Home, End", { { Qt::Key_Left }, { Qt::Key_Right }, { Qt::Key_Home }, { Qt::Key_End } }, false },
-        { "Enter and Escape", { { Qt::Key_Return }, { Qt::Key_Escape } }, false },
+        { "Enter", { { Qt::Key_Return } }, false },
         { "copy", { { Qt::Key_C, Qt::ControlModifier } }, false },
         { "Alt with a letter nobody owns", { { Qt::Key_Q, Qt::AltModifier } }, false },
         { "a digit", { { Qt::Key_End }, { Qt::Key_5 } }, true },
@@ -121,6 +122,219 @@ TEST_F(KeyboardTest, OnlyKeysThatChangeTheTextCountAsAChange)
         EXPECT_EQ(prompter.texts(), c.asks ? QStringList { kRecalcQuestion } : QStringList());
         EXPECT_FALSE(screens.isLoaded(ScreenName::CalculationBackPay));
     }
+}
+
+// Escape, pressed in a box of each screen, takes the screen's way back (Back,
+// Close, the return) and stores nothing: each step names the screen shown
+// afterwards and the questions asked, and the database is checked where the
+// way back could have written.
+TEST_F(KeyboardTest, EscapeIsBackOrCloseOnEveryScreenAndStoresNothing)
+{
+    const QString deleteQuestion
+        = QStringLiteral("You are about to delete this record.  Do you want to continue?. ");
+    struct Step {
+        const char* what;
+        std::function<QWidget*()> focus; // where Escape is pressed (after any setting up)
+        std::vector<MsgAnswer> answers;
+        const QString& shownAfter;
+        const QString& gone; // a screen no longer shown (empty: none)
+        QStringList questions;
+    };
+    NewRecordEntries r;
+    r.outsideEarnings = true;
+    const QString none;
+    auto in = [this](const QString& screenName, const char* control) {
+        return [this, screenName, control] {
+            QWidget* w = screen(screenName);
+            activate(w);
+            return w->findChild<QWidget*>(QLatin1String(control));
+        };
+    };
+    auto mainMenu = [this](const char* buttonName) {
+        click(screen(ScreenName::MainPage), QLatin1String(buttonName));
+    };
+    const Step steps[] = {
+        { "identification: Back to the main menu, nothing asked (nothing stored yet)",
+            [&] {
+                fillIdentification(r);
+                return field(screen(ScreenName::IdInfo), QStringLiteral("txtLName"));
+            },
+            {}, ScreenName::MainPage, ScreenName::IdInfo, {} },
+        { "general input: Back to the identification",
+            [&] {
+                fillIdentification(r);
+                click(screen(ScreenName::IdInfo), QStringLiteral("cmdForward1"));
+                fillGeneralInput(r);
+                return in(ScreenName::GeneralInputData, "txtCalendar2")();
+            },
+            {}, ScreenName::IdInfo, ScreenName::GeneralInputData, {} },
+        { "outside earnings: Back to the general input",
+            [&] {
+                click(screen(ScreenName::IdInfo), QStringLiteral("cmdForward1"));
+                click(screen(ScreenName::GeneralInputData), QStringLiteral("cmdYes"));
+                QLineEdit* gross = field(screen(ScreenName::OutsideEarnings), QStringLiteral("txtTotalGrossBackPayOwed"));
+                typeInto(gross, QStringLiteral("10000"));
+                return gross;
+            },
+            {}, ScreenName::GeneralInputData, ScreenName::OutsideEarnings, {} },
+        { "general input with Back greyed (come back from outside earnings): stays",
+            in(ScreenName::GeneralInputData, "txtDaysBetween"), {}, ScreenName::GeneralInputData, none, {} },
+        { "new record's pay period screen: the cancel question, No keeps the period",
+            [&] {
+                click(screen(ScreenName::GeneralInputData), QStringLiteral("cmdYes"));
+                QWidget* oe = screen(ScreenName::OutsideEarnings);
+                typeInto(field(oe, QStringLiteral("txtTotalOutsideEarnings")), QStringLiteral("2500"));
+                click(oe, QStringLiteral("cmdForward"));
+                activate(payScreen());
+                box(4)->setFocus();
+                QTest::keyClicks(box(4), QStringLiteral("1000"));
+                return box(4);
+            },
+            { MsgAnswer::No }, ScreenName::CalculationBackPay, none, { deleteQuestion } },
+        { "new record's pay period screen: Yes deletes the record begun, nothing written",
+            [&] { return box(5); }, { MsgAnswer::Yes }, ScreenName::MainPage, ScreenName::CalculationBackPay,
+            { deleteQuestion } },
+        { "search choice: back to the main menu",
+            [&] {
+                mainMenu("cmdEditView");
+                return in(ScreenName::SearchMain, "cmdSearchbySSN")();
+            },
+            {}, ScreenName::MainPage, ScreenName::SearchMain, {} },
+        { "search by name: back to the main menu",
+            [&] {
+                mainMenu("cmdEditView");
+                click(screen(ScreenName::SearchMain), QStringLiteral("cmdSearchbyName"));
+                return in(ScreenName::SearchByName, "cboCode")();
+            },
+            {}, ScreenName::MainPage, ScreenName::SearchByName, {} },
+        { "help: closed, the search choice shown again",
+            [&] {
+                mainMenu("cmdPreviewPrint");
+                click(screen(ScreenName::SearchMain), QStringLiteral("cmdHelp"));
+                return in(ScreenName::Help, "cmdClose")();
+            },
+            {}, ScreenName::SearchMain, ScreenName::Help, {} },
+        { "search by SSN: back to the main menu",
+            [&] {
+                click(screen(ScreenName::SearchMain), QStringLiteral("cmdSearchbySSN"));
+                return in(ScreenName::SearchBySSN, "cboSSN")();
+            },
+            {}, ScreenName::MainPage, ScreenName::SearchBySSN, {} },
+        { "About box: closed",
+            [&] {
+                screen(ScreenName::MainPage)->findChild<QAction*>(QStringLiteral("mnuHelpAbout"))->trigger();
+                return in(ScreenName::About, "cmdOK")();
+            },
+            {}, ScreenName::MainPage, ScreenName::About, {} },
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        prompter.messages.clear();
+        QWidget* at = s.focus();
+        ASSERT_NE(at, nullptr);
+        at->setFocus(Qt::OtherFocusReason);
+        prompter.messages.clear();
+        prompter.answers.assign(s.answers.begin(), s.answers.end());
+        QTest::keyClick(at, Qt::Key_Escape);
+        settle();
+        EXPECT_EQ(prompter.texts(), s.questions);
+        EXPECT_TRUE(visible(s.shownAfter));
+        if (!s.gone.isEmpty())
+            EXPECT_FALSE(visible(s.gone));
+    }
+    // The record begun was deleted, not kept.
+    EXPECT_EQ(backPayRows(), 0);
+    EXPECT_EQ(reportRows(), 0);
+}
+
+// On a record opened for editing, Escape leaves when there is nothing to
+// store; after a change it keeps the screen (the return button would store
+// the change) and stores nothing.
+TEST_F(KeyboardTest, EscapeOnAnOpenedRecordLeavesOnlyWhenNothingIsToBeStored)
+{
+    storeRecord();
+    frmCalculationBackPay* pay = openFound();
+    ASSERT_NE(pay, nullptr);
+    QTest::keyClick(box(5), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(prompter.texts(), QStringList());
+    EXPECT_FALSE(screens.isLoaded(ScreenName::CalculationBackPay));
+    EXPECT_TRUE(visible(ScreenName::MainPage));
+
+    const auto storedA = [this] {
+        return db.db().rows(QStringLiteral("SELECT [Tot Gross Paid] FROM [Back Pay] ORDER BY [Pay Period]"));
+    };
+    const auto before = storedA();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        { "a digit typed into A", [this] { QTest::keyClicks(box(4), QStringLiteral("5")); } },
+        { "A typed and left for B", [this] {
+             QTest::keyClicks(box(4), QStringLiteral("7"));
+             QTest::keyClick(box(4), Qt::Key_Tab);
+         } },
+        { "a change on period 2, written by the move, not recalculated", [this] {
+             QTest::keyClick(box(4), Qt::Key_PageDown);
+             QTest::keyClicks(box(4), QStringLiteral("1200"));
+             QTest::keyClick(box(4), Qt::Key_PageUp);
+         } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pay = openFound();
+        ASSERT_NE(pay, nullptr);
+        c.change();
+        settle();
+        const auto afterChange = storedA();
+        prompter.messages.clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        settle();
+        EXPECT_EQ(prompter.texts(), QStringList());
+        EXPECT_TRUE(pay->isVisible());
+        EXPECT_EQ(storedA(), afterChange);
+        // Left by the return button, No to the recalculation.
+        prompter.answers = { MsgAnswer::No };
+        click(pay, QStringLiteral("cmdRtnMainMenu"));
+        ASSERT_FALSE(screens.isLoaded(ScreenName::CalculationBackPay));
+    }
+    EXPECT_NE(storedA(), before); // the return button did store
+}
+
+// The three Calendar buttons of General Input Data, each by its own access
+// key, fill their own box.
+TEST_F(KeyboardTest, EachCalendarButtonHasItsAccessKey)
+{
+    NewRecordEntries r;
+    fillIdentification(r);
+    click(screen(ScreenName::IdInfo), QStringLiteral("cmdForward1"));
+    QWidget* g = screen(ScreenName::GeneralInputData);
+    activate(g);
+    struct Case {
+        Qt::Key key;
+        const char* box;
+        QDate picked;
+        const char* text;
+    };
+    const Case cases[] = {
+        { Qt::Key_C, "txtCalendar1", QDate(1998, 2, 15), "02/15/1998" },
+        { Qt::Key_A, "txtCalendar2", QDate(1998, 3, 1), "03/01/1998" },
+        { Qt::Key_L, "txtCalendar3", QDate(1998, 4, 10), "04/10/1998" },
+    };
+    QLineEdit* days = field(g, QStringLiteral("txtDaysBetween"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        prompter.dates = { c.picked };
+        prompter.messages.clear();
+        days->setFocus();
+        QTest::keyClick(days, c.key, Qt::AltModifier);
+        QLineEdit* box = field(g, QLatin1String(c.box));
+        EXPECT_TRUE(waitUntil([&] { return box->text() == QLatin1String(c.text); }, QLatin1String(c.box)))
+            << box->text().toStdString();
+        EXPECT_TRUE(prompter.dates.empty());
+    }
+    EXPECT_EQ(days->text(), QString());
 }
 
 TEST_F(KeyboardTest, AltRAfterARecalculationSavesAndReturns)

@@ -10,6 +10,7 @@
 #include "payperiods/frmCalculationBackPay.h"
 #include "store/Database.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QFrame>
@@ -105,9 +106,10 @@ TEST_F(PayPeriodScreenTest, NewRecordModeShowsTheFirstPeriodAndItsStates)
         EXPECT_EQ(box(i)->isVisible(), i < 8) << i;
     // Period 1 was stored and read again: the boxes show the stored values.
     EXPECT_EQ(box(0)->text(), QStringLiteral("1"));
-    EXPECT_EQ(box(1)->text(), QStringLiteral("2/15/1998"));
-    EXPECT_EQ(box(2)->text(), QStringLiteral("2/28/1998"));
-    EXPECT_EQ(box(3)->text(), QStringLiteral("3/5/1998"));
+    // Shown MM/DD/YYYY, as every date box.
+    EXPECT_EQ(box(1)->text(), QStringLiteral("02/15/1998"));
+    EXPECT_EQ(box(2)->text(), QStringLiteral("02/28/1998"));
+    EXPECT_EQ(box(3)->text(), QStringLiteral("03/05/1998"));
     EXPECT_EQ(box(11)->text(), QStringLiteral("4/10/1998"));
     EXPECT_EQ(box(12)->text(), QStringLiteral("14"));
     EXPECT_EQ(box(15)->text(), QStringLiteral("It''s noted"));
@@ -119,13 +121,22 @@ TEST_F(PayPeriodScreenTest, NewRecordModeShowsTheFirstPeriodAndItsStates)
 
     EXPECT_EQ(states(), (States { true, false, false, true, false, kFinal, kCancelReturn, QString(), QString() }));
 
-    // The grid: the stored period under the captions, "Int Rate" hidden.
+    // The grid: the stored period under the captions, without "Int Rate",
+    // also for a screen reader (which reads the model's columns).
     QTableView* g = grid();
     ASSERT_EQ(g->model()->rowCount(), 1);
-    for (int c = 0; c < 12; ++c)
-        EXPECT_EQ(g->model()->headerData(c, Qt::Horizontal).toString(), PayPeriodCaptions()[c]);
-    for (int c = 0; c < 12; ++c)
-        EXPECT_EQ(g->isColumnHidden(c), c == 8) << c;
+    QStringList shown = PayPeriodCaptions();
+    shown.removeAt(8);
+    ASSERT_EQ(g->model()->columnCount(), 11);
+    for (int c = 0; c < 11; ++c)
+        EXPECT_EQ(g->model()->headerData(c, Qt::Horizontal).toString(), shown[c]);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(g);
+    ASSERT_TRUE(a && a->tableInterface());
+    EXPECT_EQ(a->tableInterface()->columnCount(), 11);
+    QStringList read;
+    for (int c = 0; c < a->tableInterface()->columnCount(); ++c)
+        read << a->tableInterface()->columnDescription(c);
+    EXPECT_EQ(read, shown);
     EXPECT_EQ(g->model()->index(0, 1).data().toString(), QStringLiteral("02/15/1998"));
     EXPECT_EQ(g->editTriggers(), QAbstractItemView::NoEditTriggers);
 }

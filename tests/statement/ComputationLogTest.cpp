@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -224,19 +225,44 @@ TEST_F(Log, TheHistoryWindowListsTheEntriesOldestFirst)
     a.changes = { { QStringLiteral("Pay Factor"), QStringLiteral("1"), QStringLiteral("0.75") } };
     a.totalOwedBefore = 1000;
     a.totalOwedAfter = 750.5;
+    // Computed with the rate table of today, then with one since replaced.
+    const RateTable today = LoadRateTable(t.db());
+    ASSERT_FALSE(today.empty());
+    a.ratesFingerprint = RatesFingerprint(today);
+    LogEntry older = MakeLogEntry(LogAction::Recalculated, ssn, QStringLiteral("A"));
+    older.ratesFingerprint = QStringLiteral("0123456789abcdef0123456789abcdef");
     AppendLogEntry(t.db(), MakeLogEntry(LogAction::Created, ssn, QStringLiteral("A")));
     AppendLogEntry(t.db(), a);
+    AppendLogEntry(t.db(), older);
     std::unique_ptr<QDialog> w(MakeRecordHistoryWindow(nullptr, t.path(), ssn, QStringLiteral("A")));
     EXPECT_EQ(w->windowTitle().toStdString(), "History of 123-45-6789 A");
     auto* table = w->findChild<QTableWidget*>(QStringLiteral("historyTable"));
     ASSERT_NE(table, nullptr);
-    ASSERT_EQ(table->rowCount(), 2);
+    ASSERT_EQ(table->rowCount(), 3);
     EXPECT_EQ(table->item(0, 3)->text().toStdString(), "created");
     EXPECT_EQ(table->item(1, 0)->text().toStdString(), "2024-05-17 09:30 UTC");
     EXPECT_EQ(table->item(1, 3)->text().toStdString(), "factor changed");
     EXPECT_EQ(table->item(1, 4)->text().toStdString(), "1,000.00");
     EXPECT_EQ(table->item(1, 5)->text().toStdString(), "750.50");
     EXPECT_EQ(table->item(1, 7)->text().toStdString(), "Pay Factor: 1 -> 0.75");
+    // The rates in words; an entry that computed nothing names none.
+    EXPECT_EQ(table->item(0, 6)->text(), QString());
+    EXPECT_EQ(table->item(1, 6)->text(),
+        QStringLiteral("%1 quarters, through %2").arg(today.size()).arg(today.back().effectiveDate.toString("MM/dd/yyyy")));
+    EXPECT_EQ(table->item(2, 6)->text().toStdString(), "an earlier rate table (0123456789abcdef)");
+    // A row in full: in every cell's description and tool tip, and in the
+    // pane below the table when the row is the current one.
+    const QString full = table->item(1, 0)->data(Qt::AccessibleDescriptionRole).toString();
+    EXPECT_TRUE(full.contains(QStringLiteral("Action: factor changed\n"))) << full.toStdString();
+    EXPECT_TRUE(full.endsWith(QStringLiteral("Changes:\n  Pay Factor: 1 -> 0.75"))) << full.toStdString();
+    EXPECT_EQ(table->item(1, 7)->toolTip(), full);
+    auto* detail = w->findChild<QPlainTextEdit*>(QStringLiteral("txtDetail"));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_TRUE(detail->toPlainText().contains(QStringLiteral("an earlier rate table"))); // the last row at first
+    table->setCurrentCell(1, 3);
+    EXPECT_EQ(detail->toPlainText(), full);
+    EXPECT_TRUE(detail->isReadOnly());
+    EXPECT_NE(detail->focusPolicy() & Qt::TabFocus, 0);
     EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("lblNoHistory")), nullptr);
 
     std::unique_ptr<QDialog> none(MakeRecordHistoryWindow(nullptr, t.path(), ssn, QStringLiteral("Q")));

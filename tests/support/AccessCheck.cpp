@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QAction>
 #include <QMap>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QTest>
 
@@ -87,6 +88,23 @@ QStringList walk(QWidget* start, bool backwards, int limit)
         if (!now || now == start || now->window() != start->window())
             break;
         out << label(now);
+    }
+    return out;
+}
+
+QStringList withoutAccessKey(QWidget* screen)
+{
+    QStringList out;
+    for (QAbstractButton* b : screen->findChildren<QAbstractButton*>()) {
+        if (!b->isVisibleTo(screen) || !(b->focusPolicy() & Qt::TabFocus) || innerPart(b, screen))
+            continue;
+        const QString text = b->text();
+        bool words = false;
+        for (QChar c : text)
+            words = words || c.isLetter();
+        const bool marked = !QKeySequence::mnemonic(text).isEmpty();
+        if (words && !marked)
+            out << label(b);
     }
     return out;
 }

@@ -31,6 +31,10 @@ QStringList walk(QWidget* start, bool backwards, int limit = 80);
 // bar title of `screen` claims, each as "H: cmdHelp, Help".
 QStringList sharedAccessKeys(QWidget* screen);
 
+// The shown buttons of `screen` that Tab reaches and whose caption has words
+// but no access key ("Calendar" with no underlined letter), by name.
+QStringList withoutAccessKey(QWidget* screen);
+
 // A control's name for these lists: its object name, or its class name when
 // it has none.
 QString label(const QWidget* w);

@@ -1,5 +1,6 @@
 // Test main: a QApplication on the offscreen platform, a throwaway settings
 // store, the program's keyboard rules, then GoogleTest.
+#include "app/UiFocusFrame.h"
 #include "app/UiKeyboard.h"
 
 #include <QApplication>
@@ -18,6 +19,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // The program's keyboard rules, installed as the program installs them.
     UiKeys::install();
+    // The focus shown on every window from its first moment.
+    UiFocus::install();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
