@@ -10,6 +10,15 @@ writes, no PDFs) and prints the wall and CPU time, the cost per employee and
 per pay period, and the peak memory. The goal for 5,000 employees of 104
 periods is under 60 s wall on the 2-core build machine and under 200 MB.
 
+The baseline: the rows the import stored ([Back Pay], [Report] and the
+history, [Computation Log]) loaded into a fresh database of the same schema
+(made by `CLI init`) in one transaction, twice: with Python's sqlite3 module
+(one prepared INSERT per table, executemany; the CPU time of the load alone,
+the rows read beforehand) and with the `sqlite3` program reading a script of
+INSERT statements (the CPU time of the whole process, its start included, as
+the import's includes the program's). The import's CPU time is printed
+against each (goal: at most 1).
+
 --against OTHER_CLI imports the same file with another build (say, of an
 earlier commit) into its own fresh database in the same run, prints the
 ratio of the CPU times, and compares the two databases' [Back Pay] and
@@ -31,10 +40,13 @@ status 1.
 import argparse
 import os
 import re
+import resource
+import shutil
 import sqlite3
 import subprocess
 import sys
 import tempfile
+import time
 
 
 def run(args, **kw):
@@ -76,6 +88,68 @@ def timed_import(cli, work, tag, csv_path):
             os.remove(f)
     run([cli, "--db", db, "init"], stdout=subprocess.DEVNULL)
     return timed_batch(cli, db, csv_path, summary)
+
+
+def record_rows(db):
+    """Every row of the record tables, with their column lists, in stored order."""
+    con = sqlite3.connect(db)
+    out = []
+    for table in ("Back Pay", "Report", "Computation Log"):
+        cols = [r[1] for r in con.execute("PRAGMA table_info([%s])" % table)]
+        names = ",".join("[%s]" % c for c in cols)
+        rows = con.execute("SELECT %s FROM [%s] ORDER BY rowid" % (names, table)).fetchall()
+        out.append((table, names, len(cols), rows))
+    con.close()
+    return out
+
+
+def fresh_schema(cli, path):
+    """A new database of the program's schema, opened once as every later run finds it."""
+    for suffix in ("", "-wal", "-shm", "-journal"):
+        if os.path.exists(path + suffix):
+            os.remove(path + suffix)
+    run([cli, "--db", path, "init"], stdout=subprocess.DEVNULL)
+    run([cli, "--db", path, "rates", "list"], stdout=subprocess.DEVNULL)
+
+
+def sqlite_baseline(cli, work, stored_db):
+    """CPU seconds of loading the rows the import stored into a fresh copy of
+    the schema in one transaction: with the sqlite3 module (the load alone)
+    and with the sqlite3 program (the whole process)."""
+    tables = record_rows(stored_db)
+    n = sum(len(t[3]) for t in tables)
+    target = os.path.join(work, "baseline-module.mdb")
+    fresh_schema(cli, target)
+    con = sqlite3.connect(target, isolation_level=None)
+    start = time.process_time()
+    con.execute("BEGIN")
+    for table, names, width, rows in tables:
+        con.executemany("INSERT INTO [%s] (%s) VALUES (%s)" % (table, names, ",".join("?" * width)), rows)
+    con.execute("COMMIT")
+    module_cpu = time.process_time() - start
+    con.close()
+    result = {"rows": n, "module_cpu": module_cpu}
+    shell = shutil.which("sqlite3")
+    if shell:
+        script = os.path.join(work, "baseline.sql")
+        src = sqlite3.connect(stored_db)
+        with open(script, "w") as f:
+            f.write("BEGIN;\n")
+            for table, names, width, _ in tables:
+                cols = [c.strip("[]") for c in names.split(",")]
+                quoted = "||','||".join("quote([%s])" % c for c in cols)
+                for (values,) in src.execute("SELECT %s FROM [%s] ORDER BY rowid" % (quoted, table)):
+                    f.write("INSERT INTO [%s] (%s) VALUES (%s);\n" % (table, names, values))
+            f.write("COMMIT;\n")
+        src.close()
+        target = os.path.join(work, "baseline-shell.mdb")
+        fresh_schema(cli, target)
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
+        with open(script, "rb") as inp:
+            subprocess.run([shell, target], stdin=inp, check=True, stdout=subprocess.DEVNULL)
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        result["shell_cpu"] = (after.ru_utime + after.ru_stime) - (before.ru_utime + before.ru_stime)
+    return result
 
 
 def timed_copy(cli, source, target):
@@ -207,6 +281,13 @@ def main():
     periods = a.employees * a.periods
     this = timed_import(a.cli, work, "bench", csv_path)
     report(this, a.employees, periods)
+    base = sqlite_baseline(a.cli, work, this["db"])
+    line = ("sqlite3 load of the %d stored rows in one transaction: module %.2f s cpu (import / load %.2f)"
+            % (base["rows"], base["module_cpu"], this["cpu"] / base["module_cpu"]))
+    if "shell_cpu" in base:
+        line += ", sqlite3 program %.2f s cpu (import / load %.2f)" % (base["shell_cpu"],
+                                                                         this["cpu"] / base["shell_cpu"])
+    print(line)
     if a.postgres:
         pg = postgres_import(a.cli, work, csv_path, a.cold_server, this["db"])
         print("PostgreSQL: wall %.1f s, cpu %.1f s, peak memory %.1f MB; wall ratio to SQLite %.2f, cpu ratio %.2f"
