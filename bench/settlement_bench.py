@@ -319,8 +319,9 @@ def main():
     if script:
         print("  sqlite3 program load %.2f s (import / load %.2f)" % (med(2), ratio(0, 2)))
     if a.against:
-        print("  other build's import %.2f s (this / other %.3f; other / sqlite3 program load %.2f)"
-              % (med(3), ratio(0, 3), ratio(3, 2) if script else float("nan")))
+        print("  other build's import %.2f s (this / other %.3f; other / sqlite3 module load %.2f, "
+              "/ sqlite3 program load %.2f)"
+              % (med(3), ratio(0, 3), ratio(3, 1), ratio(3, 2) if script else float("nan")))
     if a.postgres:
         pg = postgres_import(a.cli, work, csv_path, a.cold_server, this["db"])
         print("PostgreSQL: wall %.1f s, cpu %.1f s, peak memory %.1f MB; wall ratio to SQLite %.2f, cpu ratio %.2f"
