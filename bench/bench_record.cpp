@@ -1,6 +1,7 @@
 // A record of 780 fourteen-day pay periods (30 years) with a rate change every
-// quarter: building it through the new-record road, recalculating it, and a
-// baseline that only inserts the same rows into SQLite in one transaction.
+// quarter: building it through the pay period screen's new-record road and
+// through the road of quillmark-cli compute, recalculating it, and a baseline
+// that only inserts the same rows into SQLite in one transaction.
 //
 // With QM_BENCH_POSTGRES set to the URI of a server's maintenance database
 // (postgresql://user@/postgres?host=/socket/folder), every benchmark runs on a
@@ -107,6 +108,21 @@ void BM_BuildRecord(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kPeriods);
 }
 
+// The road of quillmark-cli compute: the record engine and the record
+// service, no screen.
+void BM_Compute(benchmark::State& state)
+{
+    NewRecordCase c = bigCase();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Fixture f;
+        ScriptedPrompter p;
+        state.ResumeTiming();
+        CreateNewRecord(f.s, p, c);
+    }
+    state.SetItemsProcessed(state.iterations() * kPeriods);
+}
+
 void BM_Recalculate(benchmark::State& state)
 {
     Fixture f;
@@ -156,6 +172,7 @@ void BM_BaselineInsert(benchmark::State& state)
 
 BENCHMARK(BM_BaselineInsert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildRecord)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Compute)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Recalculate)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
