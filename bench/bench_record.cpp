@@ -95,7 +95,8 @@ std::pair<QString, QVariantList> copyOfRow(Database& db, const QString& table)
         row };
 }
 
-void BM_BuildRecord(benchmark::State& state)
+// A new record built by `road` on a fresh database each time.
+template <class Road> void timeNewRecord(benchmark::State& state, Road road)
 {
     NewRecordCase c = bigCase();
     for (auto _ : state) {
@@ -103,24 +104,22 @@ void BM_BuildRecord(benchmark::State& state)
         Fixture f;
         ScriptedPrompter p;
         state.ResumeTiming();
-        RunNewRecord(f.s, p, c);
+        road(f.s, p, c);
     }
     state.SetItemsProcessed(state.iterations() * kPeriods);
+}
+
+// The pay period screen's road, period by period.
+void BM_BuildRecord(benchmark::State& state)
+{
+    timeNewRecord(state, [](AppState& s, Prompter& p, const NewRecordCase& c) { RunNewRecord(s, p, c); });
 }
 
 // The road of quillmark-cli compute: the record engine and the record
 // service, no screen.
 void BM_Compute(benchmark::State& state)
 {
-    NewRecordCase c = bigCase();
-    for (auto _ : state) {
-        state.PauseTiming();
-        Fixture f;
-        ScriptedPrompter p;
-        state.ResumeTiming();
-        CreateNewRecord(f.s, p, c);
-    }
-    state.SetItemsProcessed(state.iterations() * kPeriods);
+    timeNewRecord(state, [](AppState& s, Prompter& p, const NewRecordCase& c) { CreateNewRecord(s, p, c); });
 }
 
 void BM_Recalculate(benchmark::State& state)

@@ -43,6 +43,8 @@ import sys
 import tempfile
 import time
 
+import settlement_bench  # beside this file: the stored rows and their script
+
 FIRST = datetime.date(1990, 1, 7)
 
 
@@ -98,39 +100,18 @@ def timed(args, timer, stdin=None):
     return {"cpu": timer.lap(), "wall": wall, "out": out}
 
 
-def rows_script(db, path):
-    """An SQL script that inserts every stored row of the record tables in one transaction."""
-    con = sqlite3.connect(db)
-    lines = ["BEGIN;"]
-    for table in ("Back Pay", "Report", "Computation Log"):
-        cols = [r[1] for r in con.execute("PRAGMA table_info([%s])" % table)]
-        names = ",".join("[%s]" % c for c in cols)
-        quoted = "||','||".join("quote([%s])" % c for c in cols)
-        for (values,) in con.execute("SELECT %s FROM [%s] ORDER BY rowid" % (quoted, table)):
-            lines.append("INSERT INTO [%s] (%s) VALUES (%s);" % (table, names, values))
-    lines.append("COMMIT;")
-    con.close()
-    with open(path, "w") as f:
-        f.write("\n".join(lines) + "\n")
-    return len(lines) - 2
-
-
 def stored_rows(db):
-    con = sqlite3.connect(db)
+    """The stored rows, less the history's time, user and version."""
     out = {}
-    for table, skip in (("Back Pay", ()), ("Report", ()),
-                        ("Computation Log", ("Logged At", "OS User", "Program Version"))):
-        cols = [r[1] for r in con.execute("PRAGMA table_info([%s])" % table) if r[1] not in skip]
-        out[table] = con.execute("SELECT %s FROM [%s] ORDER BY rowid" % (",".join("[%s]" % c for c in cols),
-                                                                         table)).fetchall()
-    con.close()
+    for table, names, _, rows in settlement_bench.record_rows(db):
+        cols = [c.strip("[]") for c in names.split(",")]
+        keep = [i for i, c in enumerate(cols) if c not in ("Logged At", "OS User", "Program Version")]
+        out[table] = [tuple(r[i] for i in keep) for r in rows]
     return out
 
 
 def fresh(template, path):
-    for suffix in ("", "-wal", "-shm", "-journal"):
-        if os.path.exists(path + suffix):
-            os.remove(path + suffix)
+    settlement_bench.remove_db(path)
     shutil.copyfile(template, path)
 
 
@@ -174,8 +155,9 @@ def main():
         fresh(templates[tag], db)
         subprocess.run([cli, "--db", db, "compute", case], check=True, stdout=subprocess.DEVNULL)
         stored[tag] = db
-    script = os.path.join(work, "rows.sql")
-    n_rows = rows_script(stored["this"], script)
+    tables = settlement_bench.record_rows(stored["this"])
+    n_rows = sum(len(t[3]) for t in tables)
+    script = settlement_bench.baseline_script(work, stored["this"], tables)
     if a.against and stored_rows(stored["this"]) != stored_rows(stored["other"]):
         sys.exit("the two builds stored different rows")
 

@@ -107,11 +107,16 @@ def record_rows(db):
     return out
 
 
-def fresh_schema(cli, path):
-    """A new database of the program's schema, opened once as every later run finds it."""
+def remove_db(path):
+    """Removes a database file with its journal files."""
     for suffix in ("", "-wal", "-shm", "-journal"):
         if os.path.exists(path + suffix):
             os.remove(path + suffix)
+
+
+def fresh_schema(cli, path):
+    """A new database of the program's schema, opened once as every later run finds it."""
+    remove_db(path)
     run([cli, "--db", path, "init"], stdout=subprocess.DEVNULL)
     run([cli, "--db", path, "rates", "list"], stdout=subprocess.DEVNULL)
 
