@@ -1,6 +1,7 @@
 // A record of 780 fourteen-day pay periods (30 years) with a rate change every
-// quarter: building it through the new-record road, recalculating it, and a
-// baseline that only inserts the same rows into SQLite in one transaction.
+// quarter: building it through the pay period screen's new-record road and
+// through the road of quillmark-cli compute, recalculating it, and a baseline
+// that only inserts the same rows into SQLite in one transaction.
 //
 // With QM_BENCH_POSTGRES set to the URI of a server's maintenance database
 // (postgresql://user@/postgres?host=/socket/folder), every benchmark runs on a
@@ -94,7 +95,8 @@ std::pair<QString, QVariantList> copyOfRow(Database& db, const QString& table)
         row };
 }
 
-void BM_BuildRecord(benchmark::State& state)
+// A new record built by `road` on a fresh database each time.
+template <class Road> void timeNewRecord(benchmark::State& state, Road road)
 {
     NewRecordCase c = bigCase();
     for (auto _ : state) {
@@ -102,9 +104,22 @@ void BM_BuildRecord(benchmark::State& state)
         Fixture f;
         ScriptedPrompter p;
         state.ResumeTiming();
-        RunNewRecord(f.s, p, c);
+        road(f.s, p, c);
     }
     state.SetItemsProcessed(state.iterations() * kPeriods);
+}
+
+// The pay period screen's road, period by period.
+void BM_BuildRecord(benchmark::State& state)
+{
+    timeNewRecord(state, [](AppState& s, Prompter& p, const NewRecordCase& c) { RunNewRecord(s, p, c); });
+}
+
+// The road of quillmark-cli compute: the record engine and the record
+// service, no screen.
+void BM_Compute(benchmark::State& state)
+{
+    timeNewRecord(state, [](AppState& s, Prompter& p, const NewRecordCase& c) { CreateNewRecord(s, p, c); });
 }
 
 void BM_Recalculate(benchmark::State& state)
@@ -156,6 +171,7 @@ void BM_BaselineInsert(benchmark::State& state)
 
 BENCHMARK(BM_BaselineInsert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildRecord)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Compute)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Recalculate)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

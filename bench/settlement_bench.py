@@ -10,6 +10,18 @@ writes, no PDFs) and prints the wall and CPU time, the cost per employee and
 per pay period, and the peak memory. The goal for 5,000 employees of 104
 periods is under 60 s wall on the 2-core build machine and under 200 MB.
 
+The baseline: the rows the import stored ([Back Pay], [Report] and the
+history, [Computation Log]) loaded into a fresh database of the same schema
+(made by `CLI init`) in one transaction, two ways: with Python's sqlite3 module
+(one prepared INSERT per table, executemany; the CPU time of the load alone,
+the rows read beforehand) and with the `sqlite3` program reading a script of
+INSERT statements (the CPU time of the whole process, its start included, as
+the import's includes the program's). The import's CPU time is printed
+against each (goal: at most 1). --repeat N times the import, the two loads
+(and the other build's import, with --against) N times in turn and prints
+the medians, and the median of the run-by-run ratios: on a shared machine
+one run's CPU time varies by a third.
+
 --against OTHER_CLI imports the same file with another build (say, of an
 earlier commit) into its own fresh database in the same run, prints the
 ratio of the CPU times, and compares the two databases' [Back Pay] and
@@ -31,10 +43,14 @@ status 1.
 import argparse
 import os
 import re
+import resource
+import shutil
 import sqlite3
+import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 
 def run(args, **kw):
@@ -76,6 +92,77 @@ def timed_import(cli, work, tag, csv_path):
             os.remove(f)
     run([cli, "--db", db, "init"], stdout=subprocess.DEVNULL)
     return timed_batch(cli, db, csv_path, summary)
+
+
+def record_rows(db):
+    """Every row of the record tables, with their column lists, in stored order."""
+    con = sqlite3.connect(db)
+    out = []
+    for table in ("Back Pay", "Report", "Computation Log"):
+        cols = [r[1] for r in con.execute("PRAGMA table_info([%s])" % table)]
+        names = ",".join("[%s]" % c for c in cols)
+        rows = con.execute("SELECT %s FROM [%s] ORDER BY rowid" % (names, table)).fetchall()
+        out.append((table, names, len(cols), rows))
+    con.close()
+    return out
+
+
+def remove_db(path):
+    """Removes a database file with its journal files."""
+    for suffix in ("", "-wal", "-shm", "-journal"):
+        if os.path.exists(path + suffix):
+            os.remove(path + suffix)
+
+
+def fresh_schema(cli, path):
+    """A new database of the program's schema, opened once as every later run finds it."""
+    remove_db(path)
+    run([cli, "--db", path, "init"], stdout=subprocess.DEVNULL)
+    run([cli, "--db", path, "rates", "list"], stdout=subprocess.DEVNULL)
+
+
+def module_load(cli, work, tables):
+    """CPU seconds of the sqlite3 module's load of `tables` (record_rows) into a
+    fresh copy of the schema in one transaction: the load alone."""
+    target = os.path.join(work, "baseline-module.mdb")
+    fresh_schema(cli, target)
+    con = sqlite3.connect(target, isolation_level=None)
+    start = time.process_time()
+    con.execute("BEGIN")
+    for table, names, width, rows in tables:
+        con.executemany("INSERT INTO [%s] (%s) VALUES (%s)" % (table, names, ",".join("?" * width)), rows)
+    con.execute("COMMIT")
+    cpu = time.process_time() - start
+    con.close()
+    return cpu
+
+
+def baseline_script(work, stored_db, tables):
+    """A script of INSERT statements of every stored row, in one transaction."""
+    script = os.path.join(work, "baseline.sql")
+    src = sqlite3.connect(stored_db)
+    with open(script, "w") as f:
+        f.write("BEGIN;\n")
+        for table, names, width, _ in tables:
+            cols = [c.strip("[]") for c in names.split(",")]
+            quoted = "||','||".join("quote([%s])" % c for c in cols)
+            for (values,) in src.execute("SELECT %s FROM [%s] ORDER BY rowid" % (quoted, table)):
+                f.write("INSERT INTO [%s] (%s) VALUES (%s);\n" % (table, names, values))
+        f.write("COMMIT;\n")
+    src.close()
+    return script
+
+
+def shell_load(cli, work, script):
+    """CPU seconds of the sqlite3 program reading `script` into a fresh copy of
+    the schema: the whole process, its start included."""
+    target = os.path.join(work, "baseline-shell.mdb")
+    fresh_schema(cli, target)
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    with open(script, "rb") as inp:
+        subprocess.run([shutil.which("sqlite3"), target], stdin=inp, check=True, stdout=subprocess.DEVNULL)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return (after.ru_utime + after.ru_stime) - (before.ru_utime + before.ru_stime)
 
 
 def timed_copy(cli, source, target):
@@ -193,6 +280,8 @@ def main():
     ap.add_argument("--periods", type=int, default=104)
     ap.add_argument("--keep", help="work in this folder and keep its files")
     ap.add_argument("--against", help="another build's quillmark-cli to compare with")
+    ap.add_argument("--repeat", type=int, default=1,
+                    help="time the import, the sqlite3 loads (and the other build's import) this many times in turn")
     ap.add_argument("--postgres", action="store_true", help="also import into a local PostgreSQL server")
     ap.add_argument("--cold-server", action="store_true",
                     help="with --postgres: time the import on the new server without warming it first")
@@ -207,6 +296,37 @@ def main():
     periods = a.employees * a.periods
     this = timed_import(a.cli, work, "bench", csv_path)
     report(this, a.employees, periods)
+    # The baseline: the rows this import stored, loaded by sqlite3 itself.
+    tables = record_rows(this["db"])
+    n_rows = sum(len(t[3]) for t in tables)
+    script = baseline_script(work, this["db"], tables) if shutil.which("sqlite3") else None
+    runs = []  # (import cpu, module cpu, shell cpu or None, other import cpu or None), in turn
+    other = None
+    for r in range(a.repeat):
+        if r > 0:
+            this = timed_import(a.cli, work, "bench", csv_path)
+        module = module_load(a.cli, work, tables)
+        shell = shell_load(a.cli, work, script) if script else None
+        if a.against:
+            other = timed_import(a.against, work, "other", csv_path)
+        runs.append((this["cpu"], module, shell, other["cpu"] if other else None))
+
+    def med(i):
+        return statistics.median(r[i] for r in runs)
+
+    def ratio(i, j):
+        return statistics.median(r[i] / r[j] for r in runs)
+
+    print("%d run%s in turn, medians of the CPU seconds and of the run-by-run ratios:"
+          % (a.repeat, "" if a.repeat == 1 else "s"))
+    print("  import %.2f s; sqlite3 module load of its %d rows %.2f s (import / load %.2f)"
+          % (med(0), n_rows, med(1), ratio(0, 1)))
+    if script:
+        print("  sqlite3 program load %.2f s (import / load %.2f)" % (med(2), ratio(0, 2)))
+    if a.against:
+        print("  other build's import %.2f s (this / other %.3f; other / sqlite3 module load %.2f, "
+              "/ sqlite3 program load %.2f)"
+              % (med(3), ratio(0, 3), ratio(3, 1), ratio(3, 2) if script else float("nan")))
     if a.postgres:
         pg = postgres_import(a.cli, work, csv_path, a.cold_server, this["db"])
         print("PostgreSQL: wall %.1f s, cpu %.1f s, peak memory %.1f MB; wall ratio to SQLite %.2f, cpu ratio %.2f"
@@ -226,10 +346,11 @@ def main():
         print("copy: every [Back Pay] and [Report] value as SQLite stored them")
     if not a.against:
         return
-    other = timed_import(a.against, work, "other", csv_path)
     report(other, a.employees, periods, "other build: ")
-    print("CPU time of this build / the other: %.3f (wall %.3f); peak memory %.1f MB / %.1f MB"
-          % (this["cpu"] / other["cpu"], this["wall"] / other["wall"], this["peak_mb"], other["peak_mb"]))
+    print("CPU time of this build / the other: %.3f (median of %d run%s in turn; the last run's wall %.3f); "
+          "peak memory %.1f MB / %.1f MB"
+          % (ratio(0, 3), a.repeat, "" if a.repeat == 1 else "s", this["wall"] / other["wall"], this["peak_mb"],
+             other["peak_mb"]))
     stop_if_different(differences(this["db"], other["db"]), "the stored results differ:")
     print("stored results identical: every [Back Pay] and [Report] value")
 

@@ -226,6 +226,11 @@ public:
         : m_where(std::move(where))
     {
     }
+    // A period's object: "period N: " (its text made only for a refusal).
+    explicit CaseReader(int period)
+        : m_period(period)
+    {
+    }
 
     // Refuses a key the object does not know.
     void onlyKeys(const QJsonObject& o, const QStringList& known) const
@@ -256,11 +261,13 @@ public:
 
     [[noreturn]] void fail(const QString& what) const
     {
-        throw UsageError(QStringLiteral("case file: ") + m_where + what);
+        const QString where = m_period > 0 ? QStringLiteral("period %1: ").arg(m_period) : m_where;
+        throw UsageError(QStringLiteral("case file: ") + where + what);
     }
 
 private:
-    QString m_where; // "" or "period 3: "
+    QString m_where; // "" or "outsideEarnings: "
+    int m_period = 0; // a period's number, or 0
 };
 
 const QStringList kCaseKeys { QStringLiteral("ssn"), QStringLiteral("first"), QStringLiteral("middle"),
@@ -313,14 +320,16 @@ NewRecordCase parseCase(const QByteArray& json, const QString& name)
     if (!periods.isArray() || periods.toArray().isEmpty())
         top.fail(QStringLiteral("\"periods\" must be a non-empty array"));
     int number = 0;
-    for (const QJsonValue& pv : periods.toArray()) {
-        const CaseReader in { QStringLiteral("period %1: ").arg(++number) };
+    const QStringList keys { QStringLiteral("A"), QStringLiteral("B") };
+    const QJsonArray all = periods.toArray();
+    k.periods.reserve(size_t(all.size()));
+    for (const QJsonValue& pv : all) {
+        const CaseReader in { ++number };
         if (!pv.isObject())
             in.fail(QStringLiteral("must be an object with \"A\" and \"B\""));
-        const QStringList keys { QStringLiteral("A"), QStringLiteral("B") };
-        in.onlyKeys(pv.toObject(), keys);
-        k.periods.emplace_back(
-            in.text(pv.toObject(), keys[0], true, true), in.text(pv.toObject(), keys[1], true, true));
+        const QJsonObject po = pv.toObject();
+        in.onlyKeys(po, keys);
+        k.periods.emplace_back(in.text(po, keys[0], true, true), in.text(po, keys[1], true, true));
     }
     return k;
 }

@@ -47,6 +47,15 @@ bool writes(const QString& cmd)
         && cmd != QLatin1String("export");
 }
 
+// The record commands: each opens its database file several times.
+bool holdsConnection(const QString& cmd)
+{
+    for (const char* c : { "compute", "show", "recalc", "factor", "delete", "payment-date", "history", "export" })
+        if (cmd == QLatin1String(c))
+            return true;
+    return false;
+}
+
 }  // namespace
 
 namespace {
@@ -190,7 +199,7 @@ int runCommandLine(int argc, char** argv)
         return waitedMs < 600000;
     };
     // A server's connection, made once: the checks below and the command
-    // share it.
+    // share it (and a file's, for the record commands).
     std::unique_ptr<Database> server;
     try {
         if (cmd == QLatin1String("copy") || cmd == QLatin1String("config")) {
@@ -220,6 +229,11 @@ int runCommandLine(int argc, char** argv)
                 cli::printErr(DatabaseFile::ReadOnlyText(ctx.dbPath));
                 return cli::DbFailure;
             }
+            // A record command opens the file from several places (the rate
+            // table, the record, the line it prints): one connection, made
+            // once, serves them all instead of a new one for each.
+            if (!server && holdsConnection(cmd))
+                server = std::make_unique<Database>(ctx.dbPath);
         }
     } catch (const DbError& e) {
         cli::printErr(e.msg);

@@ -454,7 +454,11 @@ void Database::runBound(QSqlQuery& q, const QVariantList& params)
 
 int Database::exec(const QString& sql, const QVariantList& params)
 {
-    QSqlQuery& q = prepared(sql);
+    return execPrepared(prepared(sql), sql, params);
+}
+
+int Database::execPrepared(QSqlQuery& q, const QString& sql, const QVariantList& params)
+{
     if (writeHook() && isWrite(sql))
         writeHook()(sql);
     std::optional<int> changed;
@@ -476,8 +480,10 @@ void Database::insertRows(const QString& insertSql, const std::vector<QVariantLi
     if (rows.empty())
         return;
     if (!m_shared->dialect->isServer()) {
+        // The statement is found once for all the rows.
+        QSqlQuery& q = prepared(insertSql);
         for (const QVariantList& r : rows)
-            exec(insertSql, r);
+            execPrepared(q, insertSql, r);
         return;
     }
     // COPY where it can be used: the rows go as plain text, which the server

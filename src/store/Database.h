@@ -158,6 +158,8 @@ public:
 
 private:
     void runBound(QSqlQuery& q, const QVariantList& params);
+    // exec() of a statement prepared from `sql`.
+    int execPrepared(QSqlQuery& q, const QString& sql, const QVariantList& params);
     // Throws for a failed statement: ConnectionLost when the server's
     // connection is gone (the connection is then dropped, so that the next
     // handle connects again), else DbError with the engine's text.

@@ -6,15 +6,74 @@
 #include <QSqlDriver>
 #include <charconv>
 #include <cmath>
+#include <dlfcn.h>
 #include <libpq-fe.h>
+#include <type_traits>
 
 namespace
 {
 
+// libpq, reached through the library Qt's PostgreSQL driver has loaded: the
+// program is not linked with it, so that a command on a database file does
+// not load libpq and the libraries it needs (TLS, Kerberos, LDAP) at start.
+struct LibPq {
+    decltype(&::PQstatus) status = nullptr;
+    decltype(&::PQisnonblocking) isnonblocking = nullptr;
+    decltype(&::PQtransactionStatus) transactionStatus = nullptr;
+    decltype(&::PQexec) exec = nullptr;
+    decltype(&::PQgetResult) getResult = nullptr;
+    decltype(&::PQresultStatus) resultStatus = nullptr;
+    decltype(&::PQclear) clear = nullptr;
+    decltype(&::PQputCopyData) putCopyData = nullptr;
+    decltype(&::PQputCopyEnd) putCopyEnd = nullptr;
+    decltype(&::PQerrorMessage) errorMessage = nullptr;
+    decltype(&::PQresultErrorMessage) resultErrorMessage = nullptr;
+    decltype(&::PQresultErrorField) resultErrorField = nullptr;
+};
+
+// Null when libpq cannot be had (then no connection is a libpq one here).
+const LibPq* libpq()
+{
+    static const LibPq* const lib = []() -> const LibPq* {
+        // The soname of libpq, which Qt's driver is linked with.
+        void* h = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
+        if (!h)
+            h = dlopen("libpq.so.5", RTLD_NOW);
+        if (!h)
+            return nullptr;
+        static LibPq l;
+        bool all = true;
+        auto find = [&](auto& f, const char* name) {
+            f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(h, name));
+            all = all && f != nullptr;
+        };
+        find(l.status, "PQstatus");
+        find(l.isnonblocking, "PQisnonblocking");
+        find(l.transactionStatus, "PQtransactionStatus");
+        find(l.exec, "PQexec");
+        find(l.getResult, "PQgetResult");
+        find(l.resultStatus, "PQresultStatus");
+        find(l.clear, "PQclear");
+        find(l.putCopyData, "PQputCopyData");
+        find(l.putCopyEnd, "PQputCopyEnd");
+        find(l.errorMessage, "PQerrorMessage");
+        find(l.resultErrorMessage, "PQresultErrorMessage");
+        find(l.resultErrorField, "PQresultErrorField");
+        return all ? &l : nullptr;
+    }();
+    return lib;
+}
+
+// Only called with a connection connectionOf() gave, so libpq is there.
+const LibPq& pq()
+{
+    return *libpq();
+}
+
 PGconn* connectionOf(const QSqlDatabase& db)
 {
     const QSqlDriver* d = db.driver();
-    if (!d || d->dbmsType() != QSqlDriver::PostgreSQL)
+    if (!d || d->dbmsType() != QSqlDriver::PostgreSQL || !libpq())
         return nullptr;
     const QVariant h = d->handle();
     // libpq's PGconn is a typedef of struct pg_conn: the driver's QVariant
@@ -76,9 +135,9 @@ void appendText(QByteArray& out, const QString& s)
 QSqlError serverError(PGconn* conn, const PGresult* r)
 {
     // As Qt's driver words it: libpq's message, then the SQLSTATE code.
-    const char* m = r ? PQresultErrorMessage(r) : nullptr;
-    QString msg = QString::fromUtf8(m && *m ? m : PQerrorMessage(conn));
-    const char* code = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const char* m = r ? pq().resultErrorMessage(r) : nullptr;
+    QString msg = QString::fromUtf8(m && *m ? m : pq().errorMessage(conn));
+    const char* code = r ? pq().resultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     const QString state = code ? QString::fromLatin1(code) : QString();
     if (!state.isEmpty())
         msg += QStringLiteral("(%1)").arg(state);
@@ -90,17 +149,17 @@ QSqlError serverError(PGconn* conn, const PGresult* r)
 PgCopyOutcome endOfCopy(PGconn* conn, bool failed, QSqlError failure, QSqlError* error)
 {
     PGresult* r;
-    while ((r = PQgetResult(conn)) != nullptr) {
-        const ExecStatusType st = PQresultStatus(r);
+    while ((r = pq().getResult(conn)) != nullptr) {
+        const ExecStatusType st = pq().resultStatus(r);
         if (st != PGRES_COPY_IN && st != PGRES_COMMAND_OK && !failed) {
             failure = serverError(conn, r);
             failed = true;
         }
-        PQclear(r);
+        pq().clear(r);
         if (st == PGRES_COPY_IN) {
             // Still taking rows: ended here, or given up with a connection
             // that can take nothing more.
-            if (PQputCopyEnd(conn, "the rows could not be sent") != 1) {
+            if (pq().putCopyEnd(conn, "the rows could not be sent") != 1) {
                 if (!failed)
                     failure = serverError(conn, nullptr);
                 failed = true;
@@ -119,9 +178,9 @@ PgCopyOutcome endOfCopy(PGconn* conn, bool failed, QSqlError failure, QSqlError*
 // driver's and is left for its owner.
 void discardLeftResults(PGconn* conn)
 {
-    while (PGresult* left = PQgetResult(conn)) {
-        const bool copying = PQresultStatus(left) == PGRES_COPY_IN || PQresultStatus(left) == PGRES_COPY_OUT;
-        PQclear(left);
+    while (PGresult* left = pq().getResult(conn)) {
+        const bool copying = pq().resultStatus(left) == PGRES_COPY_IN || pq().resultStatus(left) == PGRES_COPY_OUT;
+        pq().clear(left);
         if (copying)
             break;
     }
@@ -180,7 +239,7 @@ PgCopyOutcome PgCopyRows(const QSqlDatabase& db, const QString& target, const st
     QSqlError* error, const std::function<void()>& beforeSend, bool wait)
 {
     PGconn* conn = connectionOf(db);
-    if (!conn || PQstatus(conn) != CONNECTION_OK || PQisnonblocking(conn))
+    if (!conn || pq().status(conn) != CONNECTION_OK || pq().isnonblocking(conn))
         return PgCopyOutcome::NotApplicable;
 
     QByteArray data;
@@ -199,24 +258,24 @@ PgCopyOutcome PgCopyRows(const QSqlDatabase& db, const QString& target, const st
         beforeSend();
     discardLeftResults(conn);
     const QByteArray sql = (QStringLiteral("COPY ") + target + QStringLiteral(" FROM STDIN")).toUtf8();
-    PGresult* r = PQexec(conn, sql.constData());
+    PGresult* r = pq().exec(conn, sql.constData());
     QSqlError failure;
     bool failed = false;
-    if (PQresultStatus(r) != PGRES_COPY_IN) {
+    if (pq().resultStatus(r) != PGRES_COPY_IN) {
         failure = serverError(conn, r);
         failed = true;
-        PQclear(r);
+        pq().clear(r);
     } else {
-        PQclear(r);
+        pq().clear(r);
         // Blocking mode: each call returns once libpq has taken the data.
         constexpr qsizetype piece = 1 << 20;
         for (qsizetype at = 0; at < data.size() && !failed; at += piece) {
-            if (PQputCopyData(conn, data.constData() + at, int(qMin(piece, data.size() - at))) != 1) {
+            if (pq().putCopyData(conn, data.constData() + at, int(qMin(piece, data.size() - at))) != 1) {
                 failure = serverError(conn, nullptr);
                 failed = true;
             }
         }
-        if (PQputCopyEnd(conn, failed ? "the rows could not be sent" : nullptr) != 1 && !failed) {
+        if (pq().putCopyEnd(conn, failed ? "the rows could not be sent" : nullptr) != 1 && !failed) {
             failure = serverError(conn, nullptr);
             failed = true;
         }
@@ -242,5 +301,5 @@ bool PgTransactionAborted(const QSqlDatabase& db)
     // The end of the driver's last statement may be unread: the state is
     // known once it is.
     discardLeftResults(conn);
-    return PQtransactionStatus(conn) == PQTRANS_INERROR;
+    return pq().transactionStatus(conn) == PQTRANS_INERROR;
 }

@@ -256,12 +256,33 @@ void RowSet::normalise(QVariantList& vals, QVariantList& stored, std::vector<boo
 
 QVariantList RowSet::insertValues(QVariantList vals) const
 {
-    QVariantList stored;
-    std::vector<bool> known;
-    normalise(vals, stored, known);
-    for (int i = 0; i < columnCount(); ++i)
-        if (!known[size_t(i)])
-            stored[i] = toDb(i, vals[i]);
+    // What write() binds (normalise, then toDb of what it leaves), column by
+    // column: a value that already has its column's type, as a new record's
+    // rows have, is bound as it is, which is what its conversion to the
+    // column's type and back gives.
+    const int n = columnCount();
+    QVariantList stored(n);
+    for (int i = 0; i < n; ++i) {
+        const QVariant& v = vals[i];
+        const ColType type = m_columns[size_t(i)].type;
+        const int id = v.typeId();
+        if ((type == ColType::Text && id == QMetaType::QString && !v.isNull())
+            || (type == ColType::Integer && id == QMetaType::LongLong && !v.isNull())
+            || (type == ColType::Real && id == QMetaType::Double && !v.isNull()
+                && std::isfinite(*static_cast<const double*>(v.constData())))) {
+            stored[i] = v;
+            continue;
+        }
+        if (type == ColType::Date && id == QMetaType::QDate) {
+            const QDate d = v.toDate();
+            if (d.isValid() && d.year() >= 1 && d.year() <= 9999) {
+                stored[i] = toDb(i, v);
+                continue;
+            }
+        }
+        QVariant db = toDb(i, v);
+        stored[i] = type == ColType::Date ? toDb(i, fromDb(i, db)) : std::move(db);
+    }
     return stored;
 }
 

@@ -1,5 +1,6 @@
 #include "core/text/Numbers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <charconv>
@@ -64,7 +65,18 @@ Decimal roundSignificant(double v, int sig)
     const bool ambiguous = mant[sig] == '5' ? allAre(mant, sig + 1, n, '0')
                                             : mant[sig] == '4' && allAre(mant, sig + 1, n, '9');
     if (ambiguous) {
-        int len = std::snprintf(buf, sizeof buf, "%.1070e", v);
+        // Enough digits to tell v from the midpoint of the two candidates,
+        // (2k+1) * 2^(q-1) * 5^q with q = e - sig + 1: v = M * 2^E, so the
+        // two are multiples of 2^min(E, q-1) * 5^min(q, 0), and when they
+        // differ they differ by that at least. Digits to below a hundredth
+        // of it put digit `sig` where the exact expansion (at most 1070
+        // digits) puts it, for far less work.
+        int exp2 = 0;
+        std::frexp(v, &exp2);
+        const int q = e - sig + 1;
+        const double gap = std::min(exp2 - 53, q - 1) * 0.30102999566398120 + std::min(q, 0) * 0.69897000433601880;
+        const int digits = std::clamp(int(std::ceil(e - gap)) + 3, sig + 1, 1070);
+        int len = std::snprintf(buf, sizeof buf, "%.*e", digits, v);
         n = scientificDigits(buf, buf + len, mant, e);
     }
     char head[32];
