@@ -109,5 +109,7 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null && [ -f "$build
   for d in libqt6widgets6 libqt6sql6-sqlite qt6-qpa-plugins; do
     grep -q "$d" <<<"$depends" || fail "package does not depend on $d: $depends"
   done
+  recommends=$(dpkg-deb -f "$deb" Recommends)
+  grep -q "libqt6sql6-psql" <<<"$recommends" || fail "package does not recommend the PostgreSQL driver: $recommends"
 fi
 echo "install test passed"
