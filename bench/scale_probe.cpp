@@ -12,7 +12,7 @@
 #include "app/AppState.h"
 #include "app/Prompter.h"
 #include "app/ScreenHost.h"
-#include "app/UiScreens.h"
+#include "ui/UiScreens.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,13 +2,13 @@
 #include "app/AppState.h"
 #include "app/CommandLine.h"
 #include "app/DataLocations.h"
-#include "app/QtPrompter.h"
-#include "app/UiArt.h"
-#include "app/UiFocusFrame.h"
-#include "app/UiKeyboard.h"
-#include "app/UiScreens.h"
-#include "app/UiStartUp.h"
-#include "app/frmMainPage.h"
+#include "ui/QtPrompter.h"
+#include "ui/UiArt.h"
+#include "ui/UiFocusFrame.h"
+#include "ui/UiKeyboard.h"
+#include "ui/UiScreens.h"
+#include "ui/UiStartUp.h"
+#include "ui/MainMenuScreen.h"
 #include "store/Database.h"
 #include "store/SqliteFile.h"
 
@@ -115,8 +115,8 @@ int main(int argc, char** argv)
         DataLocations::UserDataFolder() };
     const bool started = StartUp(ctx, request);
     if (started && options.checkStart) {
-        if (auto* menu = qobject_cast<frmMainPage*>(screens.widget(ScreenName::MainPage)))
-            QTimer::singleShot(0, menu, &frmMainPage::cmdExit_Click);
+        if (auto* menu = qobject_cast<MainMenuScreen*>(screens.widget(ScreenName::MainPage)))
+            QTimer::singleShot(0, menu, &MainMenuScreen::exitClicked);
     }
     const int status = started ? app.exec() : 1;
     screens.destroyAll();

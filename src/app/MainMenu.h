@@ -1,6 +1,6 @@
 #pragma once
 // What the main menu's buttons and menu items do, screen by screen, apart from
-// the widgets: frmMainPage forwards each click here. A road whose first screen
+// the widgets: MainMenuScreen forwards each click here. A road whose first screen
 // the program does not have (ScreenHost::has) does nothing at all, so that the
 // main menu never hides itself with nothing to show in its place.
 

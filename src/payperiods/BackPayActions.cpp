@@ -199,9 +199,9 @@ bool BackPayCalc::finalPayPeriod()
             if (s.PaymentDate && logActions)
                 RecordService(*m_db).setPaymentDate(s.CurrentSSN, s.CurrentSSNId, s.PaymentDate);
             tellAfter({ kNewRecordReminder, QStringLiteral("Reminder"), MsgIcon::None, MsgButtons::Ok });
-            cmdBackEnabled = true;
-            cmdFinalPayPeriodCaption = BackPayText::RecalcCaption;
-            cmdNextPayPeriodEnabled = false;
+            backButtonEnabled = true;
+            finalPayPeriodButtonCaption = BackPayText::RecalcCaption;
+            nextPayPeriodButtonEnabled = false;
             navigatorVisible = true;
             dateButtonsEnabled = false;
         } else {
@@ -216,7 +216,7 @@ bool BackPayCalc::finalPayPeriod()
         runActivationSteps();
         showRounded(Box::C);
         showRounded(Box::D);
-        cmdRtnMainMenuCaption = BackPayText::SaveCaptionAfterNew;
+        returnToMainMenuButtonCaption = BackPayText::SaveCaptionAfterNew;
         s.NewRecordMode = false;
         s.ResetInProgress = false;
         return true;
@@ -260,12 +260,12 @@ bool BackPayCalc::accrualDate()
 {
     if (refusedWhileViewOnly())
         return false;
-    const QString previous = lblEndDate;
+    const QString previous = endDateLabel;
     for (;;) {
-        auto shown = readDate(lblEndDate);
+        auto shown = readDate(endDateLabel);
         s.CalendarDate = shown ? *shown : Clock::today();
         s.CalendarDate = m_prompter.pickDate(s.CalendarDate);
-        lblEndDate = dateMasked(s.CalendarDate);
+        endDateLabel = dateMasked(s.CalendarDate);
         changed();
         // A date before the earliest one is picked again; one the rate table
         // does not cover (which a date before the table's first quarter never
@@ -283,7 +283,7 @@ bool BackPayCalc::accrualDate()
                 + QStringLiteral("!"),
             QStringLiteral("Invalid Selection"), MsgIcon::None, MsgButtons::Ok);
         auto prev = readDate(previous);
-        lblEndDate = prev ? datePlain(*prev) : previous;
+        endDateLabel = prev ? datePlain(*prev) : previous;
         changed();
     }
     const bool moved = storeAccrualDate();
@@ -299,7 +299,7 @@ bool BackPayCalc::storeAccrualDate()
         const StoredRecord before = storedRecord();
         flush();
         m_rows->moveLast();
-        s.InterestStopDate = readDate(lblEndDate).value_or(QDate());
+        s.InterestStopDate = readDate(endDateLabel).value_or(QDate());
         set(Box::StopDate, datePlain(s.InterestStopDate));
         s.DaysPerPayPeriod = int16_t(Accrual::dayCount(dateOf(Box::Starts), s.InterestStopDate));
         set(Box::Days, QString::number(s.DaysPerPayPeriod));
@@ -332,7 +332,7 @@ BackPayCalc::Exit BackPayCalc::returnToMainMenu()
     // Nothing was changed, so there is nothing to save or recalculate.
     if (viewOnly)
         return Exit::Left;
-    const bool cancelRole = cmdRtnMainMenuCaption == BackPayText::CancelCaption;
+    const bool cancelRole = returnToMainMenuButtonCaption == BackPayText::CancelCaption;
     if (!cancelRole) {
         // An amount that is no number stays on the screen with its refusal,
         // before anything is written or asked.
@@ -413,8 +413,8 @@ bool BackPayCalc::openRecord(const QString& ssn, const QString& code)
     m_rows->setSource(QStringLiteral("[SSN]=? AND [SSNId]=?"), { ssn, code }, QStringLiteral("[Pay Period]"));
     s.ResetInProgress = true;
     m_rows->requery(RowSet::Requery::Reload);
-    s.CurrentName = lblIdentifyName;
-    s.CurrentMiddleName = lblMidName;
+    s.CurrentName = identifyNameLabel;
+    s.CurrentMiddleName = middleNameLabel;
     if (m_rows->count() == 0) {
         releaseEditLock();
         s.ResetInProgress = false;
@@ -430,9 +430,9 @@ bool BackPayCalc::openRecord(const QString& ssn, const QString& code)
     if (m_lock && m_lock->onServer())
         m_version = storedVersion();
     s.ResetInProgress = false;
-    cmdAccrualEnabled = false;
+    accrualButtonEnabled = false;
     // The record opens on its first period, where Back leads to the factor.
-    cmdBackEnabled = m_rows->position() == 0;
+    backButtonEnabled = m_rows->position() == 0;
     if (viewOnly && !readOnlyAccess)
         tellEditedElsewhere(holder);
     changed();

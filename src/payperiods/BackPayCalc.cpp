@@ -137,17 +137,17 @@ void BackPayCalc::runChangeRules(int i)
             PeriodStartDate = *d;
     }
     const ChangeRules r
-        = ApplyChangeRulesTo(amountOf(Box::A), amountOf(Box::B), readLeadingNumber(txtOutsideEarningsFactor));
+        = ApplyChangeRulesTo(amountOf(Box::A), amountOf(Box::B), readLeadingNumber(outsideEarningsFactorBox));
     set(Box::C, formatMask(r.c, BackPayText::NineDecimalMask));
-    if (!txtOutsideEarningsFactor.isEmpty())
+    if (!outsideEarningsFactorBox.isEmpty())
         set(Box::D, formatMask(r.d, BackPayText::NineDecimalMask));
     m_inRules = false;
 }
 
 void BackPayCalc::setFactorBox(const QString& text)
 {
-    if (txtOutsideEarningsFactor != text && !viewOnly) {
-        txtOutsideEarningsFactor = text;
+    if (outsideEarningsFactorBox != text && !viewOnly) {
+        outsideEarningsFactorBox = text;
         m_bind.factorDirty = true;
         if (!s.ResetInProgress) {
             s.OutsideEarningsFactor = readLeadingNumber(text);
@@ -176,11 +176,11 @@ void BackPayCalc::loadTextsFromRow()
     const auto& cols = BackPayColumns();
     for (int i = 0; i < Box::Count; ++i)
         boxText[i] = DisplayText(m_rows->value(kFieldColumn[i]), cols[kFieldColumn[i]].type);
-    txtOutsideEarningsFactor = DisplayText(m_rows->value(BackPayCol::PayFactor), ColType::Real);
-    lblSSN = m_rows->value(BackPayCol::SSN).toString();
-    lblSSNID = m_rows->value(BackPayCol::SSNId).toString();
-    lblIdentifyName = m_rows->value(BackPayCol::LastFirstName).toString();
-    lblMidName = m_rows->value(BackPayCol::MName).toString();
+    outsideEarningsFactorBox = DisplayText(m_rows->value(BackPayCol::PayFactor), ColType::Real);
+    ssnShownLabel = m_rows->value(BackPayCol::SSN).toString();
+    ssnIdLabel = m_rows->value(BackPayCol::SSNId).toString();
+    identifyNameLabel = m_rows->value(BackPayCol::LastFirstName).toString();
+    middleNameLabel = m_rows->value(BackPayCol::MName).toString();
     m_bind = Binding();
 }
 
@@ -194,12 +194,12 @@ void BackPayCalc::flush()
             m_rows->setValue(kFieldColumn[i], StoredValue(boxText[i], cols[kFieldColumn[i]]));
     }
     if (m_bind.factorDirty)
-        m_rows->setValue(BackPayCol::PayFactor, StoredValue(txtOutsideEarningsFactor, cols[BackPayCol::PayFactor]));
+        m_rows->setValue(BackPayCol::PayFactor, StoredValue(outsideEarningsFactorBox, cols[BackPayCol::PayFactor]));
     if (m_bind.labelsDirty) {
-        m_rows->setValue(BackPayCol::SSN, lblSSN);
-        m_rows->setValue(BackPayCol::SSNId, lblSSNID);
-        m_rows->setValue(BackPayCol::LastFirstName, lblIdentifyName);
-        m_rows->setValue(BackPayCol::MName, lblMidName);
+        m_rows->setValue(BackPayCol::SSN, ssnShownLabel);
+        m_rows->setValue(BackPayCol::SSNId, ssnIdLabel);
+        m_rows->setValue(BackPayCol::LastFirstName, identifyNameLabel);
+        m_rows->setValue(BackPayCol::MName, middleNameLabel);
     }
     m_bind.dirty.fill(false);
     m_bind.factorDirty = false;
@@ -224,7 +224,7 @@ void BackPayCalc::reposition()
         return;
     int pos = m_rows->position();
     if (!s.NewRecordMode)
-        cmdBackEnabled = pos == 0;
+        backButtonEnabled = pos == 0;
     ShowFinalAccrualDates(pos != m_rows->count() - 1);
     showRounded(Box::A);
     showRounded(Box::B);
@@ -266,18 +266,18 @@ void BackPayCalc::moveLast()
 void BackPayCalc::ShowFinalAccrualDates(bool notLast)
 {
     if (notLast) {
-        lblBeginDate.clear();
-        lblEndDate.clear();
-        cmdAccrualEnabled = false;
+        beginDateLabel.clear();
+        endDateLabel.clear();
+        accrualButtonEnabled = false;
         return;
     }
     auto masked = [](const QString& t) {
         auto d = readDate(t);
         return d ? dateMasked(*d) : t;
     };
-    lblBeginDate = masked(shown(Box::PayDate));
-    lblEndDate = masked(shown(Box::StopDate));
-    cmdAccrualEnabled = true;
+    beginDateLabel = masked(shown(Box::PayDate));
+    endDateLabel = masked(shown(Box::StopDate));
+    accrualButtonEnabled = true;
 }
 
 // ---------------------------------------------------------------------------

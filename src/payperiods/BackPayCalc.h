@@ -1,5 +1,5 @@
 #pragma once
-// The logic of the pay period screen (frmCalculationBackPay), toolkit-free.
+// The logic of the pay period screen (PayPeriodScreen), toolkit-free.
 //
 // It holds the screen's one updatable row set over [Back Pay], the texts of
 // the bound boxes of the current row (boxText, one per Box, the factor box,
@@ -92,17 +92,17 @@ extern const std::array<int, Box::Count> kFieldColumn;
 // the controls.
 struct BackPayView {
     std::array<QString, Box::Count> boxText;
-    QString txtOutsideEarningsFactor;
-    QString lblSSN, lblSSNID, lblIdentifyName, lblMidName;
-    QString lblBeginDate, lblEndDate;
-    bool cmdAccrualEnabled = false;
-    bool cmdBackEnabled = false;
-    bool cmdNextPayPeriodEnabled = true;
-    bool dateButtonsEnabled = true; // cmdBeginDate, cmdEndDate, cmdPayDate
+    QString outsideEarningsFactorBox;
+    QString ssnShownLabel, ssnIdLabel, identifyNameLabel, middleNameLabel;
+    QString beginDateLabel, endDateLabel;
+    bool accrualButtonEnabled = false;
+    bool backButtonEnabled = false;
+    bool nextPayPeriodButtonEnabled = true;
+    bool dateButtonsEnabled = true; // beginDateButton, endDateButton, payDateButton
     bool navigatorVisible = false; // Data1 "Review Records"
-    QString cmdFinalPayPeriodCaption;
-    QString cmdRtnMainMenuCaption;
-    bool identificationSaveEnabled = false; // frmIDINFO's hidden Save
+    QString finalPayPeriodButtonCaption;
+    QString returnToMainMenuButtonCaption;
+    bool identificationSaveEnabled = false; // IdentificationScreen's hidden Save
     QDate PeriodStartDate;
     bool AmountsChanged = false;
     // The outside earnings factor was changed (through << Back) since the
@@ -172,7 +172,7 @@ public:
     bool finalPayPeriod(); // "This is Final Pay Period " / "Recalculate Interest"
     bool accrualDate(); // "&Accrual Date"
     enum class Exit { Stayed, Left };
-    Exit returnToMainMenu(); // cmdRtnMainMenu and the close box
+    Exit returnToMainMenu(); // returnToMainMenuButton and the close box
     Exit deleteRecord(); // "Delete Record"
     // Unloads: writes what is pending unless the record was deleted or is
     // open for viewing only, then releases the edit lock.

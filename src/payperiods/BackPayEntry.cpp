@@ -23,22 +23,22 @@ void BackPayCalc::load()
     m_rows->setSource(QStringLiteral("1=0"), {}, QString());
     m_rows->requery();
     s.PayPeriodRows.clear();
-    cmdAccrualEnabled = false;
-    cmdBackEnabled = false;
-    lblBeginDate.clear();
-    lblEndDate.clear();
+    accrualButtonEnabled = false;
+    backButtonEnabled = false;
+    beginDateLabel.clear();
+    endDateLabel.clear();
     dateButtonsEnabled = true;
-    cmdFinalPayPeriodCaption = BackPayText::FinalCaption;
+    finalPayPeriodButtonCaption = BackPayText::FinalCaption;
     if (s.NewRecordMode) {
-        cmdNextPayPeriodEnabled = true;
+        nextPayPeriodButtonEnabled = true;
         navigatorVisible = false;
         s.RecordUnsaved = true;
-        cmdRtnMainMenuCaption = BackPayText::CancelCaption;
+        returnToMainMenuButtonCaption = BackPayText::CancelCaption;
     } else {
-        cmdFinalPayPeriodCaption = BackPayText::RecalcCaption;
-        cmdNextPayPeriodEnabled = false;
+        finalPayPeriodButtonCaption = BackPayText::RecalcCaption;
+        nextPayPeriodButtonEnabled = false;
         navigatorVisible = true;
-        cmdRtnMainMenuCaption = BackPayText::SaveCaption;
+        returnToMainMenuButtonCaption = BackPayText::SaveCaption;
         s.ResetInProgress = false;
     }
     AmountsChanged = false;
@@ -77,10 +77,10 @@ void BackPayCalc::claimRecordCode()
 // The boxes of a new period: its dates, the record's texts and the factor.
 void BackPayCalc::fillNewPeriod(const QDate& start)
 {
-    lblIdentifyName = s.CurrentName;
-    lblMidName = s.CurrentMiddleName;
-    lblSSN = s.CurrentSSN;
-    lblSSNID = s.CurrentSSNId;
+    identifyNameLabel = s.CurrentName;
+    middleNameLabel = s.CurrentMiddleName;
+    ssnShownLabel = s.CurrentSSN;
+    ssnIdLabel = s.CurrentSSNId;
     m_bind.labelsDirty = true;
     PeriodStartDate = start;
     set(Box::PayPeriod, QString::number(s.CurrentPayPeriod));
@@ -93,7 +93,7 @@ void BackPayCalc::fillNewPeriod(const QDate& start)
     set(Box::MName, s.CurrentMiddleName);
     set(Box::Agency, s.CurrentAgency);
     set(Box::Note, s.CurrentNotes);
-    txtOutsideEarningsFactor = formatMask(s.OutsideEarningsFactor, BackPayText::FactorMask);
+    outsideEarningsFactorBox = formatMask(s.OutsideEarningsFactor, BackPayText::FactorMask);
     m_bind.factorDirty = true;
 }
 

@@ -104,12 +104,12 @@ bool BackPayCalc::moveStopDate(const QDate& stopDate)
         m_prompter.message(Msg::NoRateUpdateBeforeContinuing, Msg::IncompleteRateTitle, MsgIcon::Warning, MsgButtons::Ok);
         return false;
     }
-    const QString shown = lblEndDate;
-    lblEndDate = dateMasked(stopDate);
+    const QString shown = endDateLabel;
+    endDateLabel = dateMasked(stopDate);
     s.CalendarDate = stopDate;
     if (storeAccrualDate())
         return true;
-    lblEndDate = shown;
+    endDateLabel = shown;
     changed();
     return false;
 }

@@ -217,7 +217,7 @@ void RunFactor(AppState& s, Prompter& prompter, const QString& ssn, const QStrin
     calc.keepsGrid = false;
     openForEdit(s, p, calc, ssn, code);
     calc.moveFirst();
-    if (!calc.cmdBackEnabled)
+    if (!calc.backButtonEnabled)
         p.refuse();
     TakeOutsideEarnings(s, gross, outside);
     calc.activate();

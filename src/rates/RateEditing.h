@@ -2,7 +2,7 @@
 // The rules behind the interest rate screens: the row set over table
 // [Interest Rate], the row the screen opens on, the text each bound field
 // shows, and the conversion of what the user typed into the value the
-// column holds. The screens (frmInterestRate, frmDataGrid) only mirror it.
+// column holds. The screens (InterestRateScreen, RateGridDialog) only mirror it.
 
 #include "rates/RateChecks.h"
 

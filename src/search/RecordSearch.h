@@ -1,6 +1,6 @@
 #pragma once
 // Finding an existing record: the lists of the two search screens
-// (frmSearchbyName, frmSearchbySSN), their OK checks and the road that OK
+// (NameSearchScreen, SsnSearchScreen), their OK checks and the road that OK
 // takes. Toolkit-free; the screens mirror the lists and forward the choices.
 //
 // Lists. Each list query opens the database at DatabasePath, reads the first

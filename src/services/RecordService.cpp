@@ -146,7 +146,7 @@ ChangeOutcome RecordService::changeFactor(const QString& ssn, const QString& cod
     // factor it replaced.
     const std::optional<FactorTotals> was = RecordedFactorTotals(RecordHistory(m_db, ssn, code), before.factor);
     logChange(m_db, LogAction::FactorChanged, before, FactorTotalsChanges(was, totals, factor), nullptr);
-    ChangeOutcome out = ChangedRecord { ComputedRecord { stored.periods, {} } };
+    ChangeOutcome out = ChangedRecord { ComputedRecord { stored.periods, {}, {} } };
     if (changed)
         out = recalculateHere(ssn, code, rates);
     if (std::holds_alternative<ChangedRecord>(out))

@@ -49,10 +49,10 @@ bool IdentificationForward(AppState& s, Prompter& p, const IdentificationInput& 
 struct GeneralInput {
     QString daysInPayPeriod = QStringLiteral("14");
     QString daysBetween;
-    QString firstPeriodStart;  // txtCalendar1
-    QString lastPeriodStart;   // txtCalendar2
-    QString interestStopDate;  // txtCalendar3
-    QString paymentDate;       // txtPaymentDate, optional
+    QString firstPeriodStart;  // firstPeriodStartBox
+    QString lastPeriodStart;   // lastPeriodStartBox
+    QString interestStopDate;  // stopDateBox
+    QString paymentDate;       // paymentDateBox, optional
 };
 
 // The date box of the general input screen that holds a date that does not

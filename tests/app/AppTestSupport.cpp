@@ -1,8 +1,8 @@
 #include "AppTestSupport.h"
 
-#include "app/frmAbout.h"
-#include "app/frmHelp.h"
-#include "app/frmMainPage.h"
+#include "ui/AboutBox.h"
+#include "ui/HelpMenuScreen.h"
+#include "ui/MainMenuScreen.h"
 #include "store/Database.h"
 #include "support/TestDb.h"
 
@@ -79,7 +79,7 @@ void addFakeScreens(Screens& screens, const QStringList& names, const AppState& 
 
 void addShellScreens(UiContext& ctx)
 {
-    ctx.screens.add(ScreenName::MainPage, [&ctx] { return new frmMainPage(ctx); });
-    ctx.screens.add(ScreenName::Help, [&ctx] { return new frmHelp(ctx); });
-    ctx.screens.add(ScreenName::About, [] { return new frmAbout; });
+    ctx.screens.add(ScreenName::MainPage, [&ctx] { return new MainMenuScreen(ctx); });
+    ctx.screens.add(ScreenName::Help, [&ctx] { return new HelpMenuScreen(ctx); });
+    ctx.screens.add(ScreenName::About, [] { return new AboutBox; });
 }

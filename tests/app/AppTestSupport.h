@@ -5,7 +5,7 @@
 
 #include "app/AppState.h"
 #include "app/Prompter.h"
-#include "app/UiScreens.h"
+#include "ui/UiScreens.h"
 
 #include <QCloseEvent>
 #include <QSettings>

@@ -6,7 +6,7 @@
 #include "app/DataLocations.h"
 #include "app/DatabaseChoice.h"
 #include "app/DatabaseFile.h"
-#include "app/frmMainPage.h"
+#include "ui/MainMenuScreen.h"
 #include "store/Database.h"
 
 #include <QAction>
@@ -176,7 +176,7 @@ protected:
         makeDatabase(first, 0);
         DatabaseChoice::UseDatabase(state, first);
         screens.show(ScreenName::MainPage);
-        menu = qobject_cast<frmMainPage*>(screens.widget(ScreenName::MainPage));
+        menu = qobject_cast<MainMenuScreen*>(screens.widget(ScreenName::MainPage));
         ASSERT_NE(menu, nullptr);
         menu->showDatabaseStatus();
     }
@@ -189,7 +189,7 @@ protected:
     QString status() const { return menu->findChild<QLabel*>(QStringLiteral("lblDatabaseStatus"))->text(); }
 
     QString first;
-    frmMainPage* menu = nullptr;
+    MainMenuScreen* menu = nullptr;
 };
 
 } // namespace

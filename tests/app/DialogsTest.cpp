@@ -2,9 +2,9 @@
 
 #include "AppTestSupport.h"
 
-#include "app/QtPrompter.h"
-#include "app/frmAbout.h"
-#include "app/frmCalendar.h"
+#include "ui/QtPrompter.h"
+#include "ui/AboutBox.h"
+#include "ui/CalendarDialog.h"
 #include "store/Database.h"
 #include "support/HangGuard.h"
 
@@ -23,13 +23,13 @@
 namespace
 {
 
-QAbstractItemView* dayGrid(frmCalendar& picker)
+QAbstractItemView* dayGrid(CalendarDialog& picker)
 {
     return picker.calendar()->findChild<QAbstractItemView*>();
 }
 
 // Runs `act` on the picker once it is shown modal, then lets it close.
-void whileOpen(frmCalendar& picker, const std::function<void()>& act)
+void whileOpen(CalendarDialog& picker, const std::function<void()>& act)
 {
     QTimer::singleShot(0, &picker, [&picker, act] {
         act();
@@ -57,7 +57,7 @@ TEST_F(ShellTest, CalendarOpensOnTheDateEnterTakesTheHighlightedDayEscapeLeaves)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         state.CalendarDate = QDate(2001, 7, 16);
-        frmCalendar picker(state.CalendarDate);
+        CalendarDialog picker(state.CalendarDate);
         EXPECT_EQ(picker.windowTitle(), QStringLiteral("Calendar"));
         EXPECT_EQ(picker.calendar()->selectedDate(), QDate(2001, 7, 16));
         EXPECT_EQ(picker.calendar()->monthShown(), 7);
@@ -78,7 +78,7 @@ TEST_F(ShellTest, CalendarOpensOnTheDateEnterTakesTheHighlightedDayEscapeLeaves)
 TEST_F(ShellTest, CalendarEscapeFromTheMonthControlsLeavesWithoutADate)
 {
     state.CalendarDate = QDate(2001, 7, 16);
-    frmCalendar picker(state.CalendarDate);
+    CalendarDialog picker(state.CalendarDate);
     bool closed = false;
     whileOpen(picker, [&] {
         QTest::keyClick(dayGrid(picker), Qt::Key_PageDown); // the next month
@@ -95,7 +95,7 @@ TEST_F(ShellTest, CalendarClickOnADayPicksIt)
 {
     // Opens on Feb 1 of a leap year; four weeks down is Feb 29.
     state.CalendarDate = QDate(2024, 2, 1);
-    frmCalendar picker(state.CalendarDate);
+    CalendarDialog picker(state.CalendarDate);
     bool stayedOpen = false;
     whileOpen(picker, [&] {
         for (int i = 0; i < 4; ++i)
@@ -113,7 +113,7 @@ TEST_F(ShellTest, CalendarKeepsItsPlacementAndPickDateReturnsThePick)
 {
     QtPrompter qt;
     QTimer::singleShot(0, [] {
-        auto* picker = qobject_cast<frmCalendar*>(QApplication::activeModalWidget());
+        auto* picker = qobject_cast<CalendarDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(picker, nullptr);
         picker->move(40, 30);
         QTest::keyClick(picker->calendar()->findChild<QAbstractItemView*>(), Qt::Key_Left);
@@ -125,13 +125,13 @@ TEST_F(ShellTest, CalendarKeepsItsPlacementAndPickDateReturnsThePick)
     EXPECT_EQ(s.value(QStringLiteral("frmCalendar/top")).toString(), QStringLiteral("30"));
 
     QDate d(2010, 10, 10);
-    frmCalendar again(d);
+    CalendarDialog again(d);
     EXPECT_EQ(again.pos(), QPoint(40, 30));
 }
 
 TEST(AboutBox, ShowsTitleVersionAndDefaultOk)
 {
-    frmAbout about;
+    AboutBox about;
     EXPECT_EQ(about.windowTitle(), QStringLiteral("Corvane "));
     EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("lblTitle(0)"))->text(), QStringLiteral("Quillmark"));
     EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("lblTitle(1)"))->text(), QStringLiteral("Version 1.0.1"));

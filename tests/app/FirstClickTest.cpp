@@ -13,8 +13,8 @@
 
 #include "app/Backups.h"
 #include "app/Clock.h"
-#include "app/QtPrompter.h"
-#include "app/UiStartUp.h"
+#include "ui/QtPrompter.h"
+#include "ui/UiStartUp.h"
 #include "support/HangGuard.h"
 
 #include <QApplication>

@@ -2,7 +2,8 @@
 // window shows (no key pressed yet), on light and dark palettes, and never on
 // the default button for being the default.
 
-#include "app/UiFocusFrame.h"
+#include "support/AccessCheck.h"
+#include "ui/UiFocusFrame.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,19 +36,6 @@ int framePixels(QWidget* w)
     return n;
 }
 
-QPalette darkPalette()
-{
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
-    p.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xe8));
-    p.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-    p.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xe8));
-    p.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
-    p.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xe8));
-    p.setColor(QPalette::Highlight, QColor(0x3d, 0xae, 0xe9));
-    p.setColor(QPalette::HighlightedText, QColor(0x10, 0x10, 0x10));
-    return p;
-}
 
 struct Control {
     const char* what;
@@ -95,7 +83,7 @@ TEST(FocusFrameTest, TheFocusedControlIsFramedFromTheStartAndTheDefaultButtonIsN
             SCOPED_TRACE(std::string(pal.name) + ", " + c.what);
             QWidget window;
             if (pal.dark)
-                window.setPalette(darkPalette());
+                window.setPalette(a11y::darkPalette());
             auto* layout = new QHBoxLayout(&window);
             auto* defaultButton = new QPushButton(QStringLiteral("&OK"), &window);
             defaultButton->setDefault(true);

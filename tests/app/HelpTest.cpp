@@ -3,8 +3,8 @@
 #include "AppTestSupport.h"
 
 #include "app/HelpMenu.h"
-#include "app/QtPrompter.h"
-#include "app/frmHelp.h"
+#include "ui/QtPrompter.h"
+#include "ui/HelpMenuScreen.h"
 
 #include <QApplication>
 #include <QDir>

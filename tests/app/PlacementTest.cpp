@@ -2,9 +2,9 @@
 
 #include "AppTestSupport.h"
 
-#include "app/UiCForm.h"
+#include "ui/UiCForm.h"
 #include "app/WindowPlacement.h"
-#include "app/frmAbout.h"
+#include "ui/AboutBox.h"
 #include "common/WriteError.h"
 #include "support/FullDisk.h"
 
@@ -112,7 +112,7 @@ TEST_F(ShellTest, TheAboutBoxIsAlwaysCentred)
     s.setValue(QStringLiteral("frmAbout/left"), QStringLiteral("3"));
     s.setValue(QStringLiteral("frmAbout/top"), QStringLiteral("4"));
     s.sync();
-    frmAbout about;
+    AboutBox about;
     EXPECT_EQ(about.pos(), CentredPosition(display(), about.size()));
     EXPECT_NE(about.pos(), QPoint(3, 4));
 }

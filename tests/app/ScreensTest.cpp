@@ -5,8 +5,8 @@
 #include "app/HelpMenu.h"
 #include "app/MainMenu.h"
 #include "app/OfficeSettings.h"
-#include "app/frmOptions.h"
-#include "app/frmMainPage.h"
+#include "ui/OptionsDialog.h"
+#include "ui/MainMenuScreen.h"
 #include "store/Database.h"
 #include "support/HangGuard.h"
 
@@ -39,7 +39,7 @@ TEST_F(ShellTest, ResetUnloadsTheLoadedWorkScreensInOrderUnderResetInProgress)
     std::vector<QString> log;
     addFakeScreens(screens, WorkScreenUnloadOrder(), state, log);
     addFakeScreens(screens, { ScreenName::MainPage, ScreenName::InterestRate, ScreenName::About }, state, log);
-    // Loaded in another order than the reset's; frmCalendar never loaded;
+    // Loaded in another order than the reset's; CalendarDialog never loaded;
     // the identification screen hidden rather than shown.
     for (const QString& n : { ScreenName::OutsideEarnings, ScreenName::Help, ScreenName::SearchMain,
              ScreenName::SearchBySSN, ScreenName::GeneralInputData, ScreenName::SearchByName,
@@ -211,7 +211,7 @@ protected:
         ShellTest::SetUp();
         addShellScreens(ctx);
         screens.show(ScreenName::MainPage);
-        menu = qobject_cast<frmMainPage*>(screens.widget(ScreenName::MainPage));
+        menu = qobject_cast<MainMenuScreen*>(screens.widget(ScreenName::MainPage));
         ASSERT_NE(menu, nullptr);
     }
     QPushButton* button(const char* name) { return menu->findChild<QPushButton*>(QLatin1String(name)); }
@@ -221,7 +221,7 @@ protected:
         return l ? l->text() : QStringLiteral("<missing>");
     }
     std::vector<QString> log;
-    frmMainPage* menu = nullptr;
+    MainMenuScreen* menu = nullptr;
 };
 
 TEST_F(MainMenuTest, CaptionsButtonsMenusAndFrame)
@@ -289,7 +289,7 @@ TEST_F(MainMenuTest, TheCloseBoxAndAltF4DoWhatExitDoes)
     // The window manager's close (the close box, Alt+F4): Exit runs once
     // the close request has been answered.
     EXPECT_FALSE(menu->close());
-    QPointer<frmMainPage> window = menu;
+    QPointer<MainMenuScreen> window = menu;
     EXPECT_TRUE(waitUntil([&] { return ended; }, QStringLiteral("the program's end")));
     EXPECT_TRUE(!window || !window->isVisible());
     EXPECT_FALSE(screens.isLoaded(ScreenName::MainPage));
@@ -303,16 +303,16 @@ TEST_F(MainMenuTest, TheOfficeNameComesFromTheOptions)
     auto* office = menu->findChild<QLabel*>(QStringLiteral("lblProjectTitle1"));
     ASSERT_NE(office, nullptr);
     {
-        frmOptions options(prompter, menu);
-        options.txtOfficeName->setText(QStringLiteral("Payroll\tOffice"));
-        options.cmdOK_Click();
+        OptionsDialog options(prompter, menu);
+        options.officeNameBox->setText(QStringLiteral("Payroll\tOffice"));
+        options.okClicked();
         ASSERT_EQ(prompter.messages.size(), 1u);
         EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Invalid Entry"));
         EXPECT_EQ(options.result(), QDialog::Rejected);
         EXPECT_EQ(OfficeSettings::OfficeName(), QString());
 
-        options.txtOfficeName->setText(QStringLiteral("  Office of Payroll Operations "));
-        options.cmdOK_Click();
+        options.officeNameBox->setText(QStringLiteral("  Office of Payroll Operations "));
+        options.okClicked();
         EXPECT_EQ(options.result(), QDialog::Accepted);
     }
     EXPECT_EQ(OfficeSettings::OfficeName(), QStringLiteral("Office of Payroll Operations"));
@@ -320,10 +320,10 @@ TEST_F(MainMenuTest, TheOfficeNameComesFromTheOptions)
     EXPECT_EQ(office->text(), QStringLiteral("Office of Payroll Operations"));
     EXPECT_TRUE(office->isVisibleTo(menu));
 
-    frmOptions again(prompter, menu);
-    EXPECT_EQ(again.txtOfficeName->text(), QStringLiteral("Office of Payroll Operations"));
-    again.txtOfficeName->clear();
-    again.cmdOK_Click();
+    OptionsDialog again(prompter, menu);
+    EXPECT_EQ(again.officeNameBox->text(), QStringLiteral("Office of Payroll Operations"));
+    again.officeNameBox->clear();
+    again.okClicked();
     menu->showOfficeName();
     EXPECT_EQ(OfficeSettings::OfficeName(), QString());
     EXPECT_FALSE(office->isVisibleTo(menu));
@@ -333,7 +333,7 @@ TEST_F(MainMenuTest, LoadClearsTheFlagsOfTheLastRun)
 {
     state.PrintMode = state.PayScreenOpened = true;
     state.CurrentPayPeriod = 9;
-    frmMainPage another(ctx);
+    MainMenuScreen another(ctx);
     EXPECT_FALSE(state.PrintMode);
     EXPECT_FALSE(state.PayScreenOpened);
     EXPECT_EQ(state.CurrentPayPeriod, 0);

@@ -5,8 +5,8 @@
 #include "app/Backups.h"
 #include "app/Clock.h"
 #include "app/Maintenance.h"
-#include "app/UiStartUp.h"
-#include "app/frmMainPage.h"
+#include "ui/UiStartUp.h"
+#include "ui/MainMenuScreen.h"
 #include "store/Database.h"
 
 #include <QDir>
@@ -113,12 +113,12 @@ TEST_F(ShellTest, ExitEndsTheWorkSavesThePlacementAndCompacts)
     screens.show(ScreenName::IdInfo);
     screens.show(ScreenName::SearchByName);
     state.CurrentSSN = QStringLiteral("123-45-6789");
-    auto* menu = qobject_cast<frmMainPage*>(screens.widget(ScreenName::MainPage));
+    auto* menu = qobject_cast<MainMenuScreen*>(screens.widget(ScreenName::MainPage));
     ASSERT_NE(menu, nullptr);
     menu->move(21, 34);
 
     QDir::setCurrent(dir.path());
-    menu->cmdExit_Click();
+    menu->exitClicked();
     QDir::setCurrent(QStringLiteral("/"));
 
     EXPECT_EQ(ended, 1);

@@ -3,7 +3,7 @@
 
 #include "SettlementFixture.h"
 #include "app/HelpMenu.h"
-#include "payperiods/frmGroupSettlement.h"
+#include "ui/GroupSettlementScreen.h"
 #include "support/FullDisk.h"
 #include "support/TestDb.h"
 
@@ -28,29 +28,29 @@ TEST(GroupSettlementScreen, ImportsAndShowsTheSummary)
     ScriptedPrompter p;
     p.files.push_back(file);
 
-    std::unique_ptr<frmGroupSettlement> dlg = frmGroupSettlement::RunImport(s, p, nullptr);
+    std::unique_ptr<GroupSettlementScreen> dlg = GroupSettlementScreen::RunImport(s, p, nullptr);
     ASSERT_TRUE(dlg);
     EXPECT_TRUE(p.messages.empty());
     EXPECT_EQ(db.count("Back Pay"), 6 + 4 + 3 + 2);
-    EXPECT_EQ(dlg->lblCounts->text(), "6 employees: 4 computed, 2 refused.");
+    EXPECT_EQ(dlg->countsLabel->text(), "6 employees: 4 computed, 2 refused.");
 
     // The table holds the core's rows, cell for cell, under its header.
     const QStringList header = SettlementSummaryHeader();
-    ASSERT_EQ(dlg->grdSummary->columnCount(), header.size());
-    ASSERT_EQ(dlg->grdSummary->rowCount(), 7);
+    ASSERT_EQ(dlg->summaryGrid->columnCount(), header.size());
+    ASSERT_EQ(dlg->summaryGrid->rowCount(), 7);
     for (int c = 0; c < header.size(); ++c)
-        EXPECT_EQ(dlg->grdSummary->horizontalHeaderItem(c)->text(), header[c]);
+        EXPECT_EQ(dlg->summaryGrid->horizontalHeaderItem(c)->text(), header[c]);
     // The refused employees first (highlighted), then the others in file
     // order; amounts with thousands separators.
-    EXPECT_EQ(dlg->grdSummary->item(0, 0)->text(), "333-33-3333");
-    EXPECT_EQ(dlg->grdSummary->item(0, 9)->text(), "line 14, period 3: B is less than A, so D would be negative");
-    EXPECT_EQ(dlg->grdSummary->item(1, 0)->text(), "444-44-4444");
-    EXPECT_EQ(dlg->grdSummary->item(2, 0)->text(), "111-11-1111");
-    EXPECT_NE(dlg->grdSummary->item(1, 0)->background(), dlg->grdSummary->item(2, 0)->background());
-    EXPECT_EQ(dlg->grdSummary->item(1, 9)->background(), dlg->grdSummary->item(0, 0)->background());
-    EXPECT_TRUE(dlg->grdSummary->item(3, 4)->text().contains(',')) << dlg->grdSummary->item(3, 4)->text().toStdString();
-    EXPECT_FALSE(dlg->lblNote->isVisibleTo(dlg.get()));
-    EXPECT_EQ(dlg->grdSummary->item(6, 2)->text(), "4 computed, 2 refused");
+    EXPECT_EQ(dlg->summaryGrid->item(0, 0)->text(), "333-33-3333");
+    EXPECT_EQ(dlg->summaryGrid->item(0, 9)->text(), "line 14, period 3: B is less than A, so D would be negative");
+    EXPECT_EQ(dlg->summaryGrid->item(1, 0)->text(), "444-44-4444");
+    EXPECT_EQ(dlg->summaryGrid->item(2, 0)->text(), "111-11-1111");
+    EXPECT_NE(dlg->summaryGrid->item(1, 0)->background(), dlg->summaryGrid->item(2, 0)->background());
+    EXPECT_EQ(dlg->summaryGrid->item(1, 9)->background(), dlg->summaryGrid->item(0, 0)->background());
+    EXPECT_TRUE(dlg->summaryGrid->item(3, 4)->text().contains(',')) << dlg->summaryGrid->item(3, 4)->text().toStdString();
+    EXPECT_FALSE(dlg->noteLabel->isVisibleTo(dlg.get()));
+    EXPECT_EQ(dlg->summaryGrid->item(6, 2)->text(), "4 computed, 2 refused");
 
     // Saved as CSV: the grid's texts, quoted where needed.
     const QString out = dir.filePath("summary.csv");
@@ -62,7 +62,7 @@ TEST(GroupSettlementScreen, ImportsAndShowsTheSummary)
     for (int r = 0; r < 7; ++r) {
         QStringList cells;
         for (int c = 0; c < header.size(); ++c)
-            cells << dlg->grdSummary->item(r, c)->text();
+            cells << dlg->summaryGrid->item(r, c)->text();
         EXPECT_EQ(QString::fromUtf8(lines[r + 1]).trimmed(), CsvLine(cells)) << "row " << r;
     }
     QString why;
@@ -77,7 +77,7 @@ TEST(GroupSettlementScreen, ImportsAndShowsTheSummary)
         EXPECT_TRUE(QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 
-    QTest::mouseClick(dlg->cmdClose, Qt::LeftButton);
+    QTest::mouseClick(dlg->closeButton, Qt::LeftButton);
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
 }
 
@@ -89,7 +89,7 @@ TEST(GroupSettlementScreen, NoFileOrAFaultyFileStoresNothing)
     {
         SCOPED_TRACE("no file chosen");
         ScriptedPrompter p;
-        EXPECT_FALSE(frmGroupSettlement::RunImport(s, p, nullptr));
+        EXPECT_FALSE(GroupSettlementScreen::RunImport(s, p, nullptr));
         EXPECT_TRUE(p.messages.empty());
     }
     {
@@ -98,7 +98,7 @@ TEST(GroupSettlementScreen, NoFileOrAFaultyFileStoresNothing)
         bytes.replace("03/15/1998,06/30/1999", "03/15/1998,06/31/1999");
         ScriptedPrompter p;
         p.files.push_back(writeFile(dir, "bad.csv", bytes));
-        EXPECT_FALSE(frmGroupSettlement::RunImport(s, p, nullptr));
+        EXPECT_FALSE(GroupSettlementScreen::RunImport(s, p, nullptr));
         ASSERT_EQ(p.messages.size(), 1u);
         EXPECT_EQ(p.messages[0].title, "Group Settlement");
         EXPECT_EQ(p.messages[0].icon, MsgIcon::Warning);
@@ -130,7 +130,7 @@ TEST(GroupSettlementScreen, TheFirstBoxOffersHelpAndTheChoiceToRepeat)
             ASSERT_NE(box, nullptr);
             act(box);
         });
-        return frmGroupSettlement::AskOptions(s, p, nullptr, allowRepeat);
+        return GroupSettlementScreen::AskOptions(s, p, nullptr, allowRepeat);
     };
     auto click = [](QDialog* box, const char* name) {
         auto* b = box->findChild<QAbstractButton*>(QString::fromLatin1(name));
@@ -196,7 +196,7 @@ TEST(GroupSettlementScreen, CancelAsksBeforeDiscardingTheWorkDone)
         p.answers.push_back(answer);
         QTimer timer;
         pressCancelLater(timer);
-        std::unique_ptr<frmGroupSettlement> dlg = frmGroupSettlement::RunImport(s, p, nullptr);
+        std::unique_ptr<GroupSettlementScreen> dlg = GroupSettlementScreen::RunImport(s, p, nullptr);
         ASSERT_FALSE(timer.isActive()) << "Cancel was never pressed";
         ASSERT_GE(p.messages.size(), 1u);
         EXPECT_EQ(p.messages[0].title, SettlementMsg::StopTitle);
@@ -206,7 +206,7 @@ TEST(GroupSettlementScreen, CancelAsksBeforeDiscardingTheWorkDone)
         if (answer == MsgAnswer::No) {
             ASSERT_TRUE(dlg);
             EXPECT_EQ(p.messages.size(), 1u);
-            EXPECT_EQ(dlg->lblCounts->text(), "6 employees: 4 computed, 2 refused.");
+            EXPECT_EQ(dlg->countsLabel->text(), "6 employees: 4 computed, 2 refused.");
             EXPECT_EQ(db.count("Back Pay"), 6 + 4 + 3 + 2);
         } else {
             EXPECT_FALSE(dlg);

@@ -399,7 +399,7 @@ TEST_F(Engine, NewPeriodStartsWithPreviousAmounts)
     BackPayCalc calc(s, p);
     calc.load();
     calc.activate();
-    EXPECT_EQ(calc.cmdRtnMainMenuCaption, "Cancel && &Return to Main Menu");
+    EXPECT_EQ(calc.returnToMainMenuButtonCaption, "Cancel && &Return to Main Menu");
     EXPECT_FALSE(calc.navigatorVisible);
     calc.setField(4, "");
     calc.leaveAmount(4);
@@ -414,19 +414,19 @@ TEST_F(Engine, NewPeriodStartsWithPreviousAmounts)
     EXPECT_EQ(calc.boxText[Box::A], "1000.00");
     EXPECT_EQ(calc.boxText[Box::D], "500.00");
     ASSERT_TRUE(calc.finalPayPeriod());
-    EXPECT_EQ(calc.cmdRtnMainMenuCaption, "Save && &Return to Main Menu");
-    EXPECT_EQ(calc.cmdFinalPayPeriodCaption, "Recalculate &Interest");
+    EXPECT_EQ(calc.returnToMainMenuButtonCaption, "Save && &Return to Main Menu");
+    EXPECT_EQ(calc.finalPayPeriodButtonCaption, "Recalculate &Interest");
     EXPECT_TRUE(calc.navigatorVisible);
-    EXPECT_FALSE(calc.cmdNextPayPeriodEnabled);
+    EXPECT_FALSE(calc.nextPayPeriodButtonEnabled);
     EXPECT_FALSE(calc.dateButtonsEnabled);
-    EXPECT_TRUE(calc.cmdBackEnabled);
+    EXPECT_TRUE(calc.backButtonEnabled);
     EXPECT_EQ(calc.position(), 0);
-    EXPECT_FALSE(calc.cmdAccrualEnabled);
+    EXPECT_FALSE(calc.accrualButtonEnabled);
     calc.moveLast();
-    EXPECT_TRUE(calc.cmdAccrualEnabled);
-    EXPECT_FALSE(calc.cmdBackEnabled);
-    EXPECT_EQ(calc.lblBeginDate, "02/05/1998");
-    EXPECT_EQ(calc.lblEndDate, "02/14/1998");
+    EXPECT_TRUE(calc.accrualButtonEnabled);
+    EXPECT_FALSE(calc.backButtonEnabled);
+    EXPECT_EQ(calc.beginDateLabel, "02/05/1998");
+    EXPECT_EQ(calc.endDateLabel, "02/14/1998");
 }
 
 TEST_F(Engine, CancelAndDeleteRemoveTheRecord)
@@ -472,7 +472,7 @@ TEST_F(Engine, AccrualDateSetsEveryRow)
     ASSERT_TRUE(calc.openRecord("123-45-6789", "A"));
     calc.activate();
     calc.moveLast();
-    ASSERT_TRUE(calc.cmdAccrualEnabled);
+    ASSERT_TRUE(calc.accrualButtonEnabled);
     p.dates = { QDate(1998, 8, 1) };
     EXPECT_FALSE(calc.accrualDate());
     EXPECT_EQ(p.messages.back().title, "Incomplete Interest Rate Table");

@@ -5,12 +5,12 @@
 #include "RateScreenDriver.h"
 #include "app/AppState.h"
 #include "app/Prompter.h"
-#include "app/UiScreens.h"
-#include "app/frmMainPage.h"
+#include "ui/UiScreens.h"
+#include "ui/MainMenuScreen.h"
 #include "payperiods/RecordRoads.h"
 #include "rates/RateImport.h"
-#include "rates/frmInterestRate.h"
-#include "rates/frmRateImport.h"
+#include "ui/InterestRateScreen.h"
+#include "ui/RateImportDialog.h"
 #include "store/Database.h"
 #include "support/HangGuard.h"
 #include "support/TestDb.h"
@@ -83,15 +83,15 @@ TEST_F(RateChecksScreen, KeysOnlyFromTheMainMenuANewQuarterIsAddedFilledAndUsedA
     Screens screens;
     UiContext ctx { state, prompter, screens };
     screens.add(
-        ScreenName::InterestRate, [&ctx] { return new frmInterestRate(ctx.state.DatabasePath, &ctx.prompter); });
-    frmMainPage menu(ctx);
+        ScreenName::InterestRate, [&ctx] { return new InterestRateScreen(ctx.state.DatabasePath, &ctx.prompter); });
+    MainMenuScreen menu(ctx);
     menu.show();
     auto* status = child<QLabel>(menu, "lblRateCoverage");
     EXPECT_EQ(status->text().toStdString(), "Interest rates entered through 03/31/1998");
 
     QString rowShown, focusName;
     QTimer::singleShot(0, [&] {
-        auto* screen = qobject_cast<frmInterestRate*>(QApplication::activeModalWidget());
+        auto* screen = qobject_cast<InterestRateScreen*>(QApplication::activeModalWidget());
         if (!screen)
             return;
         screen->activateWindow();
@@ -152,7 +152,7 @@ TEST_F(RateChecksScreen, KeysOnlyFromTheMainMenuANewQuarterIsAddedFilledAndUsedA
 TEST_F(RateChecksScreen, MovingPastTheLastRowOffersTheNextQuarter)
 {
     TestDb db(QStringLiteral("07/01/2027,0,7\n10/01/2027,0,6\n"));
-    frmInterestRate screen(db.path(), &prompter);
+    InterestRateScreen screen(db.path(), &prompter);
     screen.show();
     click(screen, "cmdLast");
     prompter.answers = { MsgAnswer::No };
@@ -205,7 +205,7 @@ TEST_F(RateChecksScreen, EachRefusalAndConfirmationBeforeTheRowIsWritten)
         TestDb db(QStringLiteral("01/01/2027,0,7\n04/01/2027,0,0\n"));
         ScriptedPrompter p;
         p.answers = { c.answer };
-        frmInterestRate screen(db.path(), &p);
+        InterestRateScreen screen(db.path(), &p);
         screen.show();
         ASSERT_EQ(caption(screen).toStdString(), "Record: 2");
         const bool toggle = std::string(c.field) == "chkFields";
@@ -262,7 +262,7 @@ TEST_F(RateChecksScreen, ImportShowsOldAndNewSideBySideAndAppliesOnYes)
     const std::string before = table(db);
     Screens screens;
     UiContext ctx { s, prompter, screens };
-    frmMainPage menu(ctx);
+    MainMenuScreen menu(ctx);
     auto* status = child<QLabel>(menu, "lblRateCoverage");
 
     // A refused row: nothing changes and no preview is shown.
@@ -286,7 +286,7 @@ TEST_F(RateChecksScreen, ImportShowsOldAndNewSideBySideAndAppliesOnYes)
         QStringList rows;
         QString summary;
         QTimer::singleShot(0, [&] {
-            auto* preview = qobject_cast<frmRateImport*>(QApplication::activeModalWidget());
+            auto* preview = qobject_cast<RateImportDialog*>(QApplication::activeModalWidget());
             if (!preview)
                 return;
             QTableWidget* grid = preview->grid();

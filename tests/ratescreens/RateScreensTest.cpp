@@ -2,8 +2,8 @@
 #include "RateScreenDriver.h"
 #include "app/AppState.h"
 #include "app/Prompter.h"
-#include "rates/frmDataGrid.h"
-#include "rates/frmInterestRate.h"
+#include "ui/RateGridDialog.h"
+#include "ui/InterestRateScreen.h"
 #include "store/Database.h"
 #include "store/RowSet.h"
 #include "support/HangGuard.h"
@@ -41,7 +41,7 @@ protected:
 
 TEST_F(RateScreenTest, OpensOnTheFirstRowWithoutARate)
 {
-    frmInterestRate screen(db.path(), &prompter);
+    InterestRateScreen screen(db.path(), &prompter);
     screen.show();
     EXPECT_EQ(screen.windowTitle().toStdString(), "Interest Rate");
     EXPECT_EQ(caption(screen).toStdString(), "Record: 2");
@@ -62,14 +62,14 @@ TEST_F(RateScreenTest, OpensOnTheFirstRowWithoutARate)
 TEST_F(RateScreenTest, OpensWithoutErrorWhenEveryRateIsKnownOrTheTableIsEmpty)
 {
     TestDb known(QStringLiteral("01/01/2024,1,8\n04/01/2024,1,7\n"));
-    frmInterestRate a(known.path(), &prompter);
+    InterestRateScreen a(known.path(), &prompter);
     a.show();
     EXPECT_EQ(caption(a).toStdString(), "Record: 1");
     EXPECT_EQ(rateText(a).toStdString(), "8");
     a.close();
 
     TestDb empty;
-    frmInterestRate b(empty.path(), &prompter);
+    InterestRateScreen b(empty.path(), &prompter);
     b.show();
     EXPECT_EQ(caption(b).toStdString(), "Record: 0");
     EXPECT_FALSE(child<QLineEdit>(b, "txtFields1")->isEnabled());
@@ -80,7 +80,7 @@ TEST_F(RateScreenTest, OpensWithoutErrorWhenEveryRateIsKnownOrTheTableIsEmpty)
 
 TEST_F(RateScreenTest, NavigatorMovesAndSavesTheChangedRow)
 {
-    frmInterestRate screen(db.path(), &prompter);
+    InterestRateScreen screen(db.path(), &prompter);
     screen.show();
     type(screen, "txtFields1", QStringLiteral("7.5"));
     click(screen, "cmdNext");
@@ -103,7 +103,7 @@ TEST_F(RateScreenTest, NavigatorMovesAndSavesTheChangedRow)
 
 TEST_F(RateScreenTest, AValueThatCannotBeStoredGetsTheBoxAndLosesNothingElse)
 {
-    frmInterestRate screen(db.path(), &prompter);
+    InterestRateScreen screen(db.path(), &prompter);
     screen.show();
     ASSERT_EQ(table(), "2024-01-01|1|8 2024-04-01|1|0 2024-07-01|1|0 2024-10-01|1|0");
 
@@ -145,7 +145,7 @@ TEST_F(RateScreenTest, AValueThatCannotBeStoredGetsTheBoxAndLosesNothingElse)
 
 TEST_F(RateScreenTest, WithoutAPrompterTheScreenShowsItsOwnBox)
 {
-    frmInterestRate screen(db.path());
+    InterestRateScreen screen(db.path());
     screen.show();
     type(screen, "txtFields1", QStringLiteral("x"));
     QString title, text;
@@ -167,7 +167,7 @@ TEST_F(RateScreenTest, WithoutAPrompterTheScreenShowsItsOwnBox)
 
 TEST_F(RateScreenTest, GridListsTheSavedRowsReadOnlyAndTheScreenReturnsToTheFirstZeroRate)
 {
-    frmInterestRate screen(db.path(), &prompter);
+    InterestRateScreen screen(db.path(), &prompter);
     screen.show();
     type(screen, "txtFields1", QStringLiteral("6"));
     click(screen, "cmdNext");
@@ -177,7 +177,7 @@ TEST_F(RateScreenTest, GridListsTheSavedRowsReadOnlyAndTheScreenReturnsToTheFirs
     bool editable = true;
     int gridHeightGap = -1, gridHeightGapAfterResize = -1;
     QTimer::singleShot(0, [&] {
-        auto* grid = qobject_cast<frmDataGrid*>(QApplication::activeModalWidget());
+        auto* grid = qobject_cast<RateGridDialog*>(QApplication::activeModalWidget());
         if (!grid)
             return;
         title = grid->windowTitle();
@@ -214,7 +214,7 @@ TEST_F(RateScreenTest, ShownModallyTheRateTableIsLoadedAgainAfterwards)
 
     bool seen = false;
     QTimer::singleShot(0, [&] {
-        auto* screen = qobject_cast<frmInterestRate*>(QApplication::activeModalWidget());
+        auto* screen = qobject_cast<InterestRateScreen*>(QApplication::activeModalWidget());
         if (!screen)
             return;
         seen = true;
@@ -236,33 +236,33 @@ TEST_F(RateScreenTest, EscapeDropsWhatWasTypedWhileCloseAndTheCloseBoxStoreIt)
     const std::string untouched = "2024-01-01|1|8 2024-04-01|1|0 2024-07-01|1|0 2024-10-01|1|0";
     struct Case {
         const char* what;
-        std::function<void(frmInterestRate&)> close;
+        std::function<void(InterestRateScreen&)> close;
         std::string table;
     };
     const Case cases[] = {
         { "Escape in the rate box",
-            [](frmInterestRate& w) { QTest::keyClick(w.findChild<QLineEdit*>("txtFields1"), Qt::Key_Escape); },
+            [](InterestRateScreen& w) { QTest::keyClick(w.findChild<QLineEdit*>("txtFields1"), Qt::Key_Escape); },
             untouched },
         { "Escape on a button",
-            [](frmInterestRate& w) {
+            [](InterestRateScreen& w) {
                 auto* b = w.findChild<QPushButton*>("cmdGrid");
                 b->setFocus();
                 QTest::keyClick(b, Qt::Key_Escape);
             },
             untouched },
         { "Close by its access key",
-            [](frmInterestRate& w) {
+            [](InterestRateScreen& w) {
                 // An access key clicks its button a moment later, as a mouse would.
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
                 waitUntil([&] { return !w.isVisible(); }, QStringLiteral("Close"));
             },
             stored },
-        { "the close box", [](frmInterestRate& w) { w.close(); }, stored },
+        { "the close box", [](InterestRateScreen& w) { w.close(); }, stored },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestDb fresh { kRates };
-        frmInterestRate screen(fresh.path(), &prompter);
+        InterestRateScreen screen(fresh.path(), &prompter);
         screen.show();
         QApplication::setActiveWindow(&screen);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
@@ -276,7 +276,7 @@ TEST_F(RateScreenTest, EscapeDropsWhatWasTypedWhileCloseAndTheCloseBoxStoreIt)
 
 TEST_F(RateScreenTest, TabGoesThroughTheControlsInScreenOrder)
 {
-    frmInterestRate screen(db.path(), &prompter);
+    InterestRateScreen screen(db.path(), &prompter);
     screen.show();
     QApplication::setActiveWindow(&screen);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));

@@ -4,11 +4,11 @@
 
 #include "RecordScreensFixture.h"
 
-#include "app/frmCalendar.h"
-#include "app/frmMainPage.h"
-#include "payperiods/frmCalculationBackPay.h"
-#include "payperiods/frmGroupSettlement.h"
-#include "rates/frmDataGrid.h"
+#include "ui/CalendarDialog.h"
+#include "ui/MainMenuScreen.h"
+#include "ui/PayPeriodScreen.h"
+#include "ui/GroupSettlementScreen.h"
+#include "ui/RateGridDialog.h"
 #include "support/AccessCheck.h"
 
 #include <QAccessible>
@@ -73,18 +73,6 @@ double textContrast(QWidget* w, QRect area)
     return best;
 }
 
-QPalette darkPalette()
-{
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
-    p.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xe8));
-    p.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-    p.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xe8));
-    p.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
-    p.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xe8));
-    p.setColor(QPalette::Highlight, QColor(0x3d, 0xae, 0xe9));
-    return p;
-}
 
 QRect groupTitle(QGroupBox* box)
 {
@@ -131,7 +119,7 @@ TEST_F(AccessibilityTest, EveryScreenOfANewRecordIsNamedAndWalkedInScreenOrder)
 {
     QWidget* menu = screen(ScreenName::MainPage);
     // The status line names the database, as start-up has it do.
-    qobject_cast<frmMainPage*>(menu)->showDatabaseStatus();
+    qobject_cast<MainMenuScreen*>(menu)->showDatabaseStatus();
     checkScreen(menu, { "cmdAddRecord", "cmdEditView", "cmdPreviewPrint", "cmdHelp", "cmdInterestUpdate", "cmdExit" });
 
     NewRecordEntries r;
@@ -171,7 +159,7 @@ TEST_F(AccessibilityTest, EveryScreenOfANewRecordIsNamedAndWalkedInScreenOrder)
     EXPECT_EQ(outside->text(QAccessible::Description), QStringLiteral("Outside earnings factor ") + factor);
     click(oe, QStringLiteral("cmdForward"));
 
-    frmCalculationBackPay* pay = payScreen();
+    PayPeriodScreen* pay = payScreen();
     ASSERT_NE(pay, nullptr);
     // New record: Back and the accrual date wait; the navigator is hidden.
     checkScreen(pay,
@@ -239,19 +227,19 @@ TEST_F(AccessibilityTest, SearchHelpAboutAndRateScreensAreNamedAndWalkedInScreen
     rates->close();
 
     QStandardItemModel rows(2, 3);
-    frmDataGrid grid(&rows);
+    RateGridDialog grid(&rows);
     EXPECT_EQ(a11y::unnamed(&grid), QStringList());
 }
 
 TEST_F(AccessibilityTest, DialogsOutsideTheRegistryAreNamed)
 {
     QDate d(2001, 7, 16);
-    frmCalendar picker(d);
+    CalendarDialog picker(d);
     picker.show();
     EXPECT_EQ(a11y::unnamed(&picker), QStringList());
     picker.reject();
 
-    frmGroupSettlement summary(SettlementSummary {}, QStringLiteral("/tmp/settlement.csv"), prompter);
+    GroupSettlementScreen summary(SettlementSummary {}, QStringLiteral("/tmp/settlement.csv"), prompter);
     EXPECT_EQ(a11y::unnamed(&summary), QStringList());
 }
 
@@ -260,7 +248,7 @@ TEST_F(AccessibilityTest, ThePeriodShownAndTheRateCounterReadAsTheyChange)
     storeRecord(QStringLiteral("02/15/1998"), QStringLiteral("03/15/1998"), QStringLiteral("04/10/1998"),
         { { QStringLiteral("1000"), QStringLiteral("1500") }, { QStringLiteral("1000"), QStringLiteral("1600") },
             { QStringLiteral("0"), QStringLiteral("400") } });
-    frmCalculationBackPay* pay = openFound(QStringLiteral("A"));
+    PayPeriodScreen* pay = openFound(QStringLiteral("A"));
     ASSERT_NE(pay, nullptr);
     EXPECT_EQ(accessibleName(box(4)), QStringLiteral("Pay period 1, 02/15/1998 to 02/28/1998, pay date 03/05/1998"));
     // (Qt sends the change on to a running screen reader; the offscreen
@@ -300,7 +288,7 @@ TEST_F(AccessibilityTest, ThePeriodShownAndTheRateCounterReadAsTheyChange)
 TEST_F(AccessibilityTest, HeadingsAndGroupTitlesReadOnADarkPalette)
 {
     const QPalette before = QApplication::palette();
-    QApplication::setPalette(darkPalette());
+    QApplication::setPalette(a11y::darkPalette());
     struct Restore {
         QPalette p;
         ~Restore() { QApplication::setPalette(p); }

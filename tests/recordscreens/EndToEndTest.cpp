@@ -11,7 +11,7 @@
 #include "RecordScreensFixture.h"
 
 #include "payperiods/RecordRoads.h"
-#include "payperiods/frmCalculationBackPay.h"
+#include "ui/PayPeriodScreen.h"
 #include "statement/FactorTotals.h"
 
 #include <QFile>
@@ -67,7 +67,7 @@ TEST_F(RecordScreensTest, NewRecordThroughEveryScreenStoresWhatTheCommandLineSto
     click(oe, QStringLiteral("cmdForward"));
 
     // The pay periods, one after the other.
-    frmCalculationBackPay* pay = payScreen();
+    PayPeriodScreen* pay = payScreen();
     ASSERT_TRUE(pay && pay->isVisible());
     activate(pay);
     for (size_t i = 0; i < kPeriods.size(); ++i) {

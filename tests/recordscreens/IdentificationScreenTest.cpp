@@ -3,7 +3,7 @@
 
 #include "RecordScreensFixture.h"
 
-#include "payperiods/frmCalculationBackPay.h"
+#include "ui/PayPeriodScreen.h"
 
 #include <QPlainTextEdit>
 
@@ -158,7 +158,7 @@ TEST_F(RecordScreensTest, IdentificationBackEndsTheWorkWithoutAQuestionWhenNothi
 TEST_F(RecordScreensTest, IdentificationBackWithABegunPeriodAsksFirst)
 {
     NewRecordEntries r;
-    frmCalculationBackPay* pay = openNewRecord(r);
+    PayPeriodScreen* pay = openNewRecord(r);
     ASSERT_NE(pay, nullptr);
     enterAmounts(QStringLiteral("1000"), QStringLiteral("1500"));
     click(pay, QStringLiteral("cmdNextPayPeriod"));

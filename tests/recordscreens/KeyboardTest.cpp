@@ -6,7 +6,7 @@
 
 #include "payperiods/BackPayCalc.h"
 #include "payperiods/RecordRoads.h"
-#include "payperiods/frmCalculationBackPay.h"
+#include "ui/PayPeriodScreen.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,9 +44,9 @@ protected:
             { { QStringLiteral("1000"), QStringLiteral("1500") }, { QStringLiteral("1000"), QStringLiteral("1600") },
                 { QStringLiteral("0"), QStringLiteral("400") } });
     }
-    frmCalculationBackPay* openFound()
+    PayPeriodScreen* openFound()
     {
-        frmCalculationBackPay* pay = RecordScreensTest::openFound(QStringLiteral("A"));
+        PayPeriodScreen* pay = RecordScreensTest::openFound(QStringLiteral("A"));
         if (pay) {
             box(4)->setFocus(Qt::OtherFocusReason);
             settle();
@@ -109,7 +109,7 @@ TEST_F(KeyboardTest, OnlyKeysThatChangeTheTextCountAsAChange)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        frmCalculationBackPay* pay = openFound();
+        PayPeriodScreen* pay = openFound();
         ASSERT_NE(pay, nullptr);
         const QString before = box(4)->text();
         for (const Key& k : c.keys)
@@ -253,7 +253,7 @@ TEST_F(KeyboardTest, EscapeIsBackOrCloseOnEveryScreenAndStoresNothing)
 TEST_F(KeyboardTest, EscapeOnAnOpenedRecordLeavesOnlyWhenNothingIsToBeStored)
 {
     storeRecord();
-    frmCalculationBackPay* pay = openFound();
+    PayPeriodScreen* pay = openFound();
     ASSERT_NE(pay, nullptr);
     QTest::keyClick(box(5), Qt::Key_Escape);
     settle();
@@ -340,7 +340,7 @@ TEST_F(KeyboardTest, EachCalendarButtonHasItsAccessKey)
 TEST_F(KeyboardTest, AltRAfterARecalculationSavesAndReturns)
 {
     storeRecord();
-    frmCalculationBackPay* pay = openFound();
+    PayPeriodScreen* pay = openFound();
     ASSERT_NE(pay, nullptr);
     click(pay, QStringLiteral("cmdFinalPayPeriod")); // Recalculate Interest
     // The return button keeps its access key, and Alt+R types nothing.
@@ -358,7 +358,7 @@ TEST_F(KeyboardTest, AltRAfterARecalculationSavesAndReturns)
 TEST_F(KeyboardTest, PageKeysMoveThroughThePeriodsAndTheFocusWaitsInA)
 {
     storeRecord();
-    frmCalculationBackPay* pay = openFound();
+    PayPeriodScreen* pay = openFound();
     ASSERT_NE(pay, nullptr);
     struct Case {
         const char* what;
@@ -418,7 +418,7 @@ TEST_F(KeyboardTest, EnterAddsTheNewPeriodAndTheFocusGoesToItsA)
     days->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(days, Qt::Key_Return);
     settle();
-    frmCalculationBackPay* pay = payScreen();
+    PayPeriodScreen* pay = payScreen();
     ASSERT_NE(pay, nullptr);
     ASSERT_TRUE(pay->isVisible());
     enterAmounts(QStringLiteral("1000"), QStringLiteral("1500"));
@@ -451,7 +451,7 @@ TEST_F(KeyboardTest, KeysWithAltCtrlOrMetaTypeIntoNoBoxOfAnyScreen)
     EXPECT_EQ(entryTexts(g), before);
 
     click(g, QStringLiteral("cmdNo"));
-    frmCalculationBackPay* pay = payScreen();
+    PayPeriodScreen* pay = payScreen();
     ASSERT_NE(pay, nullptr);
     activate(pay);
     before = entryTexts(pay);
@@ -539,7 +539,7 @@ TEST_F(KeyboardTest, EnterInABoxOfTheIdentificationScreenGoesForward)
 TEST_F(KeyboardTest, ANonNumberIsRefusedAtSaveAndReturnAndStaysOnTheScreen)
 {
     storeRecord();
-    frmCalculationBackPay* pay = openFound();
+    PayPeriodScreen* pay = openFound();
     ASSERT_NE(pay, nullptr);
     QTest::keyClicks(box(4), QStringLiteral("1800.40rr"));
     auto* ret = button(pay, QStringLiteral("cmdRtnMainMenu"));
@@ -592,7 +592,7 @@ TEST_F(KeyboardTest, AFactorChangedThroughBackIsAChange)
     db.db().exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     ASSERT_TRUE(QFile::copy(db.path(), cliDb));
 
-    frmCalculationBackPay* pay = openFound();
+    PayPeriodScreen* pay = openFound();
     ASSERT_NE(pay, nullptr);
     // Back waits for the first move.
     QTest::mouseClick(pay->findChild<QWidget*>(QStringLiteral("cmdNextRecord")), Qt::LeftButton);

@@ -7,7 +7,7 @@
 
 #include "payperiods/PayPeriodModel.h"
 #include "payperiods/RecordRoads.h"
-#include "payperiods/frmCalculationBackPay.h"
+#include "ui/PayPeriodScreen.h"
 #include "store/Database.h"
 
 #include <QAccessible>
@@ -64,7 +64,7 @@ class PayPeriodScreenTest : public RecordScreensTest
 protected:
     States states()
     {
-        frmCalculationBackPay* p = payScreen();
+        PayPeriodScreen* p = payScreen();
         States s;
         s.next = button(p, QStringLiteral("cmdNextPayPeriod"))->isEnabled();
         s.back = button(p, QStringLiteral("cmdBack"))->isEnabled();
@@ -95,7 +95,7 @@ protected:
 
 TEST_F(PayPeriodScreenTest, NewRecordModeShowsTheFirstPeriodAndItsStates)
 {
-    frmCalculationBackPay* pay = openNewRecord(NewRecordEntries());
+    PayPeriodScreen* pay = openNewRecord(NewRecordEntries());
     ASSERT_NE(pay, nullptr);
     snapshot(pay, QStringLiteral("frmCalculationBackPay-new"));
     EXPECT_EQ(pay->windowTitle(), QStringLiteral("Pay Period Data"));
@@ -143,7 +143,7 @@ TEST_F(PayPeriodScreenTest, NewRecordModeShowsTheFirstPeriodAndItsStates)
 
 TEST_F(PayPeriodScreenTest, FocusIntoThePeriodDatesOrTheFactorGoesToA)
 {
-    frmCalculationBackPay* pay = openNewRecord(NewRecordEntries());
+    PayPeriodScreen* pay = openNewRecord(NewRecordEntries());
     ASSERT_NE(pay, nullptr);
     for (int i : { 0, 1, 2, 3 }) {
         button(pay, QStringLiteral("cmdHelp"))->setFocus();
@@ -175,7 +175,7 @@ TEST_F(PayPeriodScreenTest, FocusIntoThePeriodDatesOrTheFactorGoesToA)
 
 TEST_F(PayPeriodScreenTest, AddNewPayPeriodRefusesWithItsMessagesOnABusyScreen)
 {
-    frmCalculationBackPay* pay = openNewRecord(NewRecordEntries());
+    PayPeriodScreen* pay = openNewRecord(NewRecordEntries());
     ASSERT_NE(pay, nullptr);
     std::vector<bool> enabledDuringMessages;
     prompter.onMessage = [&](const Message&) { enabledDuringMessages.push_back(pay->isEnabled()); };
@@ -230,7 +230,7 @@ TEST_F(PayPeriodScreenTest, AddNewPayPeriodRefusesWithItsMessagesOnABusyScreen)
 
 TEST_F(PayPeriodScreenTest, FinalPayPeriodTurnsTheScreenIntoTheEditScreen)
 {
-    frmCalculationBackPay* pay = openNewRecord(NewRecordEntries());
+    PayPeriodScreen* pay = openNewRecord(NewRecordEntries());
     ASSERT_NE(pay, nullptr);
     enterAmounts(QStringLiteral("1000"), QStringLiteral("1500"));
     click(pay, QStringLiteral("cmdNextPayPeriod"));
@@ -271,7 +271,7 @@ TEST_F(PayPeriodScreenTest, OnePeriodRecordShowsTheFinalAccrualAtOnce)
 {
     NewRecordEntries r;
     r.lastStart = r.firstStart;
-    frmCalculationBackPay* pay = openNewRecord(r);
+    PayPeriodScreen* pay = openNewRecord(r);
     ASSERT_NE(pay, nullptr);
     enterAmounts(QStringLiteral("0"), QStringLiteral("800"));
     click(pay, QStringLiteral("cmdNextPayPeriod")); // refused: one period only
@@ -287,7 +287,7 @@ TEST_F(PayPeriodScreenTest, EditModeFromTheSearch)
     storeRecord(QStringLiteral("02/15/1998"), QStringLiteral("03/15/1998"), QStringLiteral("04/10/1998"),
         { { QStringLiteral("1000"), QStringLiteral("1500") }, { QStringLiteral("1000"), QStringLiteral("1600") },
             { QStringLiteral("0"), QStringLiteral("400") } });
-    frmCalculationBackPay* pay = openFound(QStringLiteral("A"));
+    PayPeriodScreen* pay = openFound(QStringLiteral("A"));
     ASSERT_NE(pay, nullptr);
     EXPECT_EQ(grid()->model()->rowCount(), 3);
     EXPECT_EQ(field(pay, QStringLiteral("lblIdentifyName"))->text(), QStringLiteral("O'Neil, Ada"));
@@ -354,7 +354,7 @@ TEST_F(PayPeriodScreenTest, BackToOutsideEarningsWritesTheFactorIntoEveryRow)
 {
     storeRecord(QStringLiteral("02/15/1998"), QStringLiteral("03/01/1998"), QStringLiteral("04/10/1998"),
         { { QStringLiteral("1000"), QStringLiteral("1500") }, { QStringLiteral("1000"), QStringLiteral("1800") } });
-    frmCalculationBackPay* pay = openFound(QStringLiteral("A"));
+    PayPeriodScreen* pay = openFound(QStringLiteral("A"));
     ASSERT_NE(pay, nullptr);
     navigate("cmdNextRecord");
     EXPECT_FALSE(button(pay, QStringLiteral("cmdBack"))->isEnabled());
@@ -384,7 +384,7 @@ TEST_F(PayPeriodScreenTest, BackToOutsideEarningsWritesTheFactorIntoEveryRow)
 
 TEST_F(PayPeriodScreenTest, CancelByTheCloseBoxDeletesTheNewRecordOnlyOnYes)
 {
-    frmCalculationBackPay* pay = openNewRecord(NewRecordEntries());
+    PayPeriodScreen* pay = openNewRecord(NewRecordEntries());
     ASSERT_NE(pay, nullptr);
     enterAmounts(QStringLiteral("1000"), QStringLiteral("1500"));
     click(pay, QStringLiteral("cmdNextPayPeriod"));
@@ -420,7 +420,7 @@ TEST_F(PayPeriodScreenTest, DeleteRecordAsksAndRemovesTheWholeRecord)
         { { QStringLiteral("1000"), QStringLiteral("1500") }, { QStringLiteral("1000"), QStringLiteral("1800") } });
     storeRecord(QStringLiteral("02/15/1998"), QStringLiteral("02/15/1998"), QStringLiteral("04/10/1998"),
         { { QStringLiteral("0"), QStringLiteral("100") } });
-    frmCalculationBackPay* pay = openFound(QStringLiteral("A"));
+    PayPeriodScreen* pay = openFound(QStringLiteral("A"));
     ASSERT_NE(pay, nullptr);
     prompter.answers = { MsgAnswer::No };
     click(pay, QStringLiteral("cmdDelete"));
@@ -446,7 +446,7 @@ TEST_F(PayPeriodScreenTest, HistoryShowsTheEntriesOfTheRecordOnTheScreen)
         { { QStringLiteral("1000"), QStringLiteral("1500") }, { QStringLiteral("1000"), QStringLiteral("1800") } });
     storeRecord(QStringLiteral("02/15/1998"), QStringLiteral("02/15/1998"), QStringLiteral("04/10/1998"),
         { { QStringLiteral("0"), QStringLiteral("100") } });
-    frmCalculationBackPay* pay = openFound(QStringLiteral("A"));
+    PayPeriodScreen* pay = openFound(QStringLiteral("A"));
     ASSERT_NE(pay, nullptr);
     QStringList actions;
     QString title;
@@ -472,7 +472,7 @@ TEST_F(PayPeriodScreenTest, HistoryShowsTheEntriesOfTheRecordOnTheScreen)
 TEST_F(PayPeriodScreenTest, DatabaseFailureIsReportedAndTheScreenStays)
 {
     WriteHookGuard guard;
-    frmCalculationBackPay* pay = openNewRecord(NewRecordEntries());
+    PayPeriodScreen* pay = openNewRecord(NewRecordEntries());
     ASSERT_NE(pay, nullptr);
     enterAmounts(QStringLiteral("1000"), QStringLiteral("1500"));
     Database::writeHook() = [](const QString& sql) {
@@ -504,7 +504,7 @@ TEST_F(PayPeriodScreenTest, DatabaseFailureIsReportedAndTheScreenStays)
 
 TEST_F(PayPeriodScreenTest, HelpAndBackDoNotBeginAnotherFirstPeriod)
 {
-    frmCalculationBackPay* pay = openNewRecord(NewRecordEntries());
+    PayPeriodScreen* pay = openNewRecord(NewRecordEntries());
     ASSERT_NE(pay, nullptr);
     typeInto(box(4), QStringLiteral("1000"));
     EXPECT_TRUE(pay->logic().AmountsChanged);
@@ -557,7 +557,7 @@ TEST_F(PayPeriodScreenTest, MissingRateAtAPayDateBringsUpTheRateScreenUntilEnter
 {
     db.db().exec(QStringLiteral("UPDATE [Interest Rate] SET [Interest Rate]=0 WHERE [Effective Date]='1998-01-01'"));
     LoadRateTableInto(state);
-    frmCalculationBackPay* pay = openNewRecord(NewRecordEntries());
+    PayPeriodScreen* pay = openNewRecord(NewRecordEntries());
     ASSERT_NE(pay, nullptr);
     prompter.onRateScreen = [&] {
         if (prompter.rateScreens == 2)

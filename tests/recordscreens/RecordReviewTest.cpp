@@ -4,7 +4,7 @@
 // stop date checked against it, and the special notes read as typed.
 #include "RecordScreensFixture.h"
 
-#include "payperiods/frmCalculationBackPay.h"
+#include "ui/PayPeriodScreen.h"
 #include "statement/ComputationLog.h"
 
 #include <QComboBox>
@@ -50,7 +50,7 @@ protected:
     // recalculation: the record is then not recalculated.
     void changeWithoutRecalculating()
     {
-        frmCalculationBackPay* pay = openFound(QStringLiteral("A"));
+        PayPeriodScreen* pay = openFound(QStringLiteral("A"));
         ASSERT_NE(pay, nullptr);
         typeInto(box(5), QStringLiteral("1700"));
         QTest::keyClick(box(5), Qt::Key_Tab);
@@ -104,7 +104,7 @@ protected:
             openBySearch(QStringLiteral("A"));
             EXPECT_EQ(shownCode,
                 QStringLiteral("A (not recalculated since %1)").arg(since->toString(QStringLiteral("MM/dd/yyyy"))));
-            frmCalculationBackPay* pay = payScreen();
+            PayPeriodScreen* pay = payScreen();
             ASSERT_NE(pay, nullptr);
             EXPECT_TRUE(pay->isVisible());
             ASSERT_FALSE(prompter.messages.empty());
@@ -199,7 +199,7 @@ TEST_F(RecordReviewTest, TheGeneralInputScreenTakesAnOptionalPaymentDateAndCheck
         prompter.answers = { c.answer };
         NewRecordEntries r;
         r.payment = QString::fromUtf8(c.payment);
-        frmCalculationBackPay* pay = openNewRecord(r);
+        PayPeriodScreen* pay = openNewRecord(r);
         EXPECT_EQ(prompter.titles(), c.titles);
         snapshot(screen(ScreenName::GeneralInputData), QStringLiteral("review-general-") + QString::number(&c - cases));
         if (!c.goesOn) {
@@ -272,7 +272,7 @@ TEST_F(RecordReviewTest, TheEditScreenStoresThePaymentDateAndOffersToMoveTheStop
         db.db().exec(QStringLiteral("DELETE FROM [Computation Log]"));
         storeTwoPeriods();
         const int entriesBefore = int(history().size());
-        frmCalculationBackPay* pay = openFound(QStringLiteral("A"));
+        PayPeriodScreen* pay = openFound(QStringLiteral("A"));
         ASSERT_NE(pay, nullptr);
         prompter.messages.clear();
         prompter.answers = { c.answer };
@@ -328,7 +328,7 @@ TEST_F(RecordReviewTest, NotesAreShownAsTypedAndStoredAsBefore)
 {
     NewRecordEntries r;
     r.notes = QStringLiteral("Employee's award, O'Neil's case");
-    frmCalculationBackPay* pay = openNewRecord(r);
+    PayPeriodScreen* pay = openNewRecord(r);
     ASSERT_NE(pay, nullptr);
     EXPECT_EQ(field(pay, QStringLiteral("txtNotes"))->text(), r.notes);
     enterAmounts(QStringLiteral("1000"), QStringLiteral("1500"));

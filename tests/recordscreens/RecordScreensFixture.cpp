@@ -2,7 +2,7 @@
 
 #include "app/ScreenHost.h"
 #include "payperiods/RecordRoads.h"
-#include "payperiods/frmCalculationBackPay.h"
+#include "ui/PayPeriodScreen.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -90,9 +90,9 @@ void RecordScreensTest::TearDown()
     settle();
 }
 
-frmCalculationBackPay* RecordScreensTest::payScreen() const
+PayPeriodScreen* RecordScreensTest::payScreen() const
 {
-    return qobject_cast<frmCalculationBackPay*>(screens.widget(ScreenName::CalculationBackPay));
+    return qobject_cast<PayPeriodScreen*>(screens.widget(ScreenName::CalculationBackPay));
 }
 
 bool RecordScreensTest::visible(const QString& name) const
@@ -172,7 +172,7 @@ void RecordScreensTest::fillGeneralInput(const NewRecordEntries& r)
         typeInto(field(g, QStringLiteral("txtPaymentDate")), r.payment);
 }
 
-frmCalculationBackPay* RecordScreensTest::openNewRecord(const NewRecordEntries& r)
+PayPeriodScreen* RecordScreensTest::openNewRecord(const NewRecordEntries& r)
 {
     fillIdentification(r);
     click(screen(ScreenName::IdInfo), QStringLiteral("cmdForward1"));
@@ -187,7 +187,7 @@ frmCalculationBackPay* RecordScreensTest::openNewRecord(const NewRecordEntries& 
     } else {
         click(screen(ScreenName::GeneralInputData), QStringLiteral("cmdNo"));
     }
-    frmCalculationBackPay* pay = payScreen();
+    PayPeriodScreen* pay = payScreen();
     if (pay)
         activate(pay);
     return pay;
@@ -222,12 +222,12 @@ QString RecordScreensTest::storeRecord(
     return RunNewRecord(s, p, c);
 }
 
-frmCalculationBackPay* RecordScreensTest::openFound(const QString& code)
+PayPeriodScreen* RecordScreensTest::openFound(const QString& code)
 {
     state.PrintMode = false;
     state.NewRecordMode = false;
     screens.hide(ScreenName::MainPage);
-    auto* pay = qobject_cast<frmCalculationBackPay*>(screens.load(ScreenName::CalculationBackPay));
+    auto* pay = qobject_cast<PayPeriodScreen*>(screens.load(ScreenName::CalculationBackPay));
     EXPECT_NE(pay, nullptr);
     if (!pay || !pay->logic().openRecord(QStringLiteral("123-45-6789"), code))
         return nullptr;

@@ -6,7 +6,7 @@
 
 #include "app/AppState.h"
 #include "app/Prompter.h"
-#include "app/UiScreens.h"
+#include "ui/UiScreens.h"
 #include "support/HangGuard.h"
 #include "support/TestDb.h"
 
@@ -17,7 +17,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-class frmCalculationBackPay;
+class PayPeriodScreen;
 
 // Readable failures.
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -89,7 +89,7 @@ protected:
     void TearDown() override;
 
     QWidget* screen(const QString& name) const { return screens.widget(name); }
-    frmCalculationBackPay* payScreen() const;
+    PayPeriodScreen* payScreen() const;
     bool visible(const QString& name) const;
 
     template <class T = QWidget> T* child(QWidget* w, const QString& name)
@@ -116,7 +116,7 @@ protected:
     // -> general input data (Yes or No) -> outside earnings (Forward).
     void fillIdentification(const NewRecordEntries& r);
     void fillGeneralInput(const NewRecordEntries& r);
-    frmCalculationBackPay* openNewRecord(const NewRecordEntries& r);
+    PayPeriodScreen* openNewRecord(const NewRecordEntries& r);
     // A and B of the period shown, typed and left with Tab.
     void enterAmounts(const QString& a, const QString& b);
 
@@ -126,7 +126,7 @@ protected:
         std::vector<std::pair<QString, QString>> periods);
     // The search's edit road, as the search screens take it: load the pay
     // period screen, open the record, show it.
-    frmCalculationBackPay* openFound(const QString& code);
+    PayPeriodScreen* openFound(const QString& code);
 
     // Screenshots for a look by eye, when QM_SCREENSHOT_DIR is set.
     static void snapshot(QWidget* w, const QString& name);

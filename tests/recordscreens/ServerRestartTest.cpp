@@ -6,7 +6,7 @@
 
 #include "RecordScreensFixture.h"
 #include "cli/CliSupport.h"
-#include "payperiods/frmCalculationBackPay.h"
+#include "ui/PayPeriodScreen.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -92,7 +92,7 @@ protected:
 
 TEST_F(ServerRestartScreens, ATypedCorrectionIsStoredByTheNextActionAfterTheServerCameBack)
 {
-    frmCalculationBackPay* pay = openFound(QStringLiteral("A"));
+    PayPeriodScreen* pay = openFound(QStringLiteral("A"));
     ASSERT_NE(pay, nullptr);
     ASSERT_TRUE(pay->logic().holdsEditLock());
 

@@ -4,7 +4,7 @@
 
 #include "RecordScreensFixture.h"
 
-#include "payperiods/frmCalculationBackPay.h"
+#include "ui/PayPeriodScreen.h"
 #include "store/Database.h"
 
 namespace

@@ -5,9 +5,9 @@
 #include "RecordScreensFixture.h"
 #include "app/DatabaseChoice.h"
 #include "app/DatabaseFile.h"
-#include "app/frmMainPage.h"
+#include "ui/MainMenuScreen.h"
 #include "cli/CliSupport.h"
-#include "payperiods/frmCalculationBackPay.h"
+#include "ui/PayPeriodScreen.h"
 #include "store/RecordLock.h"
 
 #include <QAbstractItemView>
@@ -54,7 +54,7 @@ protected:
 
     // The search's edit road by clicks and keys: Edit/View, Search by SSN,
     // the SSN typed and taken from the offers, the code chosen, OK.
-    frmCalculationBackPay* openBySearch(const QString& code)
+    PayPeriodScreen* openBySearch(const QString& code)
     {
         activate(screen(ScreenName::MainPage));
         click(screen(ScreenName::MainPage), QStringLiteral("cmdEditView"));
@@ -80,7 +80,7 @@ protected:
             QTest::keyClick(codes, Qt::Key_Down);
         EXPECT_EQ(codes->currentText(), code);
         click(search, QStringLiteral("cmdSearchbySSN"));
-        frmCalculationBackPay* pay = payScreen();
+        PayPeriodScreen* pay = payScreen();
         if (pay && pay->isVisible())
             activate(pay);
         return pay;
@@ -101,7 +101,7 @@ TEST_F(SharedRecordScreens, ARecordEditedElsewhereOpensForViewingOnlyAndStoresNo
     auto other = RecordLock::take(db.path(), kSsn, code);
     ASSERT_TRUE(other);
 
-    frmCalculationBackPay* pay = openBySearch(code);
+    PayPeriodScreen* pay = openBySearch(code);
     ASSERT_NE(pay, nullptr);
     ASSERT_TRUE(pay->isVisible());
     ASSERT_EQ(prompter.messages.size(), 1u) << prompter.texts().join(QLatin1Char('|')).toStdString();
@@ -133,7 +133,7 @@ TEST_F(SharedRecordScreens, ARecordEditedElsewhereOpensForViewingOnlyAndStoresNo
     prompter.messages.clear();
     BackPayCalc& calc = pay->logic();
     state.OutsideEarningsFactor = 0.25;
-    const QString factorShown = calc.txtOutsideEarningsFactor;
+    const QString factorShown = calc.outsideEarningsFactorBox;
     const std::pair<const char*, std::function<bool()>> actions[] = {
         { "recalculate", [&] { return calc.finalPayPeriod(); } },
         { "add a period", [&] { return calc.addNewPayPeriod(); } },
@@ -142,7 +142,7 @@ TEST_F(SharedRecordScreens, ARecordEditedElsewhereOpensForViewingOnlyAndStoresNo
         { "factor",
             [&] {
                 pay->outsideEarningsForward();
-                return calc.txtOutsideEarningsFactor != factorShown || calc.FactorChanged;
+                return calc.outsideEarningsFactorBox != factorShown || calc.FactorChanged;
             } },
     };
     for (const auto& [what, action] : actions) {
@@ -176,7 +176,7 @@ TEST_F(SharedRecordScreens, ARecordEditedElsewhereOpensForViewingOnlyAndStoresNo
 TEST_F(SharedRecordScreens, TheLockIsHeldWhileTheScreenEditsAndGoesWithIt)
 {
     const QString code = storeThreePeriods();
-    frmCalculationBackPay* pay = openBySearch(code);
+    PayPeriodScreen* pay = openBySearch(code);
     ASSERT_NE(pay, nullptr);
     ASSERT_TRUE(prompter.messages.empty()) << prompter.texts().join(QLatin1Char('|')).toStdString();
 
@@ -195,7 +195,7 @@ TEST_F(SharedRecordScreens, TheLockIsHeldWhileTheScreenEditsAndGoesWithIt)
 
 TEST_F(SharedRecordScreens, ANewRecordIsLockedFromItsFirstStoredPeriod)
 {
-    frmCalculationBackPay* pay = openNewRecord(NewRecordEntries());
+    PayPeriodScreen* pay = openNewRecord(NewRecordEntries());
     ASSERT_NE(pay, nullptr);
     ASSERT_EQ(backPayRows(state.CurrentSSNId), 1);
     EXPECT_TRUE(pay->logic().holdsEditLock());
@@ -247,7 +247,7 @@ TEST_F(SharedRecordScreens, ALostEditLockIsTakenAgainOnlyForAnUnchangedRecord)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString code = storeThreePeriods();
-        frmCalculationBackPay* pay = openFound(code);
+        PayPeriodScreen* pay = openFound(code);
         ASSERT_NE(pay, nullptr);
         ASSERT_TRUE(pay->logic().holdsEditLock());
         typeInto(box(5), QStringLiteral("1900"));
@@ -274,8 +274,8 @@ TEST_F(SharedRecordScreens, ALostEditLockIsTakenAgainOnlyForAnUnchangedRecord)
             // The screen shows the record as stored: the factor of the other
             // workstation, and B as it was.
             EXPECT_EQ(box(5)->text(), QStringLiteral("1500.00"));
-            EXPECT_DOUBLE_EQ(pay->logic().txtOutsideEarningsFactor.toDouble(), 0.2)
-                << pay->logic().txtOutsideEarningsFactor.toStdString();
+            EXPECT_DOUBLE_EQ(pay->logic().outsideEarningsFactorBox.toDouble(), 0.2)
+                << pay->logic().outsideEarningsFactorBox.toStdString();
         } else {
             EXPECT_EQ(prompter.titles(), QStringList { QStringLiteral("Reminder") })
                 << prompter.texts().join(QLatin1Char('|')).toStdString();
@@ -304,7 +304,7 @@ TEST_F(SharedRecordScreens, ALostEditLockIsTakenAgainOnlyForAnUnchangedRecord)
 TEST_F(SharedRecordScreens, NoTransactionIsOpenWhileTheActionsMessageIsShown)
 {
     const QString code = storeThreePeriods();
-    frmCalculationBackPay* pay = openFound(code);
+    PayPeriodScreen* pay = openFound(code);
     ASSERT_NE(pay, nullptr);
     typeInto(box(5), QStringLiteral("1700"));
     QTest::keyClick(box(5), Qt::Key_Tab);
@@ -366,14 +366,14 @@ TEST_F(SharedRecordScreens, ASelectOnlyRoleViewsRecordsAndChangesNothing)
     // The main menu's status line.
     DatabaseChoice::UseDatabase(state, auditor);
     EXPECT_TRUE(state.DatabaseReadOnly);
-    auto* menu = qobject_cast<frmMainPage*>(screen(ScreenName::MainPage));
+    auto* menu = qobject_cast<MainMenuScreen*>(screen(ScreenName::MainPage));
     ASSERT_NE(menu, nullptr);
     menu->showDatabaseStatus();
     const QString status = child<QLabel>(menu, QStringLiteral("lblDatabaseStatus"))->text();
     EXPECT_TRUE(status.endsWith(QStringLiteral("(read-only access)"))) << status.toStdString();
 
     // The pay period screen, by the search: view only, no lock, nothing asked.
-    frmCalculationBackPay* pay = openBySearch(code);
+    PayPeriodScreen* pay = openBySearch(code);
     ASSERT_NE(pay, nullptr);
     EXPECT_TRUE(prompter.messages.empty()) << prompter.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(pay->windowTitle(), QStringLiteral("Pay Period Data (view only)"));

@@ -5,8 +5,8 @@
 
 #include "app/Clock.h"
 #include "reports/ReportEngine.h"
-#include "reports/UiRecordExport.h"
-#include "reports/UiReportPreview.h"
+#include "ui/UiRecordExport.h"
+#include "ui/UiReportPreview.h"
 #include "support/AccessCheck.h"
 
 #include <QAccessible>

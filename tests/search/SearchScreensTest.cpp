@@ -5,10 +5,10 @@
 
 #include "app/AppState.h"
 #include "app/Prompter.h"
-#include "app/UiScreens.h"
-#include "payperiods/frmCalculationBackPay.h"
+#include "ui/UiScreens.h"
+#include "ui/PayPeriodScreen.h"
 #include "reports/ReportEngine.h"
-#include "search/frmSearchScreen.h"
+#include "ui/SearchScreen.h"
 #include "support/HangGuard.h"
 #include "support/TestDb.h"
 
@@ -212,9 +212,9 @@ protected:
         return w;
     }
 
-    frmCalculationBackPay* payScreen() const
+    PayPeriodScreen* payScreen() const
     {
-        return qobject_cast<frmCalculationBackPay*>(screens.widget(ScreenName::CalculationBackPay));
+        return qobject_cast<PayPeriodScreen*>(screens.widget(ScreenName::CalculationBackPay));
     }
 
     // The end of the work, as the pay period screen's return does it.
@@ -346,23 +346,23 @@ TEST_F(SearchScreens, TheChoiceScreenLeadsToEitherSearchWhichStartsWithNothingCh
 TEST_F(SearchScreens, ChoosingAnotherNameEmptiesTheLaterListsUntilChosenAgain)
 {
     QWidget* w = openByName(QStringLiteral("A"));
-    QComboBox* cboSSN = list(ScreenName::SearchByName, QStringLiteral("cboSSN"));
-    QComboBox* cboCode = list(ScreenName::SearchByName, QStringLiteral("cboCode"));
-    EXPECT_EQ(entries(cboSSN), QStringList({ kSsn, QStringLiteral("999-99-9999") }));
+    QComboBox* ssnCombo = list(ScreenName::SearchByName, QStringLiteral("cboSSN"));
+    QComboBox* codeCombo = list(ScreenName::SearchByName, QStringLiteral("cboCode"));
+    EXPECT_EQ(entries(ssnCombo), QStringList({ kSsn, QStringLiteral("999-99-9999") }));
     // Only the codes of both the SSN and the name (not Smith's C).
-    EXPECT_EQ(entries(cboCode), QStringList({ QStringLiteral("A"), QStringLiteral("B") }));
+    EXPECT_EQ(entries(codeCombo), QStringList({ QStringLiteral("A"), QStringLiteral("B") }));
     EXPECT_EQ(state.CurrentSSNId, QStringLiteral("A"));
 
     pick(ScreenName::SearchByName, QStringLiteral("cboName"), QStringLiteral("Smith, Jane"));
     EXPECT_EQ(state.CurrentName, QStringLiteral("Smith, Jane"));
-    EXPECT_EQ(entries(cboSSN), QStringList({ kSsn }));
-    EXPECT_EQ(cboSSN->currentIndex(), -1);
-    EXPECT_EQ(entries(cboCode), QStringList());
+    EXPECT_EQ(entries(ssnCombo), QStringList({ kSsn }));
+    EXPECT_EQ(ssnCombo->currentIndex(), -1);
+    EXPECT_EQ(entries(codeCombo), QStringList());
     click(w, QStringLiteral("cmdSearchbyName"));
 
-    choose(cboSSN, kSsn);
-    EXPECT_EQ(entries(cboCode), QStringList({ QStringLiteral("C") }));
-    EXPECT_EQ(cboCode->currentIndex(), -1);
+    choose(ssnCombo, kSsn);
+    EXPECT_EQ(entries(codeCombo), QStringList({ QStringLiteral("C") }));
+    EXPECT_EQ(codeCombo->currentIndex(), -1);
     click(w, QStringLiteral("cmdSearchbyName"));
 
     EXPECT_EQ(texts(),
@@ -375,14 +375,14 @@ TEST_F(SearchScreens, ChoosingAnotherNameEmptiesTheLaterListsUntilChosenAgain)
 TEST_F(SearchScreens, TheFirstBoxOffersWhatContainsTheTypedTextAndChoosesOnlyAnEntry)
 {
     QWidget* w = openSearch(QStringLiteral("cmdEditView"), ScreenName::SearchByName);
-    QLineEdit* cboName = box(ScreenName::SearchByName, QStringLiteral("cboName"));
-    QComboBox* cboSSN = list(ScreenName::SearchByName, QStringLiteral("cboSSN"));
-    QComboBox* cboCode = list(ScreenName::SearchByName, QStringLiteral("cboCode"));
-    ASSERT_TRUE(cboName && cboSSN && cboCode);
+    QLineEdit* nameCombo = box(ScreenName::SearchByName, QStringLiteral("cboName"));
+    QComboBox* ssnCombo = list(ScreenName::SearchByName, QStringLiteral("cboSSN"));
+    QComboBox* codeCombo = list(ScreenName::SearchByName, QStringLiteral("cboCode"));
+    ASSERT_TRUE(nameCombo && ssnCombo && codeCombo);
     auto retype = [&](const QString& text) {
-        cboName->setFocus(Qt::TabFocusReason);
-        cboName->selectAll();
-        QTest::keyClicks(cboName, text);
+        nameCombo->setFocus(Qt::TabFocusReason);
+        nameCombo->selectAll();
+        QTest::keyClicks(nameCombo, text);
         settle();
     };
     // Anywhere in the name, whatever the case.
@@ -396,31 +396,31 @@ TEST_F(SearchScreens, TheFirstBoxOffersWhatContainsTheTypedTextAndChoosesOnlyAnE
     };
     for (const auto& c : cases) {
         retype(QString::fromUtf8(c.typed));
-        EXPECT_EQ(offered(cboName), c.offers) << c.typed;
+        EXPECT_EQ(offered(nameCombo), c.offers) << c.typed;
         EXPECT_EQ(state.CurrentName, QString()) << c.typed;
     }
 
     // The whole name typed in another case, then Enter: the entry as stored.
     retype(QStringLiteral("o'brien, JOHN"));
-    QTest::keyClick(cboName->completer()->popup()->isVisible() ? static_cast<QWidget*>(cboName->completer()->popup())
-                                                               : static_cast<QWidget*>(cboName),
+    QTest::keyClick(nameCombo->completer()->popup()->isVisible() ? static_cast<QWidget*>(nameCombo->completer()->popup())
+                                                               : static_cast<QWidget*>(nameCombo),
         Qt::Key_Return);
     settle();
-    EXPECT_EQ(cboName->text(), kObrien);
+    EXPECT_EQ(nameCombo->text(), kObrien);
     EXPECT_EQ(state.CurrentName, kObrien);
-    EXPECT_EQ(entries(cboSSN), QStringList({ kSsn, QStringLiteral("999-99-9999") }));
-    choose(cboSSN, kSsn);
-    EXPECT_EQ(entries(cboCode), QStringList({ QStringLiteral("A"), QStringLiteral("B") }));
+    EXPECT_EQ(entries(ssnCombo), QStringList({ kSsn, QStringLiteral("999-99-9999") }));
+    choose(ssnCombo, kSsn);
+    EXPECT_EQ(entries(codeCombo), QStringList({ QStringLiteral("A"), QStringLiteral("B") }));
 
     // Editing the chosen name drops the choice and the lists after it; a text
     // that is no entry chooses nothing, and OK says so.
-    cboName->setFocus(Qt::TabFocusReason);
-    cboName->end(false);
-    QTest::keyClick(cboName, Qt::Key_Backspace);
+    nameCombo->setFocus(Qt::TabFocusReason);
+    nameCombo->end(false);
+    QTest::keyClick(nameCombo, Qt::Key_Backspace);
     settle();
     EXPECT_EQ(state.CurrentName, QString());
-    EXPECT_EQ(entries(cboSSN), QStringList());
-    EXPECT_EQ(entries(cboCode), QStringList());
+    EXPECT_EQ(entries(ssnCombo), QStringList());
+    EXPECT_EQ(entries(codeCombo), QStringList());
     click(w, QStringLiteral("cmdSearchbyName"));
     EXPECT_EQ(texts(), QStringList({ QStringLiteral("Enter Name prior to performing search!") }));
     EXPECT_EQ(state.CurrentName, QString());
@@ -443,11 +443,11 @@ TEST_F(SearchScreens, TheFirstBoxOffersWhatContainsTheTypedTextAndChoosesOnlyAnE
 TEST_F(SearchScreens, TheFirstListGetsTheFocusOnActivationButNotBackFromAMessage)
 {
     QWidget* w = openSearch(QStringLiteral("cmdEditView"), ScreenName::SearchByName);
-    QLineEdit* cboName = box(ScreenName::SearchByName, QStringLiteral("cboName"));
-    QComboBox* cboSSN = list(ScreenName::SearchByName, QStringLiteral("cboSSN"));
+    QLineEdit* nameCombo = box(ScreenName::SearchByName, QStringLiteral("cboName"));
+    QComboBox* ssnCombo = list(ScreenName::SearchByName, QStringLiteral("cboSSN"));
     pick(ScreenName::SearchByName, QStringLiteral("cboName"), kObrien);
-    choose(cboSSN, kSsn);
-    ASSERT_TRUE(cboSSN->hasFocus());
+    choose(ssnCombo, kSsn);
+    ASSERT_TRUE(ssnCombo->hasFocus());
 
     // A message box over the screen, answered: the focus stays on the SSN.
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Invalid Entry"), QStringLiteral("text"), QMessageBox::Ok, w);
@@ -457,7 +457,7 @@ TEST_F(SearchScreens, TheFirstListGetsTheFocusOnActivationButNotBackFromAMessage
     });
     box.exec();
     activate(w);
-    EXPECT_TRUE(cboSSN->hasFocus()) << (QApplication::focusWidget()
+    EXPECT_TRUE(ssnCombo->hasFocus()) << (QApplication::focusWidget()
             ? QApplication::focusWidget()->objectName().toStdString()
             : "none");
 
@@ -468,7 +468,7 @@ TEST_F(SearchScreens, TheFirstListGetsTheFocusOnActivationButNotBackFromAMessage
     activate(help);
     click(help, QStringLiteral("cmdClose"));
     activate(w);
-    EXPECT_TRUE(cboName->hasFocus());
+    EXPECT_TRUE(nameCombo->hasFocus());
 }
 
 TEST_F(SearchScreens, EditRoadOpensOnlyTheChosenRecordInPayPeriodOrder)
@@ -501,7 +501,7 @@ TEST_F(SearchScreens, EditRoadOpensOnlyTheChosenRecordInPayPeriodOrder)
             c.screen == ScreenName::SearchByName ? QStringLiteral("cmdSearchbyName")
                                                  : QStringLiteral("cmdSearchbySSN"));
 
-        frmCalculationBackPay* pay = payScreen();
+        PayPeriodScreen* pay = payScreen();
         ASSERT_NE(pay, nullptr);
         EXPECT_TRUE(pay->isVisible());
         EXPECT_FALSE(screens.isLoaded(c.screen));
@@ -568,7 +568,7 @@ TEST_F(SearchScreens, ARecordNotRecalculatedIsMarkedAndOpeningItOffersTheRecalcu
     prompter.answers = { MsgAnswer::No };
     const int entriesBefore = db.count(QStringLiteral("Computation Log"));
     click(w, QStringLiteral("cmdSearchbyName"));
-    frmCalculationBackPay* pay = payScreen();
+    PayPeriodScreen* pay = payScreen();
     ASSERT_NE(pay, nullptr);
     EXPECT_TRUE(pay->isVisible());
     EXPECT_EQ(state.CurrentSSNId, QStringLiteral("A"));
@@ -641,7 +641,7 @@ TEST_F(SearchScreens, PrintRoadRunsTheThreeReportsOfTheChosenRecordOnly)
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(state.PrintMode);
         std::vector<RunSeen> runs;
-        qobject_cast<frmSearchScreen*>(w)->setReportDestination([this, &runs](ReportEngine& e) {
+        qobject_cast<SearchScreen*>(w)->setReportDestination([this, &runs](ReportEngine& e) {
             QStringList first;
             for (const QStringList& r : e.document().rows)
                 first << r.value(0);
@@ -688,7 +688,7 @@ TEST_F(SearchScreens, AReportErrorIsReportedAndTheRoadEnds)
     state.AppDirectory = empty.path() + QLatin1Char('/');
     QWidget* w = openByName(QStringLiteral("A"), true);
     int runs = 0;
-    qobject_cast<frmSearchScreen*>(w)->setReportDestination([&runs](ReportEngine&) { ++runs; });
+    qobject_cast<SearchScreen*>(w)->setReportDestination([&runs](ReportEngine&) { ++runs; });
     click(w, QStringLiteral("cmdSearchbyName"));
     EXPECT_EQ(runs, 0);
     ASSERT_EQ(prompter.messages.size(), 1u);

@@ -3,7 +3,7 @@
 // the record.
 #include "statement/ComputationLog.h"
 #include "app/Clock.h"
-#include "statement/UiRecordHistory.h"
+#include "ui/UiRecordHistory.h"
 #include "support/HangGuard.h"
 #include "support/TestDb.h"
 #include "store/RateRows.h"

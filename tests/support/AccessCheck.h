@@ -3,6 +3,7 @@
 // which controls a screen reader could not name, and where Tab and Shift+Tab
 // take the focus.
 
+#include <QPalette>
 #include <QStringList>
 
 class QWidget;
@@ -38,5 +39,9 @@ QStringList withoutAccessKey(QWidget* screen);
 // A control's name for these lists: its object name, or its class name when
 // it has none.
 QString label(const QWidget* w);
+
+// A dark desktop palette (light text on dark grey, a blue highlight), for
+// checking that what the program paints stays legible on it.
+QPalette darkPalette();
 
 } // namespace a11y

@@ -1,7 +1,7 @@
 // Test main: a QApplication on the offscreen platform, a throwaway settings
 // store, the program's keyboard rules, then GoogleTest.
-#include "app/UiFocusFrame.h"
-#include "app/UiKeyboard.h"
+#include "ui/UiFocusFrame.h"
+#include "ui/UiKeyboard.h"
 
 #include <QApplication>
 #include <QSettings>
