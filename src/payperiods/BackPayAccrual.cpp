@@ -6,6 +6,7 @@
 #include "payperiods/BackPayCalc.h"
 
 #include "payperiods/RefusalText.h"
+#include "setup/RecordSetup.h"
 #include "store/RecordRepository.h"
 
 namespace Msg
@@ -16,15 +17,7 @@ const QString AmountTooLarge
 
 RecordSetup BackPayCalc::recordSetup() const
 {
-    RecordSetup setup;
-    setup.periodDays = s.DaysPerPayPeriod;
-    setup.payDateLag = s.PayDateLag;
-    setup.firstPeriodStart = s.FirstPeriodStart;
-    setup.lastPeriodStart = s.LastPeriodStart;
-    setup.stopDate = s.InterestStopDate;
-    setup.expectedPeriods = s.ExpectedPeriodCount;
-    setup.factor = s.OutsideEarningsFactor;
-    return setup;
+    return RecordSetupOf(s);
 }
 
 RecordIdentity BackPayCalc::recordIdentity() const

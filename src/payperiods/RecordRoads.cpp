@@ -129,13 +129,7 @@ NewRecordInput TakeNewRecordInput(AppState& s, Prompter& prompter, const NewReco
     e.id.middleName = s.CurrentMiddleName;
     e.id.agency = s.CurrentAgency;
     e.id.notes = c.id.notes;
-    e.setup.periodDays = s.DaysPerPayPeriod;
-    e.setup.payDateLag = s.PayDateLag;
-    e.setup.firstPeriodStart = s.FirstPeriodStart;
-    e.setup.lastPeriodStart = s.LastPeriodStart;
-    e.setup.stopDate = s.InterestStopDate;
-    e.setup.expectedPeriods = s.ExpectedPeriodCount;
-    e.setup.factor = s.OutsideEarningsFactor;
+    e.setup = RecordSetupOf(s);
     e.totals = s.OutsideEarningsTotals;
     e.periods.reserve(c.periods.size());
     for (const auto& [a, b] : c.periods)

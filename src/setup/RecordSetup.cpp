@@ -310,3 +310,16 @@ void TakeOutsideEarnings(AppState& s, const QString& totalGrossBackPayOwed, cons
     TakeOutsideEarningsFactor(s, OutsideEarningsFactorText(totalGrossBackPayOwed, totalOutsideEarnings));
     s.OutsideEarningsTotals = ReadFactorTotals(totalGrossBackPayOwed, totalOutsideEarnings);
 }
+
+RecordSetup RecordSetupOf(const AppState& s)
+{
+    RecordSetup setup;
+    setup.periodDays = s.DaysPerPayPeriod;
+    setup.payDateLag = s.PayDateLag;
+    setup.firstPeriodStart = s.FirstPeriodStart;
+    setup.lastPeriodStart = s.LastPeriodStart;
+    setup.stopDate = s.InterestStopDate;
+    setup.expectedPeriods = s.ExpectedPeriodCount;
+    setup.factor = s.OutsideEarningsFactor;
+    return setup;
+}

@@ -4,6 +4,7 @@
 
 #include "app/AppState.h"
 #include "app/Prompter.h"
+#include "core/engine/RecordEngine.h"
 
 #include <QString>
 
@@ -100,3 +101,6 @@ void TakeOutsideEarningsFactor(AppState& s, const QString& factorBox);
 // Forward with the two totals as typed: OutsideEarningsFactor as the factor
 // box shows it, and OutsideEarningsTotals (none unless both are numbers).
 void TakeOutsideEarnings(AppState& s, const QString& totalGrossBackPayOwed, const QString& totalOutsideEarnings);
+// The record's set-up as the general input and outside earnings screens left
+// it in `s`, for the record engine.
+RecordSetup RecordSetupOf(const AppState& s);
