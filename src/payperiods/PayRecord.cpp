@@ -125,7 +125,6 @@ PayPeriodRow FormatPeriodRow(const RowSet& rs, int r)
 {
     using namespace BackPayCol;
     static const QString money = QStringLiteral("#,##0.00#######");
-    static const QString mask9 = QStringLiteral("###0.00#######");
     auto num = [&](int c, const QString& mask) {
         QVariant v = rs.stored(r, c);
         return v.isValid() && !v.isNull() ? formatMask(v.toDouble(), mask) : QString();
@@ -143,7 +142,7 @@ PayPeriodRow FormatPeriodRow(const RowSet& rs, int r)
     row[6] = num(GrossBackPayOwed, money);
     row[7] = num(AdjGrossBackPay, money);
     row[8] = num(IntRate, money);
-    row[9] = num(CumAdjGross, mask9);
+    row[9] = num(CumAdjGross, money);
     row[10] = num(CumIntOwed, money);
     row[11] = num(TotalOwed, money);
     return row;

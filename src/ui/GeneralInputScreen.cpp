@@ -128,6 +128,8 @@ GeneralInputScreen::GeneralInputScreen(UiContext& ctx)
     paymentDateBox->setObjectName(QStringLiteral("txtPaymentDate"));
     paymentDateBox->setFixedWidth(boxWidth);
     UiEntry::selectAllOnFocus(paymentDateBox);
+    for (QLineEdit* e : { firstPeriodStartBox, lastPeriodStartBox, stopDateBox, paymentDateBox })
+        UiEntry::showDatesMasked(e);
     auto* calendar4Button = new QPushButton(QStringLiteral("Calen&dar"), this);
     calendar4Button->setObjectName(QStringLiteral("cmdCalendar4"));
     calendar4Button->setAutoDefault(false);

@@ -5,6 +5,7 @@
 #include "app/Prompter.h"
 #include "ui/QtPrompter.h"
 #include "ui/UiAccess.h"
+#include "ui/UiEntryRules.h"
 #include "rates/RateGridModel.h"
 #include "ui/RateGridDialog.h"
 #include "store/Database.h"
@@ -64,6 +65,7 @@ InterestRateScreen::InterestRateScreen(const QString& databasePath, Prompter* pr
     effectiveDateLabel->setObjectName(QStringLiteral("lblLabels0"));
     effectiveDateBox = new QLineEdit(this);
     effectiveDateBox->setObjectName(QStringLiteral("txtFields0"));
+    UiEntry::showDatesMasked(effectiveDateBox);
     leapYearLabel = new QLabel(QStringLiteral("Leap Year:"), this);
     leapYearLabel->setObjectName(QStringLiteral("lblLabels2"));
     leapYearCheck = new QCheckBox(this);

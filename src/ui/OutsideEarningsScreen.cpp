@@ -6,6 +6,7 @@
 #include "ui/UiKeyboard.h"
 #include "ui/UiScreens.h"
 #include "ui/PayPeriodScreen.h"
+#include "core/text/Numbers.h"
 #include "setup/RecordSetup.h"
 #include "ui/UiEntryRules.h"
 #include "ui/GeneralInputScreen.h"
@@ -131,6 +132,8 @@ OutsideEarningsScreen::OutsideEarningsScreen(UiContext& ctx)
 
     connect(totalGrossBackPayOwedBox, &QLineEdit::textChanged, this, &OutsideEarningsScreen::entryChanged);
     connect(totalOutsideEarningsBox, &QLineEdit::textChanged, this, &OutsideEarningsScreen::entryChanged);
+    for (QLineEdit* total : { totalGrossBackPayOwedBox, totalOutsideEarningsBox })
+        connect(total, &QLineEdit::editingFinished, this, [this, total] { showAsMoney(total); });
     connect(forwardButton, &QPushButton::clicked, this, &OutsideEarningsScreen::forwardClicked);
     connect(backButton, &QPushButton::clicked, this, &OutsideEarningsScreen::backClicked);
     connect(helpButton, &QPushButton::clicked, this, &OutsideEarningsScreen::helpClicked);
@@ -145,10 +148,31 @@ void OutsideEarningsScreen::entryChanged()
 {
     outsideEarningsFactorBox->setText(
         OutsideEarningsFactorText(totalGrossBackPayOwedBox->text(), totalOutsideEarningsBox->text()));
+    if (m_reshowing)
+        return;
     // The factor box takes no focus: the box being typed in tells it.
     const QString told = QStringLiteral("Outside earnings factor ") + outsideEarningsFactorBox->text();
     UiAccess::announce(totalGrossBackPayOwedBox, told);
     UiAccess::announce(totalOutsideEarningsBox, told);
+}
+
+void OutsideEarningsScreen::showAsMoney(QLineEdit* total)
+{
+    const QString shown = moneyBoxText(total->text());
+    if (shown == total->text())
+        return;
+    // The digits stay, so the totals read the same; the factor's own reading
+    // is asked too, so that no way of writing a number gives another factor.
+    const bool gross = total == totalGrossBackPayOwedBox;
+    const QString factorNow
+        = OutsideEarningsFactorText(totalGrossBackPayOwedBox->text(), totalOutsideEarningsBox->text());
+    const QString factorShown = gross ? OutsideEarningsFactorText(shown, totalOutsideEarningsBox->text())
+                                      : OutsideEarningsFactorText(totalGrossBackPayOwedBox->text(), shown);
+    if (factorShown != factorNow)
+        return;
+    m_reshowing = true;
+    total->setText(shown);
+    m_reshowing = false;
 }
 
 void OutsideEarningsScreen::shownByPayPeriodScreen()

@@ -32,6 +32,9 @@ protected:
 
 private:
     void entryChanged();
+    // A total left by the clerk shown as amounts are, thousands separated
+    // with two decimals, when that leaves the factor as it is.
+    void showAsMoney(QLineEdit* total);
 
     UiContext& m_ctx;
     CForm m_form;
@@ -39,4 +42,5 @@ private:
     QLineEdit* totalOutsideEarningsBox = nullptr;
     QLineEdit* outsideEarningsFactorBox = nullptr;
     QPushButton* backButton = nullptr;
+    bool m_reshowing = false;
 };

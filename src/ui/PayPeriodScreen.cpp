@@ -7,6 +7,7 @@
 #include "ui/UiScreens.h"
 #include "common/QuoteSql.h"
 #include "core/text/DateText.h"
+#include "core/text/Numbers.h"
 #include "payperiods/PayPeriodModel.h"
 #include "ui/UiEntryRules.h"
 #include "ui/IdentificationScreen.h"
@@ -197,6 +198,7 @@ void PayPeriodScreen::buildControls()
     payDateButton = makeButton(QStringLiteral("cmdPayDate"), QStringLiteral("Pay Date"));
 
     auto* fields = new QGridLayout;
+    m_fields = fields;
     fields->setHorizontalSpacing(10);
     fields->setVerticalSpacing(8);
     int row = 0;
@@ -395,7 +397,8 @@ void PayPeriodScreen::buildControls()
         const int room = display ? display->availableGeometry().width() - 2 * 18 - 40 : gridWidth;
         DBGrid1->setMinimumWidth(std::max(std::min(gridWidth, room), 480));
     }
-    DBGrid1->setFixedHeight(DBGrid1->horizontalHeader()->sizeHint().height() + 8 * (fm.height() + 8) + 4);
+    m_gridHeight = DBGrid1->horizontalHeader()->sizeHint().height() + 8 * (fm.height() + 8) + 4;
+    DBGrid1->setFixedHeight(m_gridHeight);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 12, 18, 14);
@@ -497,14 +500,33 @@ void PayPeriodScreen::nameControls()
     UiAccess::name(paymentDateBox, QStringLiteral("Payment date of the interest"));
 }
 
+QString PayPeriodScreen::shownText(int box) const
+{
+    const QString& text = m_calc.boxText[box];
+    if (box >= Box::Starts && box <= Box::PayDate)
+        return spokenDate(text);
+    if (box >= Box::A && box <= Box::D) {
+        // Typed as plain digits; shown separated once the clerk has left the
+        // box. The bound text, which the figures are read from, stays plain.
+        const QLineEdit* e = periodBoxes[box];
+        if (e->hasFocus() && !e->isReadOnly())
+            return text;
+        return moneyBoxText(text);
+    }
+    return text;
+}
+
 void PayPeriodScreen::mirror()
 {
     const BackPayCalc& c = m_calc;
     // The period's dates shown as every date of the program is, MM/DD/YYYY
     // (the boxes take no typing).
-    for (size_t i = 0; i < 18; ++i)
-        setIfDifferent(periodBoxes[i], i >= 1 && i <= 3 ? spokenDate(c.boxText[i]) : c.boxText[i]);
-    setIfDifferent(outsideEarningsFactorBox, c.outsideEarningsFactorBox);
+    for (int i = 0; i < 18; ++i)
+        setIfDifferent(periodBoxes[i], shownText(i));
+    // The factor as the outside earnings screen shows it, to nine decimals.
+    const std::optional<double> factor = readLocaleNumber(c.outsideEarningsFactorBox);
+    setIfDifferent(
+        outsideEarningsFactorBox, factor ? formatMask(*factor, BackPayText::FactorMask) : c.outsideEarningsFactorBox);
     setIfDifferent(ssnShownLabel, c.ssnShownLabel);
     setIfDifferent(ssnIdLabel, c.ssnIdLabel);
     setIfDifferent(identifyNameLabel, c.identifyNameLabel);
@@ -532,6 +554,7 @@ void PayPeriodScreen::mirror()
     const QString check = m_calc.paymentDateCheckText();
     paymentDateCheckLabel->setText(check);
     paymentDateCheckLabel->setVisible(!check.isEmpty());
+    fitGridToFinding();
     paymentDateBox->setAccessibleDescription(check);
     // A record open for viewing only: the boxes take no text and the buttons
     // that would change the record are off; the window title says why.
@@ -596,9 +619,27 @@ void PayPeriodScreen::formActivate()
 void PayPeriodScreen::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
+    fitGridToFinding();
     formActivate();
     if (periodBoxes[Box::A]->isEnabled() && !focusWidget())
         periodBoxes[Box::A]->setFocus(Qt::OtherFocusReason);
+}
+
+void PayPeriodScreen::fitGridToFinding()
+{
+    int taken = 0;
+    if (!paymentDateCheckLabel->isHidden()) {
+        if (!m_fields->geometry().isValid() && layout())
+            layout()->activate();
+        const int width = m_fields->geometry().width();
+        if (width > 0)
+            taken = paymentDateCheckLabel->heightForWidth(width) + m_fields->verticalSpacing();
+    }
+    // At least the header and three rows stay.
+    const int least = DBGrid1->horizontalHeader()->sizeHint().height() + 3 * (DBGrid1->fontMetrics().height() + 8) + 4;
+    const int height = std::max(m_gridHeight - taken, least);
+    if (DBGrid1->height() != height || DBGrid1->minimumHeight() != height)
+        DBGrid1->setFixedHeight(height);
 }
 
 void PayPeriodScreen::changeEvent(QEvent* e)
@@ -630,6 +671,11 @@ bool PayPeriodScreen::eventFilter(QObject* watched, QEvent* e)
                 m_calc.leaveAmount(5);
         }
     }
+    // Into A or B the amount comes plain, to be typed over; out of it, as
+    // every amount is shown.
+    if ((e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)
+        && (watched == periodBoxes[Box::A] || watched == periodBoxes[Box::B]))
+        setIfDifferent(static_cast<QLineEdit*>(watched), shownText(watched == periodBoxes[Box::A] ? Box::A : Box::B));
     return QWidget::eventFilter(watched, e);
 }
 

@@ -18,6 +18,7 @@
 struct UiContext;
 class PayPeriodModel;
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -72,6 +73,9 @@ private:
     void nameControls();
     void formActivate();
     void mirror();
+    // What box i shows of its bound text: an amount thousands separated with
+    // two decimals unless the clerk is typing in it, a date MM/DD/YYYY.
+    QString shownText(int box) const;
     // After a move to another period: the focus in its A, the text selected.
     void focusPeriod();
     // Runs an action of the logic with the screen disabled and the busy
@@ -81,6 +85,9 @@ private:
     // The payment date box left or confirmed with Enter after typing.
     void paymentDateFinished();
     void unloadNow();
+    // The payment date's finding takes its lines from the grid, so that the
+    // window keeps its height (and fits a low display) whether it shows or not.
+    void fitGridToFinding();
 
     UiContext& m_ctx;
     BackPayCalc m_calc;
@@ -112,6 +119,8 @@ private:
     QLineEdit* notesBox = nullptr;
     QLineEdit* paymentDateBox = nullptr;
     QLabel* paymentDateCheckLabel = nullptr;
+    QGridLayout* m_fields = nullptr;
+    int m_gridHeight = 0;
     bool m_paymentDateTyped = false;
     QString m_paymentDateRefused;
     QTableView* DBGrid1 = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/UiEntryRules.h"
 
 #include "app/Prompter.h"
+#include "core/text/DateText.h"
 #include "store/Database.h"
 
 #include <QEvent>
@@ -137,6 +138,17 @@ void selectAllOnFocus(QLineEdit* field)
 void redirectFocus(QWidget* from, QWidget* to)
 {
     from->installEventFilter(new RedirectFilter(from, to));
+}
+
+void showDatesMasked(QLineEdit* field)
+{
+    QObject::connect(field, &QLineEdit::editingFinished, field, [field] {
+        if (const std::optional<QDate> d = readDate(field->text())) {
+            const QString shown = dateMasked(*d);
+            if (shown != field->text())
+                field->setText(shown);
+        }
+    });
 }
 
 void onKeyTyped(QLineEdit* field, std::function<void()> f)

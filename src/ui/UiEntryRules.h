@@ -28,6 +28,12 @@ void selectAllOnFocus(QLineEdit* field);
 // `from` in the tab order.
 void redirectFocus(QWidget* from, QWidget* to);
 
+// A date typed in any way the program reads dates ("3/5/25", "3/5/2025") is
+// shown MM/DD/YYYY ("03/05/2025") once the field is left or Enter is
+// pressed in it; a text that is no date stays as typed. Connected before the
+// field's own editingFinished handlers, they see the date so shown.
+void showDatesMasked(QLineEdit* field);
+
 // A key that changes the field's text (a character, Backspace, Delete, paste,
 // cut, undo) calls `f` as the text changes. Keys that change nothing (Tab,
 // the arrows, Enter, an access key with Alt) do not.

@@ -322,3 +322,49 @@ TEST(RoundViaMask, EqualsReadingTheRenderedTextBack)
         }
     }
 }
+
+TEST(MoneyBoxText, SeparatesThousandsAndShowsTwoDecimalsWithoutChangingTheValue)
+{
+    struct Case {
+        const char* text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        { "1000.00", "1,000.00" },
+        { "1234.5", "1,234.50" },
+        { "1234", "1,234.00" },
+        { "-1234567.891", "-1,234,567.891" },
+        { "123456789.123456789", "123,456,789.123456789" },
+        { "999.99", "999.99" },
+        { ".5", "0.50" },
+        { "0", "0.00" },
+        { "007", "7.00" },
+        { "+12", "12.00" },
+        { " 1000 ", "1,000.00" },
+        { "1,234.5", "1,234.50" },
+        { "12,34", "1,234.00" }, // read as the locale reading reads it: 1234
+        // Not a plain amount: left as typed, for the entry rules to judge.
+        { "", "" },
+        { "abc", "abc" },
+        { "12a", "12a" },
+        { "1e5", "1e5" },
+        { ",5", ",5" },
+        { "1,", "1," },
+        { "1.2.3", "1.2.3" },
+        { "-", "-" },
+        { ".", "." },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(moneyBoxText(QString::fromLatin1(c.text)), QString::fromLatin1(c.shown)) << c.text;
+
+    // Whatever the box held, its value is unchanged by how it is shown.
+    unsigned long long x = 2463534242ull;
+    for (int i = 0; i < 2000; ++i) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        const double v = (double(x >> 11) / double(1ull << 53) - 0.4) * std::pow(10.0, int(x % 11));
+        for (const char* mask : { "0.00", "###0.00#######", "0.000000000" }) {
+            const QString text = formatMask(v, QString::fromLatin1(mask));
+            ASSERT_EQ(readLocaleNumber(moneyBoxText(text)), readLocaleNumber(text)) << text.toStdString();
+        }
+    }
+}

@@ -143,6 +143,21 @@ TEST_F(RateScreenTest, AValueThatCannotBeStoredGetsTheBoxAndLosesNothingElse)
     EXPECT_EQ(table(), fixed);
 }
 
+TEST_F(RateScreenTest, ATypedEffectiveDateIsShownMMDDYYYYAndStoredAsTyped)
+{
+    InterestRateScreen screen(db.path(), &prompter);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    click(screen, "cmdLast");
+    // Row 4's own date in its short form: shown in full, stored as it was.
+    type(screen, "txtFields0", QStringLiteral("10/1/24"));
+    QTest::keyClick(child<QLineEdit>(screen, "txtFields0"), Qt::Key_Tab);
+    EXPECT_EQ(child<QLineEdit>(screen, "txtFields0")->text().toStdString(), "10/01/2024");
+    click(screen, "cmdFirst");
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_EQ(table(), "2024-01-01|1|8 2024-04-01|1|0 2024-07-01|1|0 2024-10-01|1|0");
+}
+
 TEST_F(RateScreenTest, WithoutAPrompterTheScreenShowsItsOwnBox)
 {
     InterestRateScreen screen(db.path());

@@ -111,11 +111,14 @@ TEST_F(KeyboardTest, OnlyKeysThatChangeTheTextCountAsAChange)
         SCOPED_TRACE(c.what);
         PayPeriodScreen* pay = openFound();
         ASSERT_NE(pay, nullptr);
-        const QString before = box(4)->text();
+        // Leaving A shows its amount thousands separated: the separators
+        // are no change.
+        const auto digits = [this] { return box(4)->text().remove(QLatin1Char(',')); };
+        const QString before = digits();
         for (const Key& k : c.keys)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key(k.key), k.mods);
         settle();
-        EXPECT_EQ(box(4)->text() != before, c.asks) << box(4)->text().toStdString();
+        EXPECT_EQ(digits() != before, c.asks) << box(4)->text().toStdString();
         prompter.messages.clear();
         prompter.answers = { MsgAnswer::No };
         click(pay, QStringLiteral("cmdRtnMainMenu"));

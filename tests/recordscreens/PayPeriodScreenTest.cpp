@@ -117,7 +117,8 @@ TEST_F(PayPeriodScreenTest, NewRecordModeShowsTheFirstPeriodAndItsStates)
     EXPECT_EQ(field(pay, QStringLiteral("lblSSNID"))->text(), QStringLiteral("A"));
     EXPECT_EQ(field(pay, QStringLiteral("lblIdentifyName"))->text(), QStringLiteral("O'Neil, Ada"));
     EXPECT_EQ(field(pay, QStringLiteral("lblMidName"))->text(), QStringLiteral("B"));
-    EXPECT_EQ(field(pay, QStringLiteral("txtOutsideEarningsFactor"))->text(), QStringLiteral("0"));
+    // The factor as the outside earnings screen shows it.
+    EXPECT_EQ(field(pay, QStringLiteral("txtOutsideEarningsFactor"))->text(), QStringLiteral("0.000000000"));
 
     EXPECT_EQ(states(), (States { true, false, false, true, false, kFinal, kCancelReturn, QString(), QString() }));
 
@@ -162,15 +163,39 @@ TEST_F(PayPeriodScreenTest, FocusIntoThePeriodDatesOrTheFactorGoesToA)
     EXPECT_EQ(box(5)->text(), QStringLiteral("0.00"));
     typeInto(box(5), QStringLiteral("1500.5"));
     QTest::keyClick(box(5), Qt::Key_Tab);
-    EXPECT_EQ(box(5)->text(), QStringLiteral("1500.50"));
+    // Amounts are shown thousands separated once left; the bound text that
+    // the figures are read from stays plain.
+    EXPECT_EQ(box(5)->text(), QStringLiteral("1,500.50"));
+    EXPECT_EQ(pay->logic().boxText[Box::B], QStringLiteral("1500.50"));
     typeInto(box(4), QStringLiteral("1,250.00"));
-    EXPECT_EQ(box(6)->text(), QStringLiteral("1499.50")); // C reads A's leading number, 1
+    EXPECT_EQ(box(6)->text(), QStringLiteral("1,499.50")); // C reads A's leading number, 1
     QTest::keyClick(box(4), Qt::Key_Tab);
-    EXPECT_EQ(box(4)->text(), QStringLiteral("1250.00"));
+    EXPECT_EQ(box(4)->text(), QStringLiteral("1,250.00"));
     EXPECT_EQ(box(6)->text(), QStringLiteral("250.50"));
+    // Back in a box the amount is plain again, selected to be typed over;
+    // passing through it changes nothing.
+    QTest::keyClick(box(5), Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_TRUE(box(4)->hasFocus());
+    EXPECT_EQ(box(4)->text(), QStringLiteral("1250.00"));
+    EXPECT_EQ(box(4)->selectedText(), QStringLiteral("1250.00"));
+    QTest::keyClick(box(4), Qt::Key_Tab);
+    EXPECT_EQ(box(4)->text(), QStringLiteral("1,250.00"));
+    EXPECT_EQ(pay->logic().boxText[Box::A], QStringLiteral("1250.00"));
+    // Typing into the plain text: the digit goes where the clerk put it.
+    typeInto(box(5), QStringLiteral("1234567.891"));
+    QTest::keyClick(box(5), Qt::Key_Tab);
+    EXPECT_EQ(box(5)->text(), QStringLiteral("1,234,567.89"));
+    EXPECT_EQ(box(6)->text(), QStringLiteral("1,233,317.89"));
+    QTest::keyClick(box(4), Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_TRUE(box(5)->hasFocus());
+    QTest::keyClick(box(5), Qt::Key_Home);
+    QTest::keyClick(box(5), Qt::Key_2);
+    QTest::keyClick(box(5), Qt::Key_Tab);
+    EXPECT_EQ(box(5)->text(), QStringLiteral("21,234,567.89"));
+    EXPECT_EQ(box(6)->text(), QStringLiteral("21,233,317.89"));
     // Text typed into C is replaced at once.
     typeInto(box(6), QStringLiteral("7"));
-    EXPECT_EQ(box(6)->text(), QStringLiteral("250.50"));
+    EXPECT_EQ(box(6)->text(), QStringLiteral("21,233,317.89"));
 }
 
 TEST_F(PayPeriodScreenTest, AddNewPayPeriodRefusesWithItsMessagesOnABusyScreen)
@@ -337,7 +362,7 @@ TEST_F(PayPeriodScreenTest, EditModeFromTheSearch)
         QStringLiteral("You have made a change but have not recalculated.  Do you want to recalculate?"));
     EXPECT_EQ(prompter.messages[0].buttons, MsgButtons::YesNoCancel);
     EXPECT_TRUE(visible(ScreenName::CalculationBackPay));
-    EXPECT_EQ(box(5)->text(), QStringLiteral("1700.00"));
+    EXPECT_EQ(box(5)->text(), QStringLiteral("1,700.00"));
 
     prompter.answers = { MsgAnswer::No };
     click(pay, QStringLiteral("cmdRtnMainMenu"));
@@ -370,7 +395,7 @@ TEST_F(PayPeriodScreenTest, BackToOutsideEarningsWritesTheFactorIntoEveryRow)
     click(oe, QStringLiteral("cmdForward"));
     EXPECT_FALSE(visible(ScreenName::OutsideEarnings));
     // Every row rewritten, the first one shown again as stored.
-    EXPECT_EQ(field(pay, QStringLiteral("txtOutsideEarningsFactor"))->text(), QStringLiteral("0.25"));
+    EXPECT_EQ(field(pay, QStringLiteral("txtOutsideEarningsFactor"))->text(), QStringLiteral("0.250000000"));
     EXPECT_DOUBLE_EQ(box(7)->text().toDouble(), 375); // "375.00" once the activation has formatted A and B
     auto rows = db.db().rows(
         QStringLiteral("SELECT [Pay Factor],[Adj Gross Back Pay] FROM [Back Pay] ORDER BY [Pay Period]"));
@@ -487,7 +512,7 @@ TEST_F(PayPeriodScreenTest, DatabaseFailureIsReportedAndTheScreenStays)
     EXPECT_TRUE(pay->isVisible());
     EXPECT_TRUE(pay->isEnabled());
     EXPECT_EQ(box(0)->text(), QStringLiteral("1"));
-    EXPECT_EQ(box(5)->text(), QStringLiteral("1500.00"));
+    EXPECT_EQ(box(5)->text(), QStringLiteral("1,500.00"));
     EXPECT_EQ(reportRows(), 0);
     auto stored = db.db().rows(QStringLiteral("SELECT [Tot Gross Paid] FROM [Back Pay]"));
     ASSERT_EQ(stored.size(), 1u);
@@ -521,7 +546,7 @@ TEST_F(PayPeriodScreenTest, HelpAndBackDoNotBeginAnotherFirstPeriod)
     EXPECT_FALSE(pay->logic().AmountsChanged);
     EXPECT_EQ(backPayRows(), 1);
     EXPECT_EQ(box(0)->text(), QStringLiteral("1"));
-    EXPECT_EQ(box(4)->text(), QStringLiteral("1000.00")); // the activation formats A and B
+    EXPECT_EQ(box(4)->text(), QStringLiteral("1,000.00")); // the activation formats A and B
     EXPECT_TRUE(prompter.messages.empty());
 }
 

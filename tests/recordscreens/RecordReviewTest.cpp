@@ -274,6 +274,7 @@ TEST_F(RecordReviewTest, TheEditScreenStoresThePaymentDateAndOffersToMoveTheStop
         const int entriesBefore = int(history().size());
         PayPeriodScreen* pay = openFound(QStringLiteral("A"));
         ASSERT_NE(pay, nullptr);
+        const int heightBefore = pay->height();
         prompter.messages.clear();
         prompter.answers = { c.answer };
         enterPaymentDate(QString::fromUtf8(c.typed));
@@ -307,6 +308,10 @@ TEST_F(RecordReviewTest, TheEditScreenStoresThePaymentDateAndOffersToMoveTheStop
         }
         if (c.answer == MsgAnswer::No) {
             snapshot(pay, QStringLiteral("review-edit-payment-finding"));
+            // The finding's lines come out of the grid: the window keeps its
+            // height, so that it still fits a display it fitted without one.
+            settle();
+            EXPECT_EQ(pay->height(), heightBefore);
             // Kept: the finding stays beside the box.
             EXPECT_EQ(checkLabel()->text(),
                 QStringLiteral("The interest stop date, 04/10/1998, is 52 days before the payment date, 06/01/1998: "

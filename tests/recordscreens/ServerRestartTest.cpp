@@ -99,14 +99,15 @@ TEST_F(ServerRestartScreens, ATypedCorrectionIsStoredByTheNextActionAfterTheServ
     struct Case {
         const char* what;
         QString typed;
+        QString shown; // once left
         bool atFirstWrite; // else while the action's Reminder box is up
         QStringList titles; // of the boxes of this action and the next
         int logged; // recalculations in the history after both
     };
     const Case cases[] = {
-        { "the server stops at the action's first write", QStringLiteral("1900"), true,
+        { "the server stops at the action's first write", QStringLiteral("1900"), QStringLiteral("1,900.00"), true,
             { QStringLiteral("Database Error"), QStringLiteral("Reminder") }, 1 },
-        { "the server stops while the Reminder box is up", QStringLiteral("2100"), false,
+        { "the server stops while the Reminder box is up", QStringLiteral("2100"), QStringLiteral("2,100.00"), false,
             { QStringLiteral("Reminder"), QStringLiteral("Reminder") }, 3 },
     };
     for (const Case& c : cases) {
@@ -140,7 +141,7 @@ TEST_F(ServerRestartScreens, ATypedCorrectionIsStoredByTheNextActionAfterTheServ
         prompter.onMessage = nullptr;
         ASSERT_TRUE(stopped);
         // The screen still shows what was typed.
-        EXPECT_EQ(box(5)->text(), c.typed + QStringLiteral(".00"));
+        EXPECT_EQ(box(5)->text(), c.shown);
 
         click(pay, QStringLiteral("cmdFinalPayPeriod"));
         settle();

@@ -131,6 +131,45 @@ TEST_F(GeneralInputTest, PayPeriodLengthTakesDigitsOnlyAndTheLagDoesNot)
     }
 }
 
+TEST_F(GeneralInputTest, TypedDatesAreShownAsEveryDateIsAndTakenAsTyped)
+{
+    // Each date box shows a date it reads MM/DD/YYYY once left; a text that
+    // is no date stays for the checks to refuse.
+    QWidget* g = open();
+    const struct {
+        const char* typed;
+        const char* shown;
+    } cases[] = { { "2/15/98", "02/15/1998" }, { "3/1/1998", "03/01/1998" }, { " 4/10/98 ", "04/10/1998" },
+        { "02/15/1998", "02/15/1998" }, { "2/30/1998", "2/30/1998" }, { "tomorrow", "tomorrow" } };
+    for (const char* name : { "txtCalendar1", "txtCalendar2", "txtCalendar3", "txtPaymentDate" }) {
+        QLineEdit* e = field(g, QLatin1String(name));
+        for (const auto& c : cases) {
+            typeInto(e, QLatin1String(c.typed));
+            QTest::keyClick(e, Qt::Key_Tab);
+            settle();
+            EXPECT_EQ(e->text(), QLatin1String(c.shown)) << name << " " << c.typed;
+        }
+        e->clear();
+    }
+    prompter.messages.clear();
+
+    // Short forms go on as the dates they are.
+    NewRecordEntries r;
+    r.firstStart = QStringLiteral("2/15/98");
+    r.lastStart = QStringLiteral("3/1/98");
+    r.stop = QStringLiteral("4/10/98");
+    fillGeneralInput(r);
+    QTest::keyClick(field(g, QStringLiteral("txtCalendar3")), Qt::Key_Tab);
+    EXPECT_EQ(field(g, QStringLiteral("txtCalendar1"))->text(), QStringLiteral("02/15/1998"));
+    EXPECT_EQ(field(g, QStringLiteral("txtCalendar2"))->text(), QStringLiteral("03/01/1998"));
+    EXPECT_EQ(field(g, QStringLiteral("txtCalendar3"))->text(), QStringLiteral("04/10/1998"));
+    click(g, QStringLiteral("cmdNo"));
+    EXPECT_TRUE(prompter.messages.empty()) << prompter.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(state.FirstPeriodStart, QDate(1998, 2, 15));
+    EXPECT_EQ(state.LastPeriodStart, QDate(1998, 3, 1));
+    EXPECT_EQ(state.InterestStopDate, QDate(1998, 4, 10));
+}
+
 TEST_F(GeneralInputTest, DatePickersRefuseEarlyDatesAndRemindOfTheThirtyDays)
 {
     QWidget* g = open();
@@ -241,6 +280,17 @@ TEST_F(RecordScreensTest, OutsideEarningsFactorFollowsTheEntriesAndReachesThePay
     typeInto(gross, QStringLiteral("10000"));
     typeInto(outside, QStringLiteral("2500"));
     EXPECT_EQ(factor->text(), QStringLiteral("0.250000000"));
+    // A total left is shown as amounts are, unless that would read as
+    // another factor: "0,500" counts as no outside earnings.
+    EXPECT_EQ(gross->text(), QStringLiteral("10,000.00"));
+    typeInto(outside, QStringLiteral("0,500"));
+    QTest::keyClick(outside, Qt::Key_Tab);
+    EXPECT_EQ(outside->text(), QStringLiteral("0,500"));
+    EXPECT_EQ(factor->text(), QStringLiteral("0.000000000"));
+    typeInto(outside, QStringLiteral("2500"));
+    QTest::keyClick(outside, Qt::Key_Tab);
+    EXPECT_EQ(outside->text(), QStringLiteral("2,500.00"));
+    EXPECT_EQ(factor->text(), QStringLiteral("0.250000000"));
     // The factor cannot be typed: the focus goes on to the first entry.
     QTest::mouseClick(factor, Qt::LeftButton);
     EXPECT_TRUE(gross->hasFocus());
@@ -250,7 +300,7 @@ TEST_F(RecordScreensTest, OutsideEarningsFactorFollowsTheEntriesAndReachesThePay
     ASSERT_TRUE(visible(ScreenName::GeneralInputData));
     click(screen(ScreenName::GeneralInputData), QStringLiteral("cmdYes"));
     ASSERT_TRUE(visible(ScreenName::OutsideEarnings));
-    EXPECT_EQ(gross->text(), QStringLiteral("10000"));
+    EXPECT_EQ(gross->text(), QStringLiteral("10,000.00"));
     EXPECT_EQ(factor->text(), QStringLiteral("0.250000000"));
     activate(oe);
 

@@ -273,7 +273,7 @@ TEST_F(SharedRecordScreens, ALostEditLockIsTakenAgainOnlyForAnUnchangedRecord)
             EXPECT_EQ(dumpTables(db.path()), stored);
             // The screen shows the record as stored: the factor of the other
             // workstation, and B as it was.
-            EXPECT_EQ(box(5)->text(), QStringLiteral("1500.00"));
+            EXPECT_EQ(box(5)->text(), QStringLiteral("1,500.00"));
             EXPECT_DOUBLE_EQ(pay->logic().outsideEarningsFactorBox.toDouble(), 0.2)
                 << pay->logic().outsideEarningsFactorBox.toStdString();
         } else {

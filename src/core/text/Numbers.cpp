@@ -544,3 +544,52 @@ double roundViaMask(double value, const QString& mask)
     thread_local Memo<double> rounded;
     return rounded.get(value, id, [&] { return roundedByMask(value, m); });
 }
+
+QString moneyBoxText(const QString& text)
+{
+    const QStringView t = QStringView(text).trimmed();
+    const auto digit = [](QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; };
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    QString sign;
+    if (i < n && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) {
+        if (t[i] == QLatin1Char('-'))
+            sign = QStringLiteral("-");
+        ++i;
+    }
+    QString whole;
+    for (; i < n; ++i) {
+        if (digit(t[i]))
+            whole.append(t[i]);
+        else if (t[i] == QLatin1Char(',') && !whole.isEmpty() && i + 1 < n && digit(t[i + 1]))
+            continue;
+        else
+            break;
+    }
+    QString decimals;
+    bool point = false;
+    if (i < n && t[i] == QLatin1Char('.')) {
+        point = true;
+        for (++i; i < n && digit(t[i]); ++i)
+            decimals.append(t[i]);
+    }
+    if (i != n || (whole.isEmpty() && decimals.isEmpty()) || (!point && whole.isEmpty()))
+        return text;
+    // Leading zeros say nothing; one is kept before the point.
+    qsizetype z = 0;
+    while (z + 1 < whole.size() && whole[z] == QLatin1Char('0'))
+        ++z;
+    whole = whole.mid(z);
+    if (whole.isEmpty())
+        whole = QStringLiteral("0");
+    while (decimals.size() < 2)
+        decimals.append(QLatin1Char('0'));
+    QString grouped;
+    grouped.reserve(whole.size() + whole.size() / 3);
+    for (qsizetype k = 0; k < whole.size(); ++k) {
+        if (k > 0 && (whole.size() - k) % 3 == 0)
+            grouped.append(QLatin1Char(','));
+        grouped.append(whole[k]);
+    }
+    return sign + grouped + QLatin1Char('.') + decimals;
+}

@@ -42,3 +42,11 @@ std::optional<int16_t> toInt16(double value);
 // Rounding steps used by the computations: render with the mask and read the
 // text back.
 double roundViaMask(double value, const QString& mask);
+
+// An amount as a money box shows it: thousands separated and at least two
+// decimals ("1234.5" -> "1,234.50", "-1234567.891" -> "-1,234,567.891",
+// ".5" -> "0.50"). Only the writing changes, never a digit of the value: the
+// locale reading of the result is the locale reading of the text. A text that
+// is not a plain decimal number (empty, a letter, an exponent, a comma not
+// between two digits of the whole part) comes back as it is.
+QString moneyBoxText(const QString& text);
