@@ -283,7 +283,7 @@ bool BackPayCalc::accrualDate()
                 + QStringLiteral("!"),
             QStringLiteral("Invalid Selection"), MsgIcon::None, MsgButtons::Ok);
         auto prev = readDate(previous);
-        endDateLabel = prev ? datePlain(*prev) : previous;
+        endDateLabel = prev ? dateMasked(*prev) : previous;
         changed();
     }
     const bool moved = storeAccrualDate();

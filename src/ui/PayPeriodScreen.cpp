@@ -507,9 +507,10 @@ QString PayPeriodScreen::shownText(int box) const
         return spokenDate(text);
     if (box >= Box::A && box <= Box::D) {
         // Typed as plain digits; shown separated once the clerk has left the
-        // box. The bound text, which the figures are read from, stays plain.
+        // box (a message box over the window does not leave it). The bound
+        // text, which the figures are read from, stays plain.
         const QLineEdit* e = periodBoxes[box];
-        if (e->hasFocus() && !e->isReadOnly())
+        if (focusWidget() == e && !e->isReadOnly())
             return text;
         return moneyBoxText(text);
     }

@@ -485,6 +485,32 @@ TEST_F(Engine, AccrualDateSetsEveryRow)
     EXPECT_EQ(s.InterestStopDate, QDate(1998, 3, 20));
 }
 
+TEST_F(Engine, AnAccrualDateRefusedAsTooEarlyShowsThePreviousDateAsDatesAreShown)
+{
+    compute(makeCase("01/04/1998", "02/01/1998", "03/14/1998", { { "0", "1" }, { "0", "1" }, { "0", "1" } }));
+    s.NewRecordMode = false;
+    // The E row's end date as each pick begins.
+    struct Watch : ScriptedPrompter {
+        const BackPayCalc* calc = nullptr;
+        std::vector<QString> shown;
+        QDate pickDate(const QDate& d) override
+        {
+            shown.push_back(calc->endDateLabel);
+            return ScriptedPrompter::pickDate(d);
+        }
+    } watch;
+    BackPayCalc calc(s, watch);
+    watch.calc = &calc;
+    calc.load();
+    ASSERT_TRUE(calc.openRecord("123-45-6789", "A"));
+    calc.activate();
+    calc.moveLast();
+    watch.dates = { QDate(1987, 12, 21), QDate(1998, 3, 20) };
+    ASSERT_TRUE(calc.accrualDate());
+    EXPECT_EQ(watch.shown, (std::vector<QString> { QStringLiteral("03/14/1998"), QStringLiteral("03/14/1998") }));
+    EXPECT_EQ(calc.endDateLabel, QStringLiteral("03/20/1998"));
+}
+
 // A rate missing in the middle of a split: the rate screen opens, the user
 // enters the rate, and the computation goes on with it.
 TEST(EngineMissingRate, RateScreenThenRetry)
