@@ -1,5 +1,5 @@
 // The number readers and writers: the lenient and the locale reading of a
-// text, the masks, the 16-bit conversion; and the same writers on the raw
+// text, the masks, the 16-bit conversion, the money boxes' showing; and the same writers on the raw
 // bits of any double (infinities, NaN, subnormals, the largest values).
 #include "core/text/Numbers.h"
 
@@ -22,6 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     toInt16(lenient);
     plainNumber(lenient);
+    // How a money box shows a text never changes the value it reads as.
+    const QString shown = moneyBoxText(text);
+    if (shown != text) {
+        const std::optional<double> again = readLocaleNumber(shown);
+        if (again.has_value() != locale.has_value()
+            || (again && std::memcmp(&*again, &*locale, sizeof(double)) != 0))
+            __builtin_trap();
+    }
     if (size >= sizeof(double)) {
         double raw;
         std::memcpy(&raw, data, sizeof raw);

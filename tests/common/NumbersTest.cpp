@@ -354,8 +354,11 @@ TEST(MoneyBoxText, SeparatesThousandsAndShowsTwoDecimalsWithoutChangingTheValue)
         { "-", "-" },
         { ".", "." },
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(moneyBoxText(QString::fromLatin1(c.text)), QString::fromLatin1(c.shown)) << c.text;
+    for (const Case& c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(moneyBoxText(text), QString::fromLatin1(c.shown)) << c.text;
+        EXPECT_EQ(readLocaleNumber(moneyBoxText(text)), readLocaleNumber(text)) << c.text;
+    }
 
     // Whatever the box held, its value is unchanged by how it is shown.
     unsigned long long x = 2463534242ull;
