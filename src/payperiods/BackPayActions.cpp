@@ -282,8 +282,7 @@ bool BackPayCalc::accrualDate()
         m_prompter.message(QStringLiteral("The Begin Date must be later than ") + datePlain(s.FirstEffectiveDate)
                 + QStringLiteral("!"),
             QStringLiteral("Invalid Selection"), MsgIcon::None, MsgButtons::Ok);
-        auto prev = readDate(previous);
-        endDateLabel = prev ? dateMasked(*prev) : previous;
+        endDateLabel = maskedDateText(previous);
         changed();
     }
     const bool moved = storeAccrualDate();

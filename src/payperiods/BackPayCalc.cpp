@@ -271,12 +271,8 @@ void BackPayCalc::ShowFinalAccrualDates(bool notLast)
         accrualButtonEnabled = false;
         return;
     }
-    auto masked = [](const QString& t) {
-        auto d = readDate(t);
-        return d ? dateMasked(*d) : t;
-    };
-    beginDateLabel = masked(shown(Box::PayDate));
-    endDateLabel = masked(shown(Box::StopDate));
+    beginDateLabel = maskedDateText(shown(Box::PayDate));
+    endDateLabel = maskedDateText(shown(Box::StopDate));
     accrualButtonEnabled = true;
 }
 

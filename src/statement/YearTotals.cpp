@@ -19,12 +19,9 @@ QString centsText(qint64 cents, bool thousands)
     const bool negative = cents < 0;
     const qint64 whole = (negative ? -cents : cents) / 100;
     const qint64 part = (negative ? -cents : cents) % 100;
-    QString w = QString::number(whole);
-    if (thousands)
-        for (int i = int(w.size()) - 3; i > 0; i -= 3)
-            w.insert(i, QLatin1Char(','));
-    return (negative ? QStringLiteral("-") : QString()) + w + QLatin1Char('.')
+    const QString plain = (negative ? QStringLiteral("-") : QString()) + QString::number(whole) + QLatin1Char('.')
         + QStringLiteral("%1").arg(part, 2, 10, QLatin1Char('0'));
+    return thousands ? moneyBoxText(plain) : plain;
 }
 
 YearTotals ComputeYearTotals(const StoredRecord& record)

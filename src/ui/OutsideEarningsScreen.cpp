@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 OutsideEarningsScreen::OutsideEarningsScreen(UiContext& ctx)
@@ -148,8 +149,6 @@ void OutsideEarningsScreen::entryChanged()
 {
     outsideEarningsFactorBox->setText(
         OutsideEarningsFactorText(totalGrossBackPayOwedBox->text(), totalOutsideEarningsBox->text()));
-    if (m_reshowing)
-        return;
     // The factor box takes no focus: the box being typed in tells it.
     const QString told = QStringLiteral("Outside earnings factor ") + outsideEarningsFactorBox->text();
     UiAccess::announce(totalGrossBackPayOwedBox, told);
@@ -164,15 +163,13 @@ void OutsideEarningsScreen::showAsMoney(QLineEdit* total)
     // The digits stay, so the totals read the same; the factor's own reading
     // is asked too, so that no way of writing a number gives another factor.
     const bool gross = total == totalGrossBackPayOwedBox;
-    const QString factorNow
-        = OutsideEarningsFactorText(totalGrossBackPayOwedBox->text(), totalOutsideEarningsBox->text());
     const QString factorShown = gross ? OutsideEarningsFactorText(shown, totalOutsideEarningsBox->text())
                                       : OutsideEarningsFactorText(totalGrossBackPayOwedBox->text(), shown);
-    if (factorShown != factorNow)
+    if (factorShown != outsideEarningsFactorBox->text())
         return;
-    m_reshowing = true;
+    // The factor box already shows this factor: nothing to work out or tell.
+    const QSignalBlocker quiet(total);
     total->setText(shown);
-    m_reshowing = false;
 }
 
 void OutsideEarningsScreen::shownByPayPeriodScreen()

@@ -42,5 +42,4 @@ private:
     QLineEdit* totalOutsideEarningsBox = nullptr;
     QLineEdit* outsideEarningsFactorBox = nullptr;
     QPushButton* backButton = nullptr;
-    bool m_reshowing = false;
 };

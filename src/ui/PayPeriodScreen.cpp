@@ -40,13 +40,6 @@
 namespace
 {
 
-// A box's date (M/D/YYYY) as the program shows dates elsewhere, MM/DD/YYYY.
-QString spokenDate(const QString& text)
-{
-    const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("M/d/yyyy"));
-    return d.isValid() ? dateMasked(d) : text;
-}
-
 QLineEdit* makeBox(QWidget* parent, const QString& name, int width)
 {
     auto* e = new QLineEdit(parent);
@@ -504,7 +497,7 @@ QString PayPeriodScreen::shownText(int box) const
 {
     const QString& text = m_calc.boxText[box];
     if (box >= Box::Starts && box <= Box::PayDate)
-        return spokenDate(text);
+        return maskedDateText(text);
     if (box >= Box::A && box <= Box::D) {
         // Typed as plain digits; shown separated once the clerk has left the
         // box (a message box over the window does not leave it). The bound
@@ -532,11 +525,12 @@ void PayPeriodScreen::mirror()
     setIfDifferent(ssnIdLabel, c.ssnIdLabel);
     setIfDifferent(identifyNameLabel, c.identifyNameLabel);
     setIfDifferent(middleNameLabel, c.middleNameLabel);
-    // The period shown, told with A, where the focus stays.
+    // The period shown, told with A, where the focus stays (its dates as the
+    // boxes just above show them).
     const QLineEdit* const* t = periodBoxes.data();
     const QString period = QStringLiteral("Pay period %1, %2 to %3, pay date %4")
-                               .arg(t[Box::PayPeriod]->text(), spokenDate(t[Box::Starts]->text()), spokenDate(t[Box::Ends]->text()),
-                                   spokenDate(t[Box::PayDate]->text()));
+                               .arg(t[Box::PayPeriod]->text(), t[Box::Starts]->text(), t[Box::Ends]->text(),
+                                   t[Box::PayDate]->text());
     if (periodBoxes[Box::A]->accessibleName() != period) {
         periodBoxes[Box::A]->setAccessibleName(period);
         // Told to a running screen reader, which says the new name of the

@@ -143,11 +143,9 @@ void redirectFocus(QWidget* from, QWidget* to)
 void showDatesMasked(QLineEdit* field)
 {
     QObject::connect(field, &QLineEdit::editingFinished, field, [field] {
-        if (const std::optional<QDate> d = readDate(field->text())) {
-            const QString shown = dateMasked(*d);
-            if (shown != field->text())
-                field->setText(shown);
-        }
+        const QString shown = maskedDateText(field->text());
+        if (shown != field->text())
+            field->setText(shown);
     });
 }
 

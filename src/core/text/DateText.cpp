@@ -127,3 +127,9 @@ QDate fromIso(const QString& text)
 {
     return QDate::fromString(text.left(10), Qt::ISODate);
 }
+
+QString maskedDateText(const QString& text)
+{
+    const std::optional<QDate> d = readDate(text);
+    return d ? dateMasked(*d) : text;
+}

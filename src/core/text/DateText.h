@@ -12,6 +12,9 @@ QString datePlain(const QDate& d);
 // Reads m/d/yyyy, mm/dd/yyyy and m/d/yy (two-digit years 30..99 -> 1930..1999,
 // 00..29 -> 2000..2029), blanks around allowed. Anything else is not a date.
 std::optional<QDate> readDate(const QString& text);
+// A text's date as every date is shown, MM/DD/YYYY ("3/5/25" -> "03/05/2025");
+// a text that readDate does not take comes back as it is.
+QString maskedDateText(const QString& text);
 // ISO text YYYY-MM-DD as stored in the database.
 QString dateIso(const QDate& d);
 QDate fromIso(const QString& text);
