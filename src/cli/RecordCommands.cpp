@@ -121,24 +121,70 @@ QString messageLine(const Message& m)
 
 // Refused by the rules: each refusal's message, exit 2; a stop date without
 // a rate is a missing rate (exit 3).
-int refusedBy(const std::vector<Refusal>& refusals)
+int refusedBy(const std::vector<Refusal>& refusals, bool namePeriod = false)
 {
     for (const Refusal& r : refusals)
         if (r.rule == Rule::NoRateAtStopDate && !r.values.empty())
             return noRateFor(QDate::fromJulianDay(r.values[0]));
-    for (const Refusal& r : refusals)
+    for (const Refusal& r : refusals) {
         printErr(messageLine(RefusalMessage(r)));
+        // A stored record's refusal names the period at fault.
+        const QString period = namePeriod ? RefusalPeriodText(r) : QString();
+        if (!period.isEmpty())
+            printErr(period);
+    }
     return BadInput;
+}
+
+QString recordName(const QString& ssn, const QString& code)
+{
+    return QStringLiteral("SSN %1 code %2").arg(ssn, code);
+}
+
+// A record deleted meanwhile (exit 1), or the edit lock lost before the
+// change was stored (exit 4): nothing was stored.
+int goneText(const QString& ssn, const QString& code)
+{
+    printErr(QStringLiteral("The record %1 was deleted on another workstation; nothing was stored.")
+                 .arg(recordName(ssn, code)));
+    return DbFailure;
+}
+
+int lockLostText(const QString& ssn, const QString& code)
+{
+    printErr(QStringLiteral("The edit lock of the record %1 was lost (its session with the database server ended) "
+                            "before the change was stored; nothing was stored. Run the command again.")
+                 .arg(recordName(ssn, code)));
+    return RecordInUse;
+}
+
+// Done, or the exit of a write that stored nothing.
+int notWritten(WriteStatus w, const QString& ssn, const QString& code)
+{
+    switch (w) {
+    case WriteStatus::Gone:
+        return goneText(ssn, code);
+    case WriteStatus::LockLost:
+        return lockLostText(ssn, code);
+    case WriteStatus::Done:
+    case WriteStatus::Unchanged:
+        break;
+    }
+    return Ok;
 }
 
 // The exit status of a change that stored nothing (after its messages), or
 // 0 when it was stored.
-int notChanged(const ChangeOutcome& out)
+int notChanged(const ChangeOutcome& out, const QString& ssn, const QString& code)
 {
     if (const auto* no = std::get_if<Refused>(&out))
-        return refusedBy(no->refusals);
+        return refusedBy(no->refusals, true);
     if (const auto* gap = std::get_if<::MissingRate>(&out))
         return noRateFor(gap->date);
+    if (std::holds_alternative<RecordGone>(out))
+        return goneText(ssn, code);
+    if (std::holds_alternative<EditLockLost>(out))
+        return lockLostText(ssn, code);
     return Ok;
 }
 
@@ -197,13 +243,17 @@ std::optional<QDate> takePaymentDate(QStringList& a)
 
 // Records the payment date and says when the stop date is not within the 30
 // days before it.
-void keepPaymentDate(const Context& c, const QString& ssn, const QString& code, const QDate& payment)
+int keepPaymentDate(
+    const Context& c, const QString& ssn, const QString& code, const QDate& payment, RecordLock* lock = nullptr)
 {
     Database db(c.dbPath);
-    RecordService(db).setPaymentDate(ssn, code, payment);
+    RecordService service(db);
+    service.guardWith(lock);
+    if (const int exit = notWritten(service.setPaymentDate(ssn, code, payment), ssn, code))
+        return exit;
     const StoredRecord r = ReadStoredRecord(db, ssn, code);
     if (!r.stopDate.isValid())
-        return;
+        return Ok;
     const PaymentDateCheck check = CheckPaymentDate(r.stopDate, payment);
     if (check.result == PaymentDateCheck::Result::StopTooEarly)
         printErr(QStringLiteral("warning: the interest stop date %1 is %2 days before the payment date %3, more than "
@@ -214,6 +264,7 @@ void keepPaymentDate(const Context& c, const QString& ssn, const QString& code, 
     else if (check.result == PaymentDateCheck::Result::StopAfterPayment)
         printErr(QStringLiteral("warning: the interest stop date %1 is after the payment date %2")
                      .arg(dateMasked(r.stopDate), dateMasked(payment)));
+    return Ok;
 }
 
 // The case file's rules, the same as data/case-file.schema.json's: each
@@ -270,6 +321,23 @@ private:
     int m_period = 0; // a period's number, or 0
 };
 
+// An outside earnings total, an amount like A and B: a number from 0 to
+// 999,999,999.99 (empty: 0). The rule it breaks, if any.
+std::optional<QString> totalRefusal(const QString& text)
+{
+    const std::optional<Rule> rule = AmountRule(ReadAmountEntry(text));
+    if (!rule)
+        return std::nullopt;
+    switch (*rule) {
+    case Rule::AmountNegative:
+        return QStringLiteral("is less than 0");
+    case Rule::AmountTooLarge:
+        return QStringLiteral("is more than 999,999,999.99");
+    default:
+        return QStringLiteral("is not an amount (such as 12,345.67)");
+    }
+}
+
 const QStringList kCaseKeys { QStringLiteral("ssn"), QStringLiteral("first"), QStringLiteral("middle"),
     QStringLiteral("last"), QStringLiteral("agency"), QStringLiteral("notes"), QStringLiteral("daysPerPayPeriod"),
     QStringLiteral("payDateLag"), QStringLiteral("firstPeriodStart"), QStringLiteral("lastPeriodStart"),
@@ -311,6 +379,11 @@ NewRecordCase parseCase(const QByteArray& json, const QString& name)
         k.hasOutsideEarnings = true;
         k.totalGrossBackPayOwed = in.text(oe.toObject(), keys[0], true, true);
         k.totalOutsideEarnings = in.text(oe.toObject(), keys[1], true, true);
+        for (const auto& [key, text] : { std::pair { keys[0], k.totalGrossBackPayOwed },
+                 std::pair { keys[1], k.totalOutsideEarnings } }) {
+            if (const std::optional<QString> no = totalRefusal(text))
+                in.fail(QStringLiteral("\"%1\" %2: \"%3\"").arg(key, *no, text));
+        }
     } else if (!oe.isUndefined() && !oe.isNull()) {
         top.fail(QStringLiteral("\"outsideEarnings\" must be an object"));
     }
@@ -354,8 +427,10 @@ int cmdCompute(Context& c)
             return refusedBy(no->refusals);
         if (const auto* gap = std::get_if<::MissingRate>(&out))
             return noRateFor(gap->date);
-        if (payment)
-            keepPaymentDate(c, ssn, std::get<CreatedRecord>(out).code, *payment);
+        if (payment) {
+            if (const int exit = keepPaymentDate(c, ssn, std::get<CreatedRecord>(out).code, *payment))
+                return exit;
+        }
         printResult(c, print, QStringLiteral("computed"), ssn, std::get<CreatedRecord>(out).code, {});
     } catch (const RoadRefused& r) {
         return refused(r);
@@ -413,11 +488,15 @@ int cmdPaymentDate(Context& c)
     if (!lock)
         return RecordInUse;
     if (d) {
-        keepPaymentDate(c, ssn, code, *d);
+        if (const int exit = keepPaymentDate(c, ssn, code, *d, lock.get()))
+            return exit;
         printOut(QStringLiteral("payment date of SSN %1 code %2: %3").arg(ssn, code, dateMasked(*d)));
     } else {
         Database db(c.dbPath);
-        RecordService(db).setPaymentDate(ssn, code, std::nullopt);
+        RecordService service(db);
+        service.guardWith(lock.get());
+        if (const int exit = notWritten(service.setPaymentDate(ssn, code, std::nullopt), ssn, code))
+            return exit;
         printOut(QStringLiteral("payment date of SSN %1 code %2 cleared").arg(ssn, code));
     }
     return Ok;
@@ -449,11 +528,15 @@ int cmdRecalc(Context& c)
         return RecordInUse;
     AppState s = commandState(c);
     Database db(c.dbPath);
-    const ChangeOutcome out = RecordService(db).recalculate(ssn, code, stop, s.RateTable, s.FirstEffectiveDate);
-    if (const int exit = notChanged(out))
+    RecordService service(db);
+    service.guardWith(lock.get());
+    const ChangeOutcome out = service.recalculate(ssn, code, stop, s.RateTable, s.FirstEffectiveDate);
+    if (const int exit = notChanged(out, ssn, code))
         return exit;
-    if (payment)
-        keepPaymentDate(c, ssn, code, *payment);
+    if (payment) {
+        if (const int exit = keepPaymentDate(c, ssn, code, *payment, lock.get()))
+            return exit;
+    }
     printResult(c, print, QStringLiteral("recalculated"), ssn, code, {});
     return Ok;
 }
@@ -465,6 +548,12 @@ int cmdFactor(Context& c)
     if (a.size() != 4)
         throw ArgumentError(QStringLiteral("usage: factor SSN CODE GROSS OUTSIDE [--print]"));
     QString ssn = needSsn(a[0]), code = needCode(a[1]);
+    // The two totals are amounts, refused as the case file refuses them.
+    for (const auto& [name, text] : { std::pair { QStringLiteral("GROSS (the total gross back pay owed)"), a[2] },
+             std::pair { QStringLiteral("OUTSIDE (the total outside earnings)"), a[3] } }) {
+        if (const std::optional<QString> no = totalRefusal(text))
+            throw UsageError(QStringLiteral("factor: %1 %2: \"%3\"").arg(name, *no, text));
+    }
     needRecord(c, ssn, code);
     const auto lock = editLock(c, ssn, code);
     if (!lock)
@@ -472,9 +561,10 @@ int cmdFactor(Context& c)
     AppState s = commandState(c);
     Database db(c.dbPath);
     const double factor = readLeadingNumber(OutsideEarningsFactorText(a[2], a[3]));
-    const ChangeOutcome out
-        = RecordService(db).changeFactor(ssn, code, factor, ReadFactorTotals(a[2], a[3]), s.RateTable);
-    if (const int exit = notChanged(out))
+    RecordService service(db);
+    service.guardWith(lock.get());
+    const ChangeOutcome out = service.changeFactor(ssn, code, factor, ReadFactorTotals(a[2], a[3]), s.RateTable);
+    if (const int exit = notChanged(out, ssn, code))
         return exit;
     printResult(c, print, QStringLiteral("factor changed for"), ssn, code, {});
     return Ok;
@@ -490,7 +580,12 @@ int cmdDelete(Context& c)
     if (!lock)
         return RecordInUse;
     Database db(c.dbPath);
-    const int n = RecordService(db).remove(ssn, code);
+    RecordService service(db);
+    service.guardWith(lock.get());
+    const RecordService::Removed removed = service.remove(ssn, code);
+    if (const int exit = notWritten(removed.status, ssn, code))
+        return exit;
+    const int n = removed.periods;
     printOut(QStringLiteral("deleted SSN %1 code %2: %3 pay period%4")
                  .arg(ssn, code)
                  .arg(n)

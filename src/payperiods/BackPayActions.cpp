@@ -154,6 +154,8 @@ bool BackPayCalc::runActionOnce(const std::function<bool()>& body)
     } catch (const ActionRefused& refusal) {
         undo();
         m_prompter.message(refusal.message);
+        if (refusal.period > 0)
+            showFault(refusal.period, refusal.box);
         return false;
     } catch (...) {
         undo();
@@ -240,8 +242,11 @@ void BackPayCalc::recalculateAll()
         askForRates(MissingRateMessage(*gap));
         out = RecalculateRecord(stored.periods, s.PayDateLag, s.RateTable);
     }
-    if (const auto* no = std::get_if<Refused>(&out))
-        throw ActionRefused { RefusalMessage(no->refusals.front()) };
+    if (const auto* no = std::get_if<Refused>(&out)) {
+        const Refusal& r = no->refusals.front();
+        throw ActionRefused { RefusalMessage(r), r.period,
+            r.field == Field::A ? int(Box::A) : r.field == Field::B || r.field == Field::D ? int(Box::B) : -1 };
+    }
     const ComputedRecord& record = std::get<ComputedRecord>(out);
     RecordRepository::writeFigures(*m_rows, record);
     RecordRepository(*m_db).replaceSteps(recordIdentity(), stored, record);
@@ -254,6 +259,18 @@ void BackPayCalc::recalculateAll()
         s.OutsideEarningsFactor = std::isfinite(last.payFactor) ? last.payFactor : 0.0;
         s.DaysPerPayPeriod = int16_t(qBound(-32768, Accrual::dayCount(last.payDate, last.stopDate) + 1, 32767));
     }
+}
+
+void BackPayCalc::showFault(int period, int box)
+{
+    if (!m_rows || period < 1 || period > m_rows->count())
+        return;
+    if (m_rows->position() != period - 1) {
+        m_rows->moveTo(period - 1);
+        reposition();
+    }
+    faultBox = box;
+    changed();
 }
 
 bool BackPayCalc::accrualDate()
@@ -335,7 +352,7 @@ BackPayCalc::Exit BackPayCalc::returnToMainMenu()
     if (!cancelRole) {
         // An amount that is no number stays on the screen with its refusal,
         // before anything is written or asked.
-        if (!amountsAccepted()) {
+        if (!amountsAccepted() || !periodAccepted()) {
             changed();
             return Exit::Stayed;
         }

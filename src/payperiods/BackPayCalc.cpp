@@ -233,7 +233,7 @@ void BackPayCalc::reposition()
 
 void BackPayCalc::moveFirst()
 {
-    if (!amountsAccepted() || !writeEdits(false))
+    if (!amountsAccepted() || !periodAccepted() || !writeEdits(false))
         return;
     m_rows->moveFirst();
     changed();
@@ -241,7 +241,7 @@ void BackPayCalc::moveFirst()
 
 void BackPayCalc::movePrevious()
 {
-    if (!amountsAccepted() || !writeEdits(false))
+    if (!amountsAccepted() || !periodAccepted() || !writeEdits(false))
         return;
     m_rows->movePrevious();
     changed();
@@ -249,7 +249,7 @@ void BackPayCalc::movePrevious()
 
 void BackPayCalc::moveNext()
 {
-    if (!amountsAccepted() || !writeEdits(false))
+    if (!amountsAccepted() || !periodAccepted() || !writeEdits(false))
         return;
     m_rows->moveNext();
     changed();
@@ -257,7 +257,7 @@ void BackPayCalc::moveNext()
 
 void BackPayCalc::moveLast()
 {
-    if (!amountsAccepted() || !writeEdits(false))
+    if (!amountsAccepted() || !periodAccepted() || !writeEdits(false))
         return;
     m_rows->moveLast();
     changed();

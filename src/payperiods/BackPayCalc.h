@@ -120,6 +120,10 @@ struct BackPayView {
     // The text snapshot of every row (s.PayPeriodRows) is what the screen's
     // grid shows; work done without the screen does not make it.
     bool keepsGrid = true;
+    // After a refusal that names a period's amount: the box at fault (Box::A
+    // or Box::B), on that period, now shown; -1 otherwise. The screen puts
+    // the focus there and clears it.
+    int faultBox = -1;
 };
 
 class BackPayCalc : public BackPayView
@@ -238,7 +242,17 @@ private:
     // Thrown inside an action: the action is undone and the message shown.
     struct ActionRefused {
         Message message;
+        // The period (from 1) and box at fault, shown once the action is
+        // undone; 0: none.
+        int period = 0;
+        int box = -1;
     };
+    // After an undone action: shows pay period `period` (from 1) with the
+    // focus meant for `box`.
+    void showFault(int period, int box);
+    // The refusal of the amounts of the period shown (a B below A), if any,
+    // after amountsAccepted passed; the message is shown and false returned.
+    bool periodAccepted();
     // Thrown inside an action that needs a rate the table lacks: the action
     // is undone, the message and the rate screen shown, and it runs again.
     struct NeedRates {

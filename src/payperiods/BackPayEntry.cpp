@@ -185,6 +185,8 @@ bool BackPayCalc::checkEntries(bool finalButton)
     for (const Refusal& r : PeriodRefusals(
              recordSetup(), s.CurrentPayPeriod, readLeadingNumber(shown(Box::D)), finalButton, m_rows->count())) {
         m_prompter.message(RefusalMessage(r));
+        if (r.rule == Rule::AdjustedNegative)
+            faultBox = Box::B;
         result = false;
     }
     return result && amountsAccepted();
@@ -201,4 +203,20 @@ bool BackPayCalc::amountsAccepted()
         }
     }
     return true;
+}
+
+// The period shown is held to the rule it met when it was entered: an edit
+// that leaves B below A (D below 0) is refused before it is written, with the
+// focus on B.
+bool BackPayCalc::periodAccepted()
+{
+    if (s.NewRecordMode || viewOnly || !m_rows || !m_rows->hasCurrent())
+        return true;
+    const double a = amountOf(Box::A), b = amountOf(Box::B);
+    const ChangeRules rules = ApplyChangeRulesTo(a, b, s.OutsideEarningsFactor);
+    if (b >= a && rules.d >= 0)
+        return true;
+    m_prompter.message(RefusalMessage({ Rule::AdjustedNegative, m_rows->position() + 1, Field::B, {} }));
+    faultBox = Box::B;
+    return false;
 }

@@ -52,23 +52,57 @@ Message MissingRateMessage(const MissingRate& m)
     return Message { text, Msg::IncompleteRateTitle, MsgIcon::Warning, MsgButtons::Ok };
 }
 
+namespace
+{
+
+// What is wrong with one pay period's amounts; empty when the rule is not
+// about one period's amounts.
+QString periodRuleText(const Refusal& r)
+{
+    const QString field = r.field == Field::A ? QStringLiteral("A") : QStringLiteral("B");
+    switch (r.rule) {
+    case Rule::AdjustedNegative:
+        // Said so only where B below A is the cause (not a factor above 1).
+        if (r.values.size() == 2 && r.values[1] < r.values[0])
+            return QStringLiteral("B is less than A, so D would be negative");
+        // Without A and B the cause is the factor, not the period's amounts.
+        return r.values.size() == 2 ? QStringLiteral("D would be negative") : QString();
+    case Rule::AmountNegative:
+        return field + QStringLiteral(" is less than 0");
+    case Rule::AmountTooLarge:
+        return field + QStringLiteral(" is more than 999,999,999.99");
+    case Rule::AmountNotNumber:
+        return field + QStringLiteral(" is not a number");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+QString RefusalPeriodText(const Refusal& r)
+{
+    const QString what = periodRuleText(r);
+    if (r.period < 1 || what.isEmpty())
+        return QString();
+    return QStringLiteral("pay period %1: %2").arg(r.period).arg(what);
+}
+
 QString RefusalFileText(const Refusal& r, int firstLine, const std::vector<int>& periodLines, int periodsInFile)
 {
     const size_t i = size_t(qMax(r.period, 1) - 1);
     const int line = i < periodLines.size() ? periodLines[i] : firstLine;
     auto at
         = [&](const QString& what) { return QStringLiteral("line %1, period %2: %3").arg(line).arg(i + 1).arg(what); };
-    const QString field = r.field == Field::A ? QStringLiteral("A") : QStringLiteral("B");
     switch (r.rule) {
     case Rule::AdjustedNegative:
         // Said so only where B below A is the cause (not a factor above 1).
         if (r.values.size() == 2 && r.values[1] < r.values[0])
-            return at(QStringLiteral("B is less than A, so D would be negative"));
+            return at(periodRuleText(r));
         break;
     case Rule::AmountNegative:
-        return at(field + QStringLiteral(" is less than 0"));
     case Rule::AmountTooLarge:
-        return at(field + QStringLiteral(" is more than 999,999,999.99"));
+        return at(periodRuleText(r));
     case Rule::TotalsTooLarge:
         return QStringLiteral("line %1: the amounts add up to more than 999,999,999.99").arg(firstLine);
     case Rule::TooManyPeriods:

@@ -5,6 +5,7 @@
 #include "statement/ComputationLog.h"
 #include "statement/RecordChanges.h"
 #include "statement/StoredRecord.h"
+#include "store/RecordLock.h"
 
 CreateOutcome RecordService::create(RecordIdentity id, const RecordSetup& setup,
     const std::vector<PeriodEntry>& periods, const RateTable& rates, const std::optional<FactorTotals>& totals,
@@ -85,6 +86,21 @@ void logChange(
 
 } // namespace
 
+bool RecordService::stillStored(const QString& ssn, const QString& code)
+{
+    return m_repo.exists(ssn, code);
+}
+
+bool RecordService::commitUnderLock(Transaction& t)
+{
+    // Looked at last: a lock lost while the change was written lets another
+    // workstation in, and what was written here must not be stored then.
+    if (m_lock && !m_lock->held())
+        return false;
+    t.commit();
+    return true;
+}
+
 ChangeOutcome RecordService::recalculateHere(const QString& ssn, const QString& code, const RateTable& rates)
 {
     const StoredRecord before = ReadStoredRecord(m_db, ssn, code);
@@ -114,14 +130,16 @@ ChangeOutcome RecordService::recalculate(const QString& ssn, const QString& code
             return Refused { { { Rule::StopDateTooEarly, 0, Field::None, { earliest.toJulianDay() } } } };
     }
     Transaction t(m_db);
+    if (!stillStored(ssn, code))
+        return RecordGone {};
     if (stopDate) {
         const StoredRecord before = ReadStoredRecord(m_db, ssn, code);
         m_repo.setStopDate(ssn, code, *stopDate);
         logChange(m_db, LogAction::StopDateChanged, before, {}, nullptr);
     }
     ChangeOutcome out = recalculateHere(ssn, code, rates);
-    if (std::holds_alternative<ChangedRecord>(out))
-        t.commit();
+    if (std::holds_alternative<ChangedRecord>(out) && !commitUnderLock(t))
+        return EditLockLost {};
     return out;
 }
 
@@ -129,7 +147,13 @@ ChangeOutcome RecordService::changeFactor(const QString& ssn, const QString& cod
     const std::optional<FactorTotals>& totals, const RateTable& rates)
 {
     Transaction t(m_db);
+    if (!stillStored(ssn, code))
+        return RecordGone {};
     StoredRecordRows stored = m_repo.read(ssn, code);
+    // The whole record is held to the rules first: a B below A stored in any
+    // period is refused as such, whatever the factor.
+    if (std::optional<Refusal> no = StoredRecordRefusal(stored.periods))
+        return Refused { { std::move(*no) } };
     std::vector<double> grossBackPay;
     grossBackPay.reserve(stored.periods.size());
     for (const PeriodFigures& p : stored.periods)
@@ -149,33 +173,37 @@ ChangeOutcome RecordService::changeFactor(const QString& ssn, const QString& cod
     ChangeOutcome out = ChangedRecord { ComputedRecord { stored.periods, {}, {} } };
     if (changed)
         out = recalculateHere(ssn, code, rates);
-    if (std::holds_alternative<ChangedRecord>(out))
-        t.commit();
+    if (std::holds_alternative<ChangedRecord>(out) && !commitUnderLock(t))
+        return EditLockLost {};
     return out;
 }
 
-bool RecordService::setPaymentDate(const QString& ssn, const QString& code, std::optional<QDate> paymentDate)
+WriteStatus RecordService::setPaymentDate(const QString& ssn, const QString& code, std::optional<QDate> paymentDate)
 {
     Transaction t(m_db);
+    if (!stillStored(ssn, code))
+        return WriteStatus::Gone;
     const std::optional<QDate> was = PaymentDateOf(RecordHistory(m_db, ssn, code));
     if (was == paymentDate)
-        return false;
+        return WriteStatus::Unchanged;
     LogRecordAction(m_db, LogAction::PaymentDateSet, ssn, code, std::nullopt,
         { { QStringLiteral("Payment Date"), was ? dateMasked(*was) : QString(),
             paymentDate ? dateMasked(*paymentDate) : QString() } },
         nullptr);
-    t.commit();
-    return true;
+    return commitUnderLock(t) ? WriteStatus::Done : WriteStatus::LockLost;
 }
 
-int RecordService::remove(const QString& ssn, const QString& code)
+RecordService::Removed RecordService::remove(const QString& ssn, const QString& code)
 {
     Transaction t(m_db);
+    if (!stillStored(ssn, code))
+        return { WriteStatus::Gone, 0 };
     const StoredRecord before = ReadStoredRecord(m_db, ssn, code);
     m_repo.remove(ssn, code);
     LogRecordAction(m_db, LogAction::Deleted, ssn, code,
         before.empty() ? std::nullopt : std::optional<double>(before.totalOwed()),
         { { QStringLiteral("Pay Periods"), QString::number(before.periods.size()), QString() } }, nullptr);
-    t.commit();
-    return int(before.periods.size());
+    if (!commitUnderLock(t))
+        return { WriteStatus::LockLost, 0 };
+    return { WriteStatus::Done, int(before.periods.size()) };
 }

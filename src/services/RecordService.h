@@ -27,7 +27,28 @@ struct ChangedRecord {
     ComputedRecord record;
 };
 
-using ChangeOutcome = std::variant<ChangedRecord, Refused, MissingRate>;
+// The record was deleted (on another workstation, or by a command that ran
+// first) between the moment it was found and the change: nothing is stored
+// and nothing logged.
+struct RecordGone {
+};
+// The edit lock the change was made under was lost before it could be
+// stored (its server session ended): another workstation may hold it now,
+// so nothing is stored and nothing logged.
+struct EditLockLost {
+};
+
+using ChangeOutcome = std::variant<ChangedRecord, Refused, MissingRate, RecordGone, EditLockLost>;
+
+// What a change that computes nothing came to.
+enum class WriteStatus {
+    Done,
+    Unchanged, // it was so already: nothing written
+    Gone, // as RecordGone
+    LockLost, // as EditLockLost
+};
+
+class RecordLock;
 
 class RecordService
 {
@@ -37,6 +58,12 @@ public:
         , m_repo(db)
     {
     }
+
+    // The edit lock the changes of a stored record are made under: each
+    // change looks again, just before its commit, that it is still held, and
+    // stores nothing when it is not (EditLockLost). None: no lock is checked
+    // (the caller holds what it needs, or works on a file of its own).
+    void guardWith(RecordLock* lock) { m_lock = lock; }
 
     // How a new record enters its history.
     enum class History {
@@ -59,6 +86,12 @@ public:
     QString store(RecordIdentity id, const RecordSetup& setup, const ComputedRecord& record, const RateTable& rates,
         const std::optional<FactorTotals>& totals, History history, Database::Wait lastRows = Database::Wait::Now);
 
+    // Every change of a stored record runs in one transaction that first looks
+    // that the record is still stored (RecordGone: nothing stored, nothing
+    // logged), checks the whole record with the record engine's rules (a B
+    // below A in any period is refused, naming it), writes, logs, and commits
+    // only while the edit lock is held (EditLockLost).
+
     // Recalculate Interest, after moving the stop date when one is given (a
     // date before `earliest` or without a rate is refused): the record from
     // its stored entries, in one transaction with its history ("stop date
@@ -74,13 +107,17 @@ public:
         const std::optional<FactorTotals>& totals, const RateTable& rates);
 
     // The date the interest is to be paid (nothing: none known), kept in the
-    // record's history as a "payment date set" entry. False when it was
+    // record's history as a "payment date set" entry. Unchanged when it was
     // already so (nothing is written).
-    bool setPaymentDate(const QString& ssn, const QString& code, std::optional<QDate> paymentDate);
+    WriteStatus setPaymentDate(const QString& ssn, const QString& code, std::optional<QDate> paymentDate);
 
     // Deletes the record with its report rows; the history keeps an entry.
-    // Returns the number of pay periods it had.
-    int remove(const QString& ssn, const QString& code);
+    // `periods`: the number of pay periods it had.
+    struct Removed {
+        WriteStatus status = WriteStatus::Done;
+        int periods = 0;
+    };
+    Removed remove(const QString& ssn, const QString& code);
 
 private:
     // Recalculates inside the open transaction and logs it.
@@ -88,6 +125,13 @@ private:
     void logEntry(const RecordIdentity& id, const RecordSetup& setup, const ComputedRecord& record,
         const RateTable& rates, const std::optional<FactorTotals>& totals);
 
+    // Inside the change's transaction, after the record was read: whether it
+    // is still stored.
+    bool stillStored(const QString& ssn, const QString& code);
+    // Commits unless the edit lock was lost meanwhile (then rolls back).
+    bool commitUnderLock(Transaction& t);
+
     Database& m_db;
     RecordRepository m_repo;
+    RecordLock* m_lock = nullptr;
 };

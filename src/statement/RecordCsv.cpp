@@ -150,6 +150,9 @@ QString CsvNumber(double v)
 
 QByteArray RecordCsv(Database& db, const QString& ssn, const QString& code)
 {
+    // Every section from one moment of the database: a change stored
+    // meanwhile shows in none of them or in all.
+    ReadSnapshot snapshot(db);
     QByteArray out;
     const StoredRecord record = ReadStoredRecord(db, ssn, code);
     periodsSection(db, ssn, code, out);

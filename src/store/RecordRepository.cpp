@@ -268,3 +268,18 @@ void RecordRepository::remove(const QString& ssn, const QString& code)
     ReportRows::clear(m_db, ssn, code);
     m_db.exec(QStringLiteral("DELETE FROM [Back Pay] WHERE [SSN]=? AND [SSNId]=?"), { ssn, code });
 }
+
+bool RecordRepository::exists(const QString& ssn, const QString& code)
+{
+    return !m_db.rows(QStringLiteral("SELECT 1 FROM [Back Pay] WHERE [SSN]=? AND [SSNId]=? LIMIT 1"), { ssn, code })
+                .empty();
+}
+
+void RecordRepository::setAmounts(
+    const QString& ssn, const QString& code, int period, double a, double b, double c, double d)
+{
+    m_db.exec(QStringLiteral("UPDATE [Back Pay] SET [Tot Gross Paid]=?,[Corrected Tot Gross]=?,"
+                             "[Gross Back Pay Owed]=?,[Adj Gross Back Pay]=? WHERE [SSN]=? AND [SSNId]=? "
+                             "AND [Pay Period]=?"),
+        { a, b, c, d, ssn, code, period });
+}

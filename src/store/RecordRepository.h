@@ -48,6 +48,9 @@ public:
     void insertNew(const RecordIdentity& id, const RecordSetup& setup, const ComputedRecord& record,
         Database::Wait lastRows = Database::Wait::Now);
 
+    // Whether the record has a pay period stored.
+    bool exists(const QString& ssn, const QString& code);
+
     // The record's rows in pay period order (none when it has no rows).
     StoredRecordRows read(const QString& ssn, const QString& code);
     // The same, from rows already loaded (as stored; pending edits not included).
@@ -76,6 +79,9 @@ public:
     void addSteps(
         const RecordIdentity& id, const StoredRecordRows& rows, const ComputedRecord& record, int period, bool first);
 
+    // Pay period `period`'s amounts as given (A, B, C and D), nothing worked
+    // out: the row as an edit leaves it before a recalculation.
+    void setAmounts(const QString& ssn, const QString& code, int period, double a, double b, double c, double d);
     // Every period's stop date.
     void setStopDate(const QString& ssn, const QString& code, const QDate& stop);
     // Every period's Pay Factor and D.

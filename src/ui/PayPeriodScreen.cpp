@@ -581,6 +581,7 @@ template <class F> void PayPeriodScreen::runAction(F&& f, bool busy)
     if (m_inAction || m_unloaded)
         return;
     m_inAction = true;
+    m_faultShown = false;
     {
         std::optional<UiEntry::BusyScreen> guard;
         if (busy)
@@ -593,8 +594,19 @@ template <class F> void PayPeriodScreen::runAction(F&& f, bool busy)
         }
     }
     m_inAction = false;
-    if (!m_unloaded)
-        mirror();
+    if (m_unloaded)
+        return;
+    mirror();
+    // A refusal that names a period's amount: the clerk lands on it.
+    if (m_calc.faultBox >= 0 && m_calc.faultBox < Box::Count) {
+        QLineEdit* box = periodBoxes[m_calc.faultBox];
+        m_calc.faultBox = -1;
+        m_faultShown = true;
+        if (isVisible() && box->isEnabled()) {
+            box->setFocus(Qt::OtherFocusReason);
+            box->selectAll();
+        }
+    }
 }
 
 void PayPeriodScreen::formActivate()
@@ -682,8 +694,9 @@ void PayPeriodScreen::nextPayPeriodClicked()
 
 void PayPeriodScreen::focusPeriod()
 {
-    // The clerk types the period's A next; its name tells the period.
-    if (m_unloaded || !isVisible() || !periodBoxes[Box::A]->isEnabled())
+    // The clerk types the period's A next; its name tells the period. After
+    // a refusal the focus stays on the box at fault.
+    if (m_faultShown || m_unloaded || !isVisible() || !periodBoxes[Box::A]->isEnabled())
         return;
     periodBoxes[Box::A]->setFocus(Qt::OtherFocusReason);
     periodBoxes[Box::A]->selectAll();

@@ -94,6 +94,7 @@ private:
     CForm m_form;
     PayPeriodModel* m_model = nullptr;
     bool m_inAction = false;
+    bool m_faultShown = false; // the last action put the focus on the box at fault
     bool m_unloaded = false;
 
     std::array<QLineEdit*, 18> periodBoxes {};

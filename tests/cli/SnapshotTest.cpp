@@ -1,7 +1,7 @@
 // What one command or one preview shows of a record comes from one moment of
 // the database, on both engines: another workstation's `factor` that rewrites
-// the record (a real process, run to its end) between the reads of `show` or
-// of the report road changes none of what that show or road shows.
+// the record (a real process, run to its end) between the reads of `show`, of
+// the report road or of a CSV export changes none of what it shows.
 //
 // The rewrite is put exactly between two reads: a test hook of the store runs
 // `factor` when the reader first reads [Report], after it read [Back Pay].
@@ -10,6 +10,7 @@
 #include "payperiods/RecordRoads.h"
 #include "reports/ReportEngine.h"
 #include "reports/ReportRoad.h"
+#include "statement/RecordCsv.h"
 #include "support/TestDb.h"
 
 #include <QFile>
@@ -118,7 +119,7 @@ class Snapshot : public EngineTest
 
 QM_ON_BOTH_ENGINES(Snapshot);
 
-TEST_P(Snapshot, ShowAndTheFourReportsReadOneMomentWhileFactorRewritesTheRecord)
+TEST_P(Snapshot, ShowTheFourReportsAndExportReadOneMomentWhileFactorRewritesTheRecord)
 {
     TestDb t(ratesEightSeven(), engine());
     QTemporaryDir dir;
@@ -132,6 +133,10 @@ TEST_P(Snapshot, ShowAndTheFourReportsReadOneMomentWhileFactorRewritesTheRecord)
     const std::vector<Reader> readers {
         { "show", [&] { return showText(t.path()); } },
         { "report road", [&] { return reportRoad(t.path()).join(QStringLiteral("\n----\n")); } },
+        { "export", [&] {
+             Database db(t.path());
+             return QString::fromUtf8(RecordCsv(db, kSsn, kCode));
+         } },
     };
     for (const Reader& r : readers) {
         SCOPED_TRACE(r.name);

@@ -435,3 +435,41 @@ TEST(RecordRecalculation, AStoredAmountOutOfBoundsIsRefused)
     EXPECT_EQ(std::get<MissingRate>(gap).date, d("07/01/1998"));
     EXPECT_TRUE(std::get<MissingRate>(gap).finalAccrual);
 }
+
+// A B below A stored in any period (by an older version, a settlement, a hand
+// edit of the row) is refused by the recalculation, naming that period; so is
+// a D below 0 left in a row whose amounts say otherwise.
+TEST(RecordRecalculation, ABBelowAInAnyPeriodIsRefusedNamingThePeriod)
+{
+    struct Case {
+        const char* what;
+        size_t index;
+        double a, b, c, d;
+    };
+    const Case cases[] = {
+        { "first period, B below A", 0, 1000, 500, -500, -500 },
+        { "middle period, B below A", 1, 1000, 487.5, -512.5, -512.5 },
+        { "last period, B below A", 2, 2000, 1999.99, -0.01, -0.01 },
+        { "middle period, C and D stale below 0", 1, 0, 1000, 1000, -37.5 },
+        { "last period, B below A with C and D as before", 2, 1000, 500, 1000, 1000 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<PeriodFigures> stored = threePeriods().periods;
+        PeriodFigures& p = stored[c.index];
+        p.a = c.a;
+        p.b = c.b;
+        p.c = c.c;
+        p.d = c.d;
+        const ComputeOutcome out = RecalculateRecord(stored, 0, eightPerCent());
+        ASSERT_TRUE(std::holds_alternative<Refused>(out));
+        const std::vector<Refusal>& r = std::get<Refused>(out).refusals;
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0].rule, Rule::AdjustedNegative);
+        EXPECT_EQ(r[0].period, int(c.index) + 1);
+        EXPECT_EQ(r[0].field, Field::B);
+        ASSERT_EQ(r[0].values.size(), 2u);
+        EXPECT_EQ(r[0].values[0], qint64(c.a * 100 + 0.5));
+        EXPECT_EQ(r[0].values[1], qint64(c.b * 100 + 0.5));
+    }
+}

@@ -275,6 +275,27 @@ void ApplyRecordChange(std::vector<PeriodFigures>& periods, const RecordChange& 
     }
 }
 
+std::optional<Refusal> StoredPeriodRefusal(const PeriodFigures& p, int number)
+{
+    const std::optional<Rule> ruleA = AmountRule({ p.a, true });
+    const std::optional<Rule> ruleB = AmountRule({ p.b, true });
+    if (ruleA || ruleB)
+        return Refusal { ruleA ? *ruleA : *ruleB, number, ruleA ? Field::A : Field::B, {} };
+    // The rule a period meets when it is entered, however its amounts came to
+    // be stored: a B below A (or a C or D below 0) is refused.
+    if (p.b < p.a || p.c < 0 || p.d < 0)
+        return Refusal { Rule::AdjustedNegative, number, Field::B, { centsOf(p.a), centsOf(p.b) } };
+    return std::nullopt;
+}
+
+std::optional<Refusal> StoredRecordRefusal(const std::vector<PeriodFigures>& periods)
+{
+    for (size_t i = 0; i < periods.size(); ++i)
+        if (std::optional<Refusal> no = StoredPeriodRefusal(periods[i], int(i) + 1))
+            return no;
+    return std::nullopt;
+}
+
 ComputeOutcome RecalculateRecord(const std::vector<PeriodFigures>& stored, int payDateLag, const RateTable& rates)
 {
     const int n = int(stored.size());
@@ -288,10 +309,8 @@ ComputeOutcome RecalculateRecord(const std::vector<PeriodFigures>& stored, int p
         for (int i = 0; i < n; ++i) {
             PeriodFigures p = stored[size_t(i)];
             const int number = i + 1;
-            const std::optional<Rule> ruleA = AmountRule({ p.a, true });
-            const std::optional<Rule> ruleB = AmountRule({ p.b, true });
-            if (ruleA || ruleB)
-                return Refused { { { ruleA ? *ruleA : *ruleB, number, ruleA ? Field::A : Field::B, {} } } };
+            if (std::optional<Refusal> no = StoredPeriodRefusal(p, number))
+                return Refused { { std::move(*no) } };
             const double factor = std::isfinite(p.payFactor) ? p.payFactor : 0.0;
             const Carried t = carry(out.periods, p, sumOfC);
             const bool last = i + 1 == n;

@@ -165,8 +165,17 @@ void ApplyRecordChange(std::vector<PeriodFigures>& periods, const RecordChange& 
 // period but the last accrues from its pay date over its own days, the last
 // from its end plus the pay date lag through its stop date. `payDateLag` 0:
 // the lag of the first period (end to pay date). The figures carry `stored`'s
-// dates and amounts; refused when a stored amount is out of bounds.
+// dates and amounts; refused when a stored amount is out of bounds, or when
+// any period's B is below its A or its C or D below 0 (Rule::AdjustedNegative,
+// naming the period, Field::B, with A and B in cents).
 ComputeOutcome RecalculateRecord(const std::vector<PeriodFigures>& stored, int payDateLag, const RateTable& rates);
+
+// The rules every stored period is held to, whatever road stored it: A and
+// B numbers within the limits, and B not below A (nor C or D below 0:
+// Rule::AdjustedNegative, Field::B, with A and B in cents). `number`: the
+// period's number, from 1. The record's: its first period that breaks one.
+std::optional<Refusal> StoredPeriodRefusal(const PeriodFigures& p, int number);
+std::optional<Refusal> StoredRecordRefusal(const std::vector<PeriodFigures>& periods);
 
 // The pay date lag of a stored record: days from its first period's end to
 // its pay date (0 without periods).

@@ -1,0 +1,118 @@
+// The edit screen holds the whole record to the rules: a B below A in any
+// period, however it was stored, is refused by Recalculate Interest, which
+// then shows that period with the focus on its B; a B typed below A on the
+// period shown is refused by the period moves and by Save & Return before it
+// is written. Nothing of a refused action is stored.
+
+#include "RecordScreensFixture.h"
+#include "cli/CliSupport.h"
+#include "payperiods/BackPayCalc.h"
+#include "statement/ComputationLog.h"
+#include "store/RecordRepository.h"
+#include "ui/PayPeriodScreen.h"
+
+#include <QApplication>
+
+namespace
+{
+
+const QString kSsn = QStringLiteral("123-45-6789");
+const QString kNegative = QStringLiteral("Adjusted Gross Pay can not be less than 0.  Please check your entries!");
+
+class RuleAtFaultTest : public RecordScreensTest
+{
+protected:
+    // Three periods from 02/15/1998, stop date 04/30/1998.
+    void storeThreePeriods()
+    {
+        storeRecord(QStringLiteral("02/15/1998"), QStringLiteral("03/15/1998"), QStringLiteral("04/30/1998"),
+            { { QStringLiteral("1000"), QStringLiteral("1500") }, { QStringLiteral("1000"), QStringLiteral("1600") },
+                { QStringLiteral("1000"), QStringLiteral("1700") } });
+    }
+    QStringList actions()
+    {
+        QStringList out;
+        for (const LogEntry& e : RecordHistory(db.db(), kSsn, QStringLiteral("A")))
+            out << e.action;
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(RuleAtFaultTest, RecalculateRefusesABBelowAStoredInAnotherPeriodAndShowsIt)
+{
+    for (const int period : { 1, 2, 3 }) {
+        SCOPED_TRACE(testing::Message() << "B below A in pay period " << period);
+        db.db().exec(QStringLiteral("DELETE FROM [Back Pay]"));
+        db.db().exec(QStringLiteral("DELETE FROM [Report]"));
+        db.db().exec(QStringLiteral("DELETE FROM [Computation Log]"));
+        storeThreePeriods();
+        RecordRepository(db.db()).setAmounts(kSsn, QStringLiteral("A"), period, 1000, 487.5, -512.5, -512.5);
+        PayPeriodScreen* pay = openFound(QStringLiteral("A"));
+        ASSERT_NE(pay, nullptr);
+        // The record opens on its first period.
+        const QStringList stored = dumpTables(db.path());
+        const QStringList logged = actions();
+        prompter.messages.clear();
+        click(pay, QStringLiteral("cmdFinalPayPeriod"));
+        EXPECT_EQ(prompter.texts(), QStringList { kNegative });
+        EXPECT_EQ(box(Box::PayPeriod)->text(), QString::number(period));
+        EXPECT_EQ(QApplication::focusWidget(), box(Box::B));
+        EXPECT_EQ(dumpTables(db.path()), stored);
+        EXPECT_EQ(actions(), logged);
+        // The record cannot be left as it is; put right, it can.
+        prompter.messages.clear();
+        click(pay, QStringLiteral("cmdRtnMainMenu"));
+        EXPECT_EQ(prompter.texts(), QStringList { kNegative });
+        EXPECT_TRUE(pay->isVisible());
+        typeInto(box(Box::B), QStringLiteral("1200"));
+        QTest::keyClick(box(Box::B), Qt::Key_Tab);
+        prompter.messages.clear();
+        prompter.answers = { MsgAnswer::No };
+        click(pay, QStringLiteral("cmdRtnMainMenu"));
+        prompter.answers.clear();
+        ASSERT_FALSE(pay->isVisible()) << prompter.texts().join(QLatin1Char('|')).toStdString();
+        activate(screen(ScreenName::MainPage));
+    }
+}
+
+TEST_F(RuleAtFaultTest, ABTypedBelowAIsRefusedByTheMovesAndBySaveBeforeItIsWritten)
+{
+    storeThreePeriods();
+    PayPeriodScreen* pay = openFound(QStringLiteral("A"));
+    ASSERT_NE(pay, nullptr);
+    const QStringList stored = dumpTables(db.path());
+    const QStringList logged = actions();
+    typeInto(box(Box::B), QStringLiteral("500"));
+    QTest::keyClick(box(Box::B), Qt::Key_Tab);
+    struct Way {
+        const char* name;
+        std::function<void()> go;
+    };
+    const std::vector<Way> ways {
+        { "next period (PgDn)", [&] { QTest::keyClick(box(Box::A), Qt::Key_PageDown); } },
+        { "Save & Return", [&] { click(pay, QStringLiteral("cmdRtnMainMenu")); } },
+    };
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.name);
+        prompter.messages.clear();
+        w.go();
+        settle();
+        EXPECT_EQ(prompter.texts(), QStringList { kNegative });
+        EXPECT_TRUE(pay->isVisible());
+        EXPECT_EQ(box(Box::PayPeriod)->text(), QStringLiteral("1"));
+        EXPECT_EQ(QApplication::focusWidget(), box(Box::B));
+        EXPECT_EQ(dumpTables(db.path()), stored);
+        EXPECT_EQ(actions(), logged);
+    }
+    // Put right, the move goes on and the edit is stored.
+    typeInto(box(Box::B), QStringLiteral("1200"));
+    QTest::keyClick(box(Box::B), Qt::Key_Tab);
+    prompter.messages.clear();
+    QTest::keyClick(box(Box::A), Qt::Key_PageDown);
+    settle();
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_EQ(box(Box::PayPeriod)->text(), QStringLiteral("2"));
+    EXPECT_EQ(actions(), logged + QStringList { QStringLiteral("amounts changed") });
+}
