@@ -185,7 +185,8 @@ bool BackPayCalc::checkEntries(bool finalButton)
     for (const Refusal& r : PeriodRefusals(
              recordSetup(), s.CurrentPayPeriod, readLeadingNumber(shown(Box::D)), finalButton, m_rows->count())) {
         m_prompter.message(RefusalMessage(r));
-        if (r.rule == Rule::AdjustedNegative)
+        // Recalculate Interest on the edit screen lands on the B at fault.
+        if (r.rule == Rule::AdjustedNegative && !s.NewRecordMode)
             faultBox = Box::B;
         result = false;
     }
