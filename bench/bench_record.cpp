@@ -119,7 +119,12 @@ void BM_BuildRecord(benchmark::State& state)
 // service, no screen.
 void BM_Compute(benchmark::State& state)
 {
-    timeNewRecord(state, [](AppState& s, Prompter& p, const NewRecordCase& c) { CreateNewRecord(s, p, c); });
+    timeNewRecord(state, [](AppState& s, Prompter&, const NewRecordCase& c) {
+        Database db(s.DatabasePath);
+        const auto checked = CheckNewRecord(c, s.RateTable, &db);
+        const NewRecordInput& e = std::get<NewRecordInput>(checked);
+        RecordService(db).create(e.id, e.setup, e.periods, s.RateTable, e.totals);
+    });
 }
 
 void BM_Recalculate(benchmark::State& state)

@@ -7,6 +7,8 @@
 
 #include "app/AppState.h"
 #include "app/Prompter.h"
+#include "setup/RecordSetup.h"
+#include "store/RateRows.h"
 #include "cli/Cli.h"
 #include "store/RecordLock.h"
 #include "core/engine/PaymentDate.h"
@@ -31,6 +33,10 @@ namespace cli
 
 namespace
 {
+
+// The earliest stop date the screens accept (the program's first effective
+// date).
+const QDate kFirstEffectiveDate(1987, 12, 22);
 
 // The SSN as the masked entry field yields it: nine digits with two hyphens.
 // Nine bare digits are taken as typed into the mask.
@@ -188,13 +194,15 @@ int notChanged(const ChangeOutcome& out, const QString& ssn, const QString& code
     return Ok;
 }
 
-int refused(const RoadRefused& r)
+// Refused by the set-up rules: each refusal's message (exit 2), or a stop
+// date without a rate (exit 3).
+int setupRefused(const SetupRefused& r)
 {
     if (r.noRateAt)
         return noRateFor(*r.noRateAt);
-    for (const Message& m : r.messages)
-        printErr(messageLine(m));
-    if (r.messages.empty())
+    for (const SetupRefusal& refusal : r.refusals)
+        printErr(messageLine(SetupRefusalMessage(refusal)));
+    if (r.refusals.empty())
         printErr(QStringLiteral("the action was refused"));
     return BadInput;
 }
@@ -216,7 +224,7 @@ void needRecord(const Context& c, const QString& ssn, const QString& code)
 AppState commandState(const Context& c)
 {
     AppState s;
-    s.FirstEffectiveDate = QDate(1987, 12, 22);
+    s.FirstEffectiveDate = kFirstEffectiveDate;
     s.AppDirectory = c.appDir + QLatin1Char('/');
     s.DatabasePath = c.dbPath;
     LoadRateTableInto(s);
@@ -417,24 +425,24 @@ int cmdCompute(Context& c)
     QFile f(a[0]);
     if (!f.open(QIODevice::ReadOnly))
         throw InputFileError(QStringLiteral("cannot read %1: %2").arg(a[0], f.errorString()));
-    NewRecordCase k = parseCase(f.readAll(), a[0]);
-    AppState s = commandState(c);
-    ScriptedPrompter p;
-    try {
-        const QString ssn = k.id.ssn;
-        const CreateOutcome out = CreateNewRecord(s, p, k);
-        if (const auto* no = std::get_if<Refused>(&out))
-            return refusedBy(no->refusals);
-        if (const auto* gap = std::get_if<::MissingRate>(&out))
-            return noRateFor(gap->date);
-        if (payment) {
-            if (const int exit = keepPaymentDate(c, ssn, std::get<CreatedRecord>(out).code, *payment))
-                return exit;
-        }
-        printResult(c, print, QStringLiteral("computed"), ssn, std::get<CreatedRecord>(out).code, {});
-    } catch (const RoadRefused& r) {
-        return refused(r);
+    const NewRecordCase k = parseCase(f.readAll(), a[0]);
+    Database db(c.dbPath);
+    const RateTable rates = LoadRateTable(db);
+    const auto checked = CheckNewRecord(k, rates, &db);
+    if (const auto* no = std::get_if<SetupRefused>(&checked))
+        return setupRefused(*no);
+    const NewRecordInput& e = std::get<NewRecordInput>(checked);
+    const QString ssn = k.id.ssn;
+    const CreateOutcome out = RecordService(db).create(e.id, e.setup, e.periods, rates, e.totals);
+    if (const auto* no = std::get_if<Refused>(&out))
+        return refusedBy(no->refusals);
+    if (const auto* gap = std::get_if<::MissingRate>(&out))
+        return noRateFor(gap->date);
+    if (payment) {
+        if (const int exit = keepPaymentDate(c, ssn, std::get<CreatedRecord>(out).code, *payment))
+            return exit;
     }
+    printResult(c, print, QStringLiteral("computed"), ssn, std::get<CreatedRecord>(out).code, {});
     return Ok;
 }
 
@@ -526,11 +534,10 @@ int cmdRecalc(Context& c)
     const auto lock = editLock(c, ssn, code);
     if (!lock)
         return RecordInUse;
-    AppState s = commandState(c);
     Database db(c.dbPath);
     RecordService service(db);
     service.guardWith(lock.get());
-    const ChangeOutcome out = service.recalculate(ssn, code, stop, s.RateTable, s.FirstEffectiveDate);
+    const ChangeOutcome out = service.recalculate(ssn, code, stop, LoadRateTable(db), kFirstEffectiveDate);
     if (const int exit = notChanged(out, ssn, code))
         return exit;
     if (payment) {
@@ -558,12 +565,11 @@ int cmdFactor(Context& c)
     const auto lock = editLock(c, ssn, code);
     if (!lock)
         return RecordInUse;
-    AppState s = commandState(c);
     Database db(c.dbPath);
     const double factor = readLeadingNumber(OutsideEarningsFactorText(a[2], a[3]));
     RecordService service(db);
     service.guardWith(lock.get());
-    const ChangeOutcome out = service.changeFactor(ssn, code, factor, ReadFactorTotals(a[2], a[3]), s.RateTable);
+    const ChangeOutcome out = service.changeFactor(ssn, code, factor, ReadFactorTotals(a[2], a[3]), LoadRateTable(db));
     if (const int exit = notChanged(out, ssn, code))
         return exit;
     printResult(c, print, QStringLiteral("factor changed for"), ssn, code, {});

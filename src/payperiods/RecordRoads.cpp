@@ -117,36 +117,6 @@ bool startNewRecord(AppState& s, RoadPrompter& p, const NewRecordCase& c, bool l
 
 } // namespace
 
-NewRecordInput TakeNewRecordInput(AppState& s, Prompter& prompter, const NewRecordCase& c, bool lookUpCode)
-{
-    RoadPrompter p(prompter);
-    if (!startNewRecord(s, p, c, lookUpCode))
-        p.refuse();
-    NewRecordInput e;
-    e.id.ssn = s.CurrentSSN;
-    e.id.code = s.CurrentSSNId;
-    e.id.name = s.CurrentName;
-    e.id.middleName = s.CurrentMiddleName;
-    e.id.agency = s.CurrentAgency;
-    e.id.notes = c.id.notes;
-    e.setup = RecordSetupOf(s);
-    e.totals = s.OutsideEarningsTotals;
-    e.periods.reserve(c.periods.size());
-    for (const auto& [a, b] : c.periods)
-        e.periods.push_back({ ReadAmountEntry(a), ReadAmountEntry(b) });
-    return e;
-}
-
-CreateOutcome CreateNewRecord(AppState& s, Prompter& p, const NewRecordCase& c)
-{
-    const NewRecordInput e = TakeNewRecordInput(s, p, c);
-    Database db(s.DatabasePath);
-    RecordService service(db);
-    CreateOutcome out = service.create(e.id, e.setup, e.periods, s.RateTable, e.totals);
-    ResetAppState(s);
-    return out;
-}
-
 QString RunNewRecord(AppState& s, Prompter& prompter, const NewRecordCase& c)
 {
     RoadPrompter p(prompter);

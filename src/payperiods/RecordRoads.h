@@ -7,6 +7,7 @@
 #include "app/AppState.h"
 #include "app/Prompter.h"
 #include "core/engine/RecordEngine.h"
+#include "services/NewRecord.h"
 #include "services/RecordService.h"
 #include "setup/RecordSetup.h"
 #include "store/RecordRepository.h"
@@ -25,35 +26,6 @@ struct RoadRefused {
     // in the table: a missing rate rather than a bad entry.
     std::optional<QDate> noRateAt;
 };
-
-struct NewRecordCase {
-    IdentificationInput id;
-    GeneralInput general;
-    bool hasOutsideEarnings = false;
-    QString totalGrossBackPayOwed, totalOutsideEarnings;
-    std::vector<std::pair<QString, QString>> periods; // typed A and B
-};
-
-// A new record's entries as the identification, general input and outside
-// earnings screens take them, ready for the record service.
-struct NewRecordInput {
-    RecordIdentity id;
-    RecordSetup setup;
-    std::vector<PeriodEntry> periods;
-    std::optional<FactorTotals> totals;
-};
-
-// The checks of the identification and general input screens (Forward on
-// each) and the outside earnings entries, with the screens' messages: throws
-// RoadRefused with the messages shown when they refuse. `s` ends as the
-// screens leave it. `lookUpCode` false: the next free code is not looked up
-// (nor refused when A to Z are taken).
-NewRecordInput TakeNewRecordInput(AppState& s, Prompter& p, const NewRecordCase& c, bool lookUpCode = true);
-
-// A new record from its case through the record service: the set-up checks
-// (RoadRefused), then the record worked out and stored in one transaction, or
-// its refusals or missing rate (nothing stored).
-CreateOutcome CreateNewRecord(AppState& s, Prompter& p, const NewRecordCase& c);
 
 // The pay period screen's road for a new record, driven as a clerk's clicks
 // drive it: identification Forward, general input (Yes with the outside

@@ -228,13 +228,11 @@ SettlementSummary ImportSettlement(
         // Worked out before anything is asked of the database, so that the
         // last employee's rows go in meanwhile.
         std::optional<ComputeOutcome> ahead;
-        try {
-            AppState s = start;
-            ScriptedPrompter quiet;
-            const NewRecordInput entries = TakeNewRecordInput(s, quiet, e.record, false);
-            ahead = ComputeRecord(entries.setup, entries.periods, start.RateTable);
-        } catch (const RoadRefused&) {
+        {
             // Refused by the set-up checks: told below, with their messages.
+            const auto checked = CheckNewRecord(e.record, start.RateTable, nullptr);
+            if (const auto* entries = std::get_if<NewRecordInput>(&checked))
+                ahead = ComputeRecord(entries->setup, entries->periods, start.RateTable);
         }
         if (!finishBehind())
             return cancelled();
@@ -248,11 +246,15 @@ SettlementSummary ImportSettlement(
             o.status = SettlementOutcome::Status::AlreadyImported;
             o.code = stored;
         } else {
-            try {
-                AppState s = start;
-                ScriptedPrompter p;
-                // The set-up checks again, now with the codes stored.
-                const NewRecordInput entries = TakeNewRecordInput(s, p, e.record, true);
+            // The set-up checks again, now with the codes stored.
+            const auto checked = CheckNewRecord(e.record, start.RateTable, &db);
+            if (const auto* no = std::get_if<SetupRefused>(&checked)) {
+                o.status = no->noRateAt ? SettlementOutcome::Status::MissingRate : SettlementOutcome::Status::Refused;
+                o.code.clear();
+                for (const SetupRefusal& r : no->refusals)
+                    o.messages.push_back(SetupRefusalMessage(r));
+            } else {
+                const NewRecordInput& entries = std::get<NewRecordInput>(checked);
                 const ComputeOutcome out
                     = ahead ? std::move(*ahead) : ComputeRecord(entries.setup, entries.periods, start.RateTable);
                 if (const auto* no = std::get_if<Refused>(&out)) {
@@ -280,10 +282,6 @@ SettlementSummary ImportSettlement(
                         RatesFingerprint(start.RateTable) };
                     continue;
                 }
-            } catch (const RoadRefused& r) {
-                o.status = r.noRateAt ? SettlementOutcome::Status::MissingRate : SettlementOutcome::Status::Refused;
-                o.code.clear();
-                o.messages = r.messages;
             }
         }
         summary.employees.push_back(std::move(o));

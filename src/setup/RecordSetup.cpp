@@ -13,33 +13,6 @@
 #include <QSqlQuery>
 #include <utility>
 
-QString NextSSNId(Database& db, const QString& ssn)
-{
-    QChar candidate = QLatin1Char('A');
-    db.forEach(QStringLiteral("SELECT [SSN],[SSNId] FROM [Back Pay] WHERE [SSN]=? ORDER BY [SSN],[SSNId]"), {ssn},
-               [&](const QSqlQuery& q) {
-                   if (q.value(0).toString() == ssn && q.value(1).toString() == QString(candidate))
-                       candidate = QChar(candidate.unicode() + 1);
-               });
-    return QString(candidate);
-}
-
-void LockSSN(Database& db, const QString& ssn)
-{
-    const QString lock = db.dialect().lockSsnSql();
-    if (!lock.isEmpty())
-        db.rows(lock, {ssn});
-}
-
-QString ClaimSSNId(Database& db, const QString& ssn)
-{
-    LockSSN(db, ssn);
-    const QString code = NextSSNId(db, ssn);
-    if (code > QLatin1String("Z"))
-        throw DbError(NoCodeLeftText);
-    return code;
-}
-
 QString EntryTextFaultText(const EntryTextFault& fault)
 {
     static const char* const names[] = { "first name", "middle name", "last name", "agency", "special notes" };
@@ -53,34 +26,75 @@ QString EntryTextFaultText(const EntryTextFault& fault)
         .arg(name);
 }
 
+Message SetupRefusalMessage(const SetupRefusal& r)
+{
+    auto incomplete = [](const QString& text) {
+        return Message { text, QStringLiteral("Incomplete Entry"), MsgIcon::Warning, MsgButtons::OkCancel };
+    };
+    auto invalid = [](const QString& text) {
+        return Message { text, QStringLiteral("Invalid Entry"), MsgIcon::Warning, MsgButtons::Ok };
+    };
+    switch (r.rule) {
+    case SetupRule::SsnMissing:
+        return incomplete(QStringLiteral("You must enter a Social Security Number before proceeding."));
+    case SetupRule::FirstNameMissing:
+        return incomplete(QStringLiteral("You must enter a first name before proceeding."));
+    case SetupRule::LastNameMissing:
+        return incomplete(QStringLiteral("You must enter a last name before proceeding."));
+    case SetupRule::EntryTextRefused:
+        return invalid(r.fault ? EntryTextFaultText(*r.fault) : QString());
+    case SetupRule::NoCodeLeft:
+        return invalid(NoCodeLeftText);
+    case SetupRule::PayDateLagMissing:
+        return incomplete(QStringLiteral("You must enter the number of days between end of pay period and date "
+                                         "paychecks are normally issued before proceeding."));
+    case SetupRule::PeriodDaysMissing:
+        return incomplete(QStringLiteral("You must enter the number of days in a pay period before proceeding."));
+    case SetupRule::NotADate:
+        return invalid(NotADateText(r.typed));
+    case SetupRule::FirstPeriodStartMissing:
+        return incomplete(QStringLiteral("You must enter the first day of the first pay period before proceeding."));
+    case SetupRule::LastPeriodStartMissing:
+        return incomplete(QStringLiteral("You must enter the first day of the last pay period before proceeding."));
+    case SetupRule::FirstAfterLast:
+        return incomplete(QStringLiteral("The first day of the first pay period must come before the first day of "
+                                         "the last pay period before proceeding."));
+    case SetupRule::StopDateMissing:
+        return incomplete(QStringLiteral("You must enter the selected date on which back pay interest stops "
+                                         "accruing before proceeding."));
+    case SetupRule::NotEvenMultiple:
+        return invalid(QStringLiteral("The date you entered is not an even multiple of ") + QString::number(r.value)
+            + QStringLiteral(" days after the first effective date."));
+    case SetupRule::NoRateAtStopDate:
+        return Message { QStringLiteral("There is no Interest rate in the table covering dates")
+                + QStringLiteral(" specified!  Update Interest Rates before continuing."),
+            QStringLiteral("Incomplete Interest Rate Table"), MsgIcon::Warning, MsgButtons::Ok };
+    }
+    return invalid(QString());
+}
+
+namespace
+{
+
+// Tells the refusals one by one, as the screen does: an "Incomplete Entry"
+// answered Cancel ends them. True when there were none.
+bool tell(Prompter& p, const std::vector<SetupRefusal>& refusals)
+{
+    for (const SetupRefusal& r : refusals) {
+        const Message m = SetupRefusalMessage(r);
+        if (p.message(m) == MsgAnswer::Cancel && m.buttons == MsgButtons::OkCancel)
+            break;
+    }
+    return refusals.empty();
+}
+
+} // namespace
+
 bool IdentificationForward(AppState& s, Prompter& p, const IdentificationInput& in, bool lookUpCode)
 {
     s.CurrentName = in.last + QStringLiteral(", ") + in.first;
-    bool ok = true;
-    auto check = [&](bool failed, const QString& text) {
-        if (!failed)
-            return true;
-        ok = false;
-        return p.message(text, QStringLiteral("Incomplete Entry"), MsgIcon::Warning, MsgButtons::OkCancel)
-            != MsgAnswer::Cancel;
-    };
-    if (!check(in.ssn.contains(QLatin1Char('_')) || in.ssn.trimmed().isEmpty(),
-               QStringLiteral("You must enter a Social Security Number before proceeding.")))
+    if (!tell(p, IdentificationRefusals(in)))
         return false;
-    if (!check(in.first.trimmed().isEmpty(), QStringLiteral("You must enter a first name before proceeding.")))
-        return false;
-    if (!check(in.last.trimmed().isEmpty(), QStringLiteral("You must enter a last name before proceeding.")))
-        return false;
-    if (!ok)
-        return false;
-    for (const auto& [field, text] : { std::pair { EntryTextField::FirstName, in.first },
-             std::pair { EntryTextField::MiddleName, in.middle }, std::pair { EntryTextField::LastName, in.last },
-             std::pair { EntryTextField::Agency, in.agency }, std::pair { EntryTextField::Notes, in.notes } }) {
-        if (const auto fault = CheckEntryText(field, text)) {
-            p.message(EntryTextFaultText(*fault), QStringLiteral("Invalid Entry"), MsgIcon::Warning, MsgButtons::Ok);
-            return false;
-        }
-    }
     QString code;
     if (lookUpCode) {
         Database db(s.DatabasePath);
@@ -88,7 +102,7 @@ bool IdentificationForward(AppState& s, Prompter& p, const IdentificationInput& 
     }
     if (code > QLatin1String("Z")) {
         // One letter per record: "A" to "Z" are all in use.
-        p.message(NoCodeLeftText, QStringLiteral("Invalid Entry"), MsgIcon::Warning, MsgButtons::Ok);
+        tell(p, { { SetupRule::NoCodeLeft } });
         return false;
     }
     s.CurrentMiddleName = in.middle;
@@ -99,112 +113,31 @@ bool IdentificationForward(AppState& s, Prompter& p, const IdentificationInput& 
     return true;
 }
 
-namespace {
-
-// A whole number typed into a box: the leading number, rounded half to even.
-// Out of the 16-bit range counts as no entry.
-int16_t readCount(const QString& text)
-{
-    return toInt16(readLeadingNumber(text)).value_or(0);
-}
-
-}  // namespace
-
 bool ValidateGeneralInput(AppState& s, Prompter& p, const GeneralInput& in, GeneralDateBox* invalidDate)
 {
-    bool result = true;
-    // A date typed in full that does not exist is told as such, not as a
-    // missing entry.
-    auto notADate = [&](const QString& text, GeneralDateBox box) {
-        const QString typed = text.trimmed();
-        if (readDate(typed) || !std::any_of(typed.begin(), typed.end(), [](QChar c) { return c.isDigit(); }))
-            return false;
-        p.message(NotADateText(typed), QStringLiteral("Invalid Entry"), MsgIcon::Warning, MsgButtons::Ok);
-        if (invalidDate)
-            *invalidDate = box;
-        return true;
-    };
-    s.DaysPerPayPeriod = readCount(in.daysInPayPeriod);
-    s.PayDateLag = readCount(in.daysBetween);
-    auto check = [&](bool failed, const QString& text) {
-        if (!failed)
-            return true;
-        result = false;
-        return p.message(text, QStringLiteral("Incomplete Entry"), MsgIcon::Warning, MsgButtons::OkCancel)
-            != MsgAnswer::Cancel;
-    };
-    if (!check(s.PayDateLag <= 0,
-               QStringLiteral("You must enter the number of days between end of pay period and date paychecks are "
-                              "normally issued before proceeding.")))
+    const GeneralInputOutcome out = ReadGeneralInput(in, s.RateTable, s.FirstPeriodStart, s.LastPeriodStart);
+    const GeneralFacts& f = out.facts;
+    s.DaysPerPayPeriod = int16_t(f.daysPerPayPeriod);
+    s.PayDateLag = int16_t(f.payDateLag);
+    if (f.firstPeriodStart)
+        s.FirstPeriodStart = *f.firstPeriodStart;
+    if (f.lastPeriodStart)
+        s.LastPeriodStart = *f.lastPeriodStart;
+    if (f.stopDate)
+        s.InterestStopDate = *f.stopDate;
+    if (f.expectedPeriods)
+        s.ExpectedPeriodCount = int16_t(*f.expectedPeriods);
+    if (f.paymentDateRead)
+        s.PaymentDate = f.paymentDate;
+    if (invalidDate && out.invalidDate != GeneralDateBox::None)
+        *invalidDate = out.invalidDate;
+    if (!tell(p, out.refusals))
         return false;
-    if (!check(s.DaysPerPayPeriod <= 0,
-               QStringLiteral("You must enter the number of days in a pay period before proceeding.")))
-        return false;
-    if (notADate(in.firstPeriodStart, GeneralDateBox::FirstPeriodStart))
-        return false;
-    auto first = readDate(in.firstPeriodStart);
-    if (!check(!first, QStringLiteral("You must enter the first day of the first pay period before proceeding.")))
-        return false;
-    if (first)
-        s.FirstPeriodStart = *first;
-    if (notADate(in.lastPeriodStart, GeneralDateBox::LastPeriodStart))
-        return false;
-    auto last = readDate(in.lastPeriodStart);
-    if (!check(!last, QStringLiteral("You must enter the first day of the last pay period before proceeding.")))
-        return false;
-    if (last)
-        s.LastPeriodStart = *last;
-    if (!check(s.FirstPeriodStart > s.LastPeriodStart,
-               QStringLiteral("The first day of the first pay period must come before the first day of the last pay "
-                              "period before proceeding.")))
-        return false;
-    if (notADate(in.interestStopDate, GeneralDateBox::InterestStopDate))
-        return false;
-    auto stop = readDate(in.interestStopDate);
-    if (!stop) {
-        p.message(QStringLiteral("You must enter the selected date on which back pay interest stops accruing before "
-                                 "proceeding."),
-                  QStringLiteral("Incomplete Entry"), MsgIcon::Warning, MsgButtons::OkCancel);
-        return false;
-    }
-    s.InterestStopDate = *stop;
-    if (!result)
-        return false;
-    const qint64 d = s.FirstPeriodStart.daysTo(s.LastPeriodStart);
-    const double exact = d == 0 ? 1.0 : double(d) / s.DaysPerPayPeriod + 1.0;
-    s.ExpectedPeriodCount = toInt16(exact).value_or(32767);
-    if (exact != double(s.ExpectedPeriodCount)) {
-        p.message(QStringLiteral("The date you entered is not an even multiple of ") + QString::number(s.DaysPerPayPeriod)
-                      + QStringLiteral(" days after the first effective date."),
-                  QStringLiteral("Invalid Entry"), MsgIcon::Warning, MsgButtons::Ok);
-        result = false;
-    }
-    bool leapYear = false;
-    if (LookUpDailyRate(s.RateTable, s.InterestStopDate, leapYear) == 0) {
-        p.message(QStringLiteral("There is no Interest rate in the table covering dates")
-                      + QStringLiteral(" specified!  Update Interest Rates before continuing."),
-                  QStringLiteral("Incomplete Interest Rate Table"), MsgIcon::Warning, MsgButtons::Ok);
-        return false;
-    }
-    if (!result)
-        return false;
-    // The payment date, when one is known.
-    const QString payment = in.paymentDate.trimmed();
-    s.PaymentDate.reset();
-    if (payment.isEmpty())
-        return true;
-    const std::optional<QDate> paid = readDate(payment);
-    if (!paid) {
-        p.message(NotADateText(payment), QStringLiteral("Invalid Entry"), MsgIcon::Warning, MsgButtons::Ok);
-        if (invalidDate)
-            *invalidDate = GeneralDateBox::PaymentDate;
-        return false;
-    }
-    s.PaymentDate = *paid;
-    const QString finding = PaymentDateFinding(s.InterestStopDate, *paid);
-    if (!finding.isEmpty()
-        && p.message(finding + QStringLiteral("  Go on with this stop date?"), PaymentDateTitle, MsgIcon::Warning,
-               MsgButtons::YesNo)
+    // A stop date more than 30 days before the payment date, or after it: the
+    // clerk is asked whether to go on with it.
+    if (f.paymentFinding
+        && p.message(PaymentDateFinding(s.InterestStopDate, *f.paymentDate) + QStringLiteral("  Go on with this stop date?"),
+               PaymentDateTitle, MsgIcon::Warning, MsgButtons::YesNo)
             != MsgAnswer::Yes) {
         if (invalidDate)
             *invalidDate = GeneralDateBox::InterestStopDate;

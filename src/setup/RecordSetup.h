@@ -5,35 +5,16 @@
 #include "app/AppState.h"
 #include "app/Prompter.h"
 #include "core/engine/RecordEngine.h"
+#include "core/setup/SetupRules.h"
+#include "store/RecordCodes.h"
 
 #include <QString>
 
 class Database;
 
-// The next free one-letter code for an SSN: the first of "A", "B", "C", ...
-// missing from the codes stored for it. Past "Z" the result is "[" and
-// beyond; IdentificationForward refuses those.
-QString NextSSNId(Database& db, const QString& ssn);
-
-// The code of a new record of `ssn`, taken inside the transaction that stores
-// its first period: the one shown on the identification screen may have gone
-// to another workstation since. On the server the transactions that give out
-// codes for one SSN wait for each other; SQLite's writing transactions do
-// anyway. Throws DbError (NoCodeLeftText) when A to Z are all taken.
-QString ClaimSSNId(Database& db, const QString& ssn);
-// Takes the lock that ClaimSSNId takes, for what must come before the claim
-// in the same step (the settlement's check that an employee was imported
-// already): held until the transaction ends.
-void LockSSN(Database& db, const QString& ssn);
-// The refusal when codes A to Z are all in use for an SSN.
-inline const QString NoCodeLeftText = QStringLiteral("There are already 26 records (codes A to Z) for this Social "
-                                                     "Security Number.  No further record can be created for it.");
-
-// What the identification screen holds. `ssn` is the masked field's whole
-// text, with "_" in unfilled places.
-struct IdentificationInput {
-    QString ssn, first, middle, last, agency, notes;
-};
+// The message box of a set-up refusal, as the screens show it (and the
+// command line prints it as "TITLE: TEXT").
+Message SetupRefusalMessage(const SetupRefusal& r);
 
 // The message for a name, agency or notes text that cannot be stored (too
 // long, or a name with a control character; core/text/EntryText.h).
@@ -46,20 +27,6 @@ QString EntryTextFaultText(const EntryTextFault& fault);
 // `lookUpCode` false: the entries are checked and taken without the
 // database; the code is left empty (for working a record out ahead).
 bool IdentificationForward(AppState& s, Prompter& p, const IdentificationInput& in, bool lookUpCode = true);
-
-struct GeneralInput {
-    QString daysInPayPeriod = QStringLiteral("14");
-    QString daysBetween;
-    QString firstPeriodStart;  // firstPeriodStartBox
-    QString lastPeriodStart;   // lastPeriodStartBox
-    QString interestStopDate;  // stopDateBox
-    QString paymentDate;       // paymentDateBox, optional
-};
-
-// The date box of the general input screen that holds a date that does not
-// exist (13/45/2025), or the stop date box the clerk goes back to after the
-// payment date warning.
-enum class GeneralDateBox { None, FirstPeriodStart, LastPeriodStart, InterestStopDate, PaymentDate };
 
 // Checks every entry of the general input data screen and sets DaysPerPayPeriod,
 // PayDateLag, FirstPeriodStart, LastPeriodStart, InterestStopDate,

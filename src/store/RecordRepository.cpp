@@ -2,8 +2,8 @@
 
 #include "common/QuoteSql.h"
 #include "core/text/DateText.h"
-#include "payperiods/PayRecord.h"
-#include "setup/RecordSetup.h"
+#include "store/BackPayRows.h"
+#include "store/RecordCodes.h"
 #include "store/RowSet.h"
 
 namespace

@@ -10,6 +10,7 @@
 #include "app/Prompter.h"
 #include "core/text/Numbers.h"
 #include "payperiods/RecordRoads.h"
+#include "setup/RecordSetup.h"
 #include "payperiods/RefusalText.h"
 #include "support/TestDb.h"
 
@@ -149,7 +150,16 @@ QString outcome(const QString& dbPath, const NewRecordCase& k, bool service)
     try {
         if (!service)
             return QStringLiteral("code ") + RunNewRecord(s, p, k);
-        const CreateOutcome out = CreateNewRecord(s, p, k);
+        Database db(dbPath);
+        const auto checked = CheckNewRecord(k, s.RateTable, &db);
+        if (const auto* no = std::get_if<SetupRefused>(&checked)) {
+            std::vector<Message> messages;
+            for (const SetupRefusal& r : no->refusals)
+                messages.push_back(SetupRefusalMessage(r));
+            return refusedText(messages);
+        }
+        const NewRecordInput& e = std::get<NewRecordInput>(checked);
+        const CreateOutcome out = RecordService(db).create(e.id, e.setup, e.periods, s.RateTable, e.totals);
         if (const auto* no = std::get_if<Refused>(&out)) {
             std::vector<Message> messages;
             for (const Refusal& r : no->refusals)

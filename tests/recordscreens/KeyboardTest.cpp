@@ -544,7 +544,7 @@ TEST_F(KeyboardTest, ANonNumberIsRefusedAtSaveAndReturnAndStaysOnTheScreen)
     storeRecord();
     PayPeriodScreen* pay = openFound();
     ASSERT_NE(pay, nullptr);
-    QTest::keyClicks(box(4), QStringLiteral("1800.40rr"));
+    QTest::keyClicks(box(4), QStringLiteral("1200.40rr"));
     auto* ret = button(pay, QStringLiteral("cmdRtnMainMenu"));
     auto pressReturn = [&] {
         ret->setFocus();
@@ -555,7 +555,7 @@ TEST_F(KeyboardTest, ANonNumberIsRefusedAtSaveAndReturnAndStaysOnTheScreen)
     ASSERT_EQ(prompter.texts(), QStringList { Msg::AmountsNotNumbers });
     EXPECT_EQ(prompter.messages[0].title, Msg::InvalidEntryTitle);
     EXPECT_TRUE(pay->isVisible());
-    EXPECT_EQ(box(4)->text(), QStringLiteral("1800.40rr"));
+    EXPECT_EQ(box(4)->text(), QStringLiteral("1200.40rr"));
     // The close box and the navigator refuse it the same way; nothing stored.
     prompter.messages.clear();
     pay->close();
@@ -565,7 +565,7 @@ TEST_F(KeyboardTest, ANonNumberIsRefusedAtSaveAndReturnAndStaysOnTheScreen)
     EXPECT_EQ(prompter.texts(), QStringList({ Msg::AmountsNotNumbers, Msg::AmountsNotNumbers }));
     EXPECT_TRUE(screens.isLoaded(ScreenName::CalculationBackPay));
     EXPECT_EQ(box(0)->text(), QStringLiteral("1"));
-    EXPECT_EQ(box(4)->text(), QStringLiteral("1800.40rr"));
+    EXPECT_EQ(box(4)->text(), QStringLiteral("1200.40rr"));
     EXPECT_EQ(db.db().rows(QStringLiteral("SELECT [Tot Gross Paid] FROM [Back Pay] WHERE [Pay Period]=1"))[0][0],
         QVariant(1000.0));
 
@@ -581,7 +581,7 @@ TEST_F(KeyboardTest, ANonNumberIsRefusedAtSaveAndReturnAndStaysOnTheScreen)
     EXPECT_FALSE(screens.isLoaded(ScreenName::CalculationBackPay));
     EXPECT_DOUBLE_EQ(
         db.db().rows(QStringLiteral("SELECT [Tot Gross Paid] FROM [Back Pay] WHERE [Pay Period]=1"))[0][0].toDouble(),
-        1800.40);
+        1200.40);
 }
 
 TEST_F(KeyboardTest, AFactorChangedThroughBackIsAChange)
