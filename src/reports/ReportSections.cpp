@@ -95,6 +95,14 @@ public:
     }
 
 private:
+    // The record's accrual steps as stored, read once.
+    const RecordSteps& recordSteps()
+    {
+        if (!m_steps)
+            m_steps = ReplayRecordSteps(m_db, record(), LoadRateTable(m_db));
+        return *m_steps;
+    }
+
     const StoredRecord& record()
     {
         if (!m_record) {
@@ -166,7 +174,7 @@ private:
 
     void periods()
     {
-        const RecordSteps steps = ReplayRecordSteps(m_db, record(), LoadRateTable(m_db));
+        const RecordSteps& steps = recordSteps();
         std::map<int, const PeriodSteps*> stepsOf;
         for (const PeriodSteps& ps : steps.periods)
             stepsOf[ps.period] = &ps;
@@ -182,10 +190,13 @@ private:
                 for (const StepFigures& f : it->second->steps)
                     m_out.push_back(block(ReportBlock::Indented, StepSentence(f) + QLatin1Char('.')));
         }
-        if (!steps.matchesStored)
+        if (steps.ratesChanged)
             line(QStringLiteral("The interest rate table has changed since this computation: the steps above are "
-                                "taken with the rates now in the table. Recalculate the record to bring its "
-                                "figures up to date."));
+                                "those of the computation, at the rates it used. Recalculate the record to bring "
+                                "its figures up to date with the table."));
+        if (!steps.matchesStored)
+            line(QStringLiteral("The stored accrual steps do not add up to the stored totals. Recalculate the record "
+                                "before its figures are signed."));
     }
 
     void rates()
@@ -199,13 +210,26 @@ private:
         t.columns = { column(QStringLiteral("Effective Date"), ReportAlign::Center, 10),
             column(QStringLiteral("Annual Rate"), ReportAlign::Right, 8),
             column(QStringLiteral("Leap Year"), ReportAlign::Center, 6) };
-        for (const RateEntry& e : LoadRateTable(m_db)) {
-            // A quarter's rate counts when the quarter overlaps the accrual.
-            if (e.effectiveDate.addMonths(3) <= from || e.effectiveDate > to)
-                continue;
+        // A quarter's rate counts when the quarter overlaps the accrual; where
+        // the computation used another rate than the table has now (or a
+        // quarter the table has lost), the rate it used.
+        const RateTable table = LoadRateTable(m_db);
+        std::map<QDate, RateEntry> used;
+        for (const PeriodSteps& ps : recordSteps().periods)
+            for (const StepFigures& f : ps.steps) {
+                bool leap = false;
+                if (LookUpDailyRate(table, f.start, leap) == f.dailyRate && leap == f.leapYear)
+                    continue;
+                const QDate quarter(f.start.year(), (f.start.month() - 1) / 3 * 3 + 1, 1);
+                used[quarter] = RateEntry { quarter, f.leapYear, f.annualRate };
+            }
+        std::map<QDate, RateEntry> shown = used;
+        for (const RateEntry& e : table)
+            if (e.effectiveDate.addMonths(3) > from && e.effectiveDate <= to)
+                shown.emplace(e.effectiveDate, e);
+        for (const auto& [date, e] : shown)
             t.rows.push_back({ dateMasked(e.effectiveDate), plainNumber(e.annualRate) + QStringLiteral("%"),
                 e.leapYear ? QStringLiteral("Yes (366 days)") : QStringLiteral("No (365 days)") });
-        }
         m_out.push_back(tableBlock(t));
     }
 
@@ -282,6 +306,7 @@ private:
     std::vector<ReportBlock>& m_out;
     QString m_ssn, m_code;
     std::optional<StoredRecord> m_record;
+    std::optional<RecordSteps> m_steps;
     bool m_fromReportRows = false;
 };
 

@@ -115,9 +115,11 @@ void stepsSection(Database& db, const StoredRecord& record, QByteArray& out)
                 CsvNumber(f.balanceBefore), CsvNumber(f.balanceAfter) });
         }
     }
-    if (!steps.matchesStored)
+    if (steps.ratesChanged)
         out += csvLine({ QStringLiteral("The interest rate table has changed since this computation: these steps "
-                                        "are taken with the rates now in the table.") });
+                                        "are those of the computation, at the rates it used.") });
+    if (!steps.matchesStored)
+        out += csvLine({ QStringLiteral("The stored accrual steps do not add up to the stored totals.") });
 }
 
 void yearsSection(const YearTotals& t, QByteArray& out)

@@ -5,19 +5,17 @@
 #include "core/engine/AccrualEngine.h"
 #include "store/Database.h"
 
+#include <cmath>
 #include <map>
 
 namespace
 {
 
-// The rate table lacks a rate the computation had.
-struct RateGone {
-};
-
 struct StoredStep {
     QDate start;
     int days = 0;
     double dailyRate = 0;
+    bool leapYear = false;
     double totalOwed = 0;
 };
 
@@ -27,13 +25,29 @@ std::map<int, std::vector<StoredStep>> storedSteps(Database& db, const StoredRec
     std::map<int, std::vector<StoredStep>> out;
     if (!db.hasTable(QStringLiteral("Report")))
         return out;
-    db.forEach(QStringLiteral("SELECT [Pay Period],[Pay Date],[No Days Per Pay Period],[Int Rate],[Total Owed] "
-                              "FROM [Report] WHERE [SSN] = ? AND [SSNId] = ? ORDER BY rowid"),
+    db.forEach(QStringLiteral("SELECT [Pay Period],[Pay Date],[No Days Per Pay Period],[Int Rate],[Leap Yr],"
+                              "[Total Owed] FROM [Report] WHERE [SSN] = ? AND [SSNId] = ? ORDER BY rowid"),
         { r.ssn, r.code }, [&](const QSqlQuery& q) {
-            out[q.value(0).toInt()].push_back(
-                { fromIso(q.value(1).toString()), q.value(2).toInt(), q.value(3).toDouble(), q.value(4).toDouble() });
+            out[q.value(0).toInt()].push_back({ fromIso(q.value(1).toString()), q.value(2).toInt(),
+                q.value(3).toDouble(), q.value(4).toInt() != 0, q.value(5).toDouble() });
         });
     return out;
+}
+
+// The annual rate (per cent) a step's stored daily rate was looked up from:
+// the table's entry in force on the step's first day when it gives that daily
+// rate; otherwise the rate the daily rate was worked out from (daily rate x
+// the days of the year, to the hundredth of a per cent: the daily rate keeps
+// nine decimals of rate / 36,500 or / 36,600, which tells every rate of two
+// decimals from its neighbours), and `changed` is set.
+double annualRateOf(const RateTable& rates, const StoredStep& s, bool& changed)
+{
+    bool leap = false;
+    const double daily = LookUpDailyRate(rates, s.start, leap);
+    if (daily == s.dailyRate && leap == s.leapYear && daily != 0)
+        return AnnualRateAt(rates, s.start);
+    changed = true;
+    return std::round(s.dailyRate * (s.leapYear ? 36600.0 : 36500.0) * 100.0) / 100.0;
 }
 
 } // namespace
@@ -52,43 +66,22 @@ RecordSteps ReplayRecordSteps(Database& db, const StoredRecord& record, const Ra
     const std::map<int, std::vector<StoredStep>> stored = storedSteps(db, record);
     double previousTotal = 0;
     for (const StoredPeriod& p : record.periods) {
-        const double balance = previousTotal + p.d;
+        double balance = previousTotal + p.d;
         previousTotal = p.totalOwed;
         auto it = stored.find(p.period);
         if (it == stored.end() || it->second.empty())
             continue;
-        const std::vector<StoredStep>& rows = it->second;
-        int days = 0;
-        for (const StoredStep& s : rows)
-            days += s.days;
         PeriodSteps ps;
         ps.period = p.period;
-        Accrual::Result res;
-        try {
-            res = Accrual::AccrueBalance(rates, { rows.front().start, days, balance, QDate() },
-                [](const QDate&, bool) { throw RateGone(); });
-        } catch (const RateGone&) {
-            out.matchesStored = false; // a rate the computation had is gone
-            continue;
-        }
-        double before = balance;
-        for (const Accrual::Step& s : res.steps) {
-            ps.steps.push_back({ s.start, s.days, AnnualRateAt(rates, s.start), s.dailyRate, s.leapYear, s.factor,
-                before, s.balance });
-            before = s.balance;
-        }
-        if (res.steps.size() != rows.size()) {
-            out.matchesStored = false;
-        } else {
-            for (size_t i = 0; i < rows.size(); ++i) {
-                const Accrual::Step& s = res.steps[i];
-                if (s.start != rows[i].start || s.days != rows[i].days
-                    || formatMask(s.dailyRate, QStringLiteral("0.000000000"))
-                        != formatMask(rows[i].dailyRate, QStringLiteral("0.000000000"))
-                    || formatMask(s.balance, QStringLiteral("0.00"))
-                        != formatMask(rows[i].totalOwed, QStringLiteral("0.00")))
-                    out.matchesStored = false;
-            }
+        // Each step at the rate it was computed with, as its row holds it.
+        for (const StoredStep& s : it->second) {
+            const double factor = Accrual::growth(s.dailyRate, s.days);
+            const double after = Accrual::round9(balance * factor);
+            ps.steps.push_back({ s.start, s.days, annualRateOf(rates, s, out.ratesChanged), s.dailyRate, s.leapYear,
+                factor, balance, after });
+            if (formatMask(after, QStringLiteral("0.00")) != formatMask(s.totalOwed, QStringLiteral("0.00")))
+                out.matchesStored = false;
+            balance = after;
         }
         out.periods.push_back(ps);
     }

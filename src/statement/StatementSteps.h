@@ -1,13 +1,12 @@
 #pragma once
-// The accrual steps of a record's last computation, as the accrual engine
-// takes them: for each pay period, the accrual its [Report] rows record (its
-// start, the pay date or the start of its final accrual, and its days in
-// all) is run again through Accrual::AccrueBalance from the balance the
-// computation started it with (the Total Owed of the period before plus the
-// period's D), which gives every step's rate, factor and balance. Nothing is
-// stored. The steps are checked against the stored rows: when they differ
-// (the rate table was changed since the computation) `matchesStored` is
-// false and the statement says so.
+// The accrual steps of a record's last computation, as its [Report] rows hold
+// them: for each pay period, each step's first day, days, daily rate and year
+// length as stored, from the balance the computation started the period with
+// (the Total Owed of the period before plus the period's D); the step's factor
+// and balance follow from these by the accrual engine's rule. Nothing is
+// stored, and the rate table in force now changes none of it: a step whose
+// daily rate the table no longer gives shows the rate it was computed with,
+// and `ratesChanged` is set.
 
 #include "core/rates/RateTable.h"
 #include "statement/StepText.h"
@@ -24,7 +23,11 @@ struct PeriodSteps {
 
 struct RecordSteps {
     std::vector<PeriodSteps> periods; // periods that have report rows, in order
+    // Every step's balance equals its stored Total Owed to the cent.
     bool matchesStored = true;
+    // The rate table gives another daily rate for a step than the one the
+    // computation used (a rate corrected since).
+    bool ratesChanged = false;
 };
 
 RecordSteps ReplayRecordSteps(Database& db, const StoredRecord& record, const RateTable& rates);

@@ -9,6 +9,7 @@
 #include "reports/ReportRoad.h"
 #include "statement/ComputationLog.h"
 #include "statement/RecordCsv.h"
+#include "store/BackPayRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -265,6 +266,63 @@ TEST(StatementSteps, EveryStepEqualsItsStoredReportRow)
     EXPECT_EQ(stored[1][0].toInt(), 1);
     EXPECT_TRUE(sentences[0].contains(QStringLiteral(" at 8% a year"))) << sentences[0].toStdString();
     EXPECT_TRUE(sentences[1].contains(QStringLiteral(" at 7% a year"))) << sentences[1].toStdString();
+}
+
+// A rate corrected after the computation changes none of the steps the
+// statement and the export show: each stays at the rate it was computed with,
+// and both say that the table has changed since.
+TEST(StatementSteps, ARateCorrectedSinceLeavesTheStepsAsComputed)
+{
+    TestDb t(ratesEightSeven());
+    const computed::Run r = computed::compute(t.path(),
+        R"({"ssn": "123-45-6789", "first": "Pat", "last": "Doe", "daysPerPayPeriod": "14", "payDateLag": "6",
+        "firstPeriodStart": "03/01/1998", "lastPeriodStart": "03/15/1998", "interestStopDate": "06/30/1998",
+        "periods": [{"A": "1000", "B": "2009.23"}, {"A": "1000", "B": "1500"}]})");
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    struct Shown {
+        std::vector<QString> steps;
+        QStringList rates;
+        bool toldChanged = false;
+        QStringList csvSteps;
+        bool csvToldChanged = false;
+    };
+    auto shown = [&] {
+        Shown out;
+        ReportEngine engine(t.path());
+        engine.setTemplateFile(QDir(templatesDir()).filePath(QStringLiteral("Statement.rpt")));
+        engine.setSelectionFormula(RecordReportRuns(kSsn, QStringLiteral("A"))[3].formula);
+        const ReportDocument doc = engine.prepare();
+        for (const ReportBlock& b : section(doc, QStringLiteral("Pay Periods"))) {
+            if (b.text.startsWith(QStringLiteral("Interest from ")))
+                out.steps.push_back(b.text);
+            out.toldChanged = out.toldChanged || b.text.contains(QStringLiteral("has changed since"));
+        }
+        for (const ReportBlock& b : section(doc, QStringLiteral("Interest Rates Used")))
+            for (const QStringList& row : b.table.rows)
+                out.rates << row.join(QLatin1Char(' '));
+        const QStringList csv = QString::fromUtf8(RecordCsv(t.db(), kSsn, QStringLiteral("A"))).split(QStringLiteral("\r\n"));
+        for (int i = int(csv.indexOf(QStringLiteral("Accrual Steps"))) + 2; i < csv.size() && !csv[i].isEmpty(); ++i) {
+            if (csv[i].contains(QStringLiteral("has changed since")))
+                out.csvToldChanged = true;
+            else
+                out.csvSteps << csv[i];
+        }
+        return out;
+    };
+    const Shown before = shown();
+    ASSERT_GE(before.steps.size(), 3u);
+    EXPECT_FALSE(before.toldChanged);
+    EXPECT_FALSE(before.csvToldChanged);
+    EXPECT_EQ(before.rates, QStringList({ "01/01/1998 8% No (365 days)", "04/01/1998 7% No (365 days)" }));
+
+    // The second quarter's rate corrected from 7 to 9 per cent, 366-day year.
+    StoreRateTable(t.db(), { { QDate(1998, 1, 1), false, 8 }, { QDate(1998, 4, 1), true, 9 } });
+    const Shown after = shown();
+    EXPECT_EQ(after.steps, before.steps);
+    EXPECT_EQ(after.csvSteps, before.csvSteps);
+    EXPECT_TRUE(after.toldChanged);
+    EXPECT_TRUE(after.csvToldChanged);
+    EXPECT_EQ(after.rates, before.rates);
 }
 
 } // namespace

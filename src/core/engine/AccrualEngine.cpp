@@ -64,6 +64,11 @@ int accrualDays(const QDate& start, int periodDays, const QDate& stop, bool capO
     return int(qBound<qint64>(qint64(0), days, qint64(32767)));
 }
 
+double growth(double dailyRate, int days)
+{
+    return round9(std::pow(1.0 + dailyRate, double(days)));
+}
+
 int daysToNextChange(const RateTable& rates, const QDate& d)
 {
     int n = DaysToNextRateChange(rates, d);
@@ -77,10 +82,6 @@ int daysToNextChange(const RateTable& rates, const QDate& d)
 namespace
 {
 
-double growth(double dailyRate, int days)
-{
-    return round9(std::pow(1.0 + dailyRate, double(days)));
-}
 
 // The rate at `at`, asking `missing` until one covers it.
 double rateAt(const RateTable& rates, const QDate& at, bool first, bool& leap, const RateMissing& missing)

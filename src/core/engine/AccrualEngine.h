@@ -30,6 +30,10 @@ constexpr double kMaxAmount = 999999999.99;
 // Nine-decimal rounding (the mask "###0.00#######").
 double round9(double v);
 
+// The factor of a step: (1 + daily rate) to the power of its days, to nine
+// decimals.
+double growth(double dailyRate, int days);
+
 // True when v is a finite number within 0..kMaxAmount.
 bool amountInRange(double v);
 
