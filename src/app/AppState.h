@@ -2,9 +2,9 @@
 // The application-wide variables through which the screens hand data to each
 // other. One instance, owned by the application and passed by reference.
 
-#include "payperiods/PayPeriodRows.h"
+#include "app/PayPeriodRows.h"
 #include "core/rates/RateTable.h"
-#include "statement/FactorTotals.h"
+#include "core/engine/FactorTotals.h"
 
 #include <QDate>
 #include <QString>

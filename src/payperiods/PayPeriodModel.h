@@ -8,7 +8,7 @@
 // row count, so that an appended row is announced as an insertion and a
 // rebuild as a reset.
 
-#include "payperiods/PayPeriodRows.h"
+#include "app/PayPeriodRows.h"
 
 #include <QAbstractTableModel>
 

@@ -5,7 +5,7 @@
 // values with named fields; report steps are written and cleared here and
 // nowhere else.
 
-#include "payperiods/PayPeriodRows.h"
+#include "app/PayPeriodRows.h"
 #include "store/BackPayRows.h"
 #include "core/rates/RateTable.h"
 #include "store/Database.h"

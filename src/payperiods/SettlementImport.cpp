@@ -376,25 +376,6 @@ void ForEachSettlementSummaryRow(const SettlementSummary& summary, const std::fu
     f(t);
 }
 
-QString CsvLine(const QStringList& fields)
-{
-    QStringList out;
-    out.reserve(fields.size());
-    for (const QString& field : fields) {
-        const QString f = SpreadsheetSafeCell(field);
-        const bool quote = f.contains(QLatin1Char(',')) || f.contains(QLatin1Char('"')) || f.contains(QLatin1Char('\n'))
-            || f.contains(QLatin1Char('\r')) || f.startsWith(QLatin1Char(' ')) || f.endsWith(QLatin1Char(' '));
-        if (quote) {
-            QString q = f;
-            q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-            out << QLatin1Char('"') + q + QLatin1Char('"');
-        } else {
-            out << f;
-        }
-    }
-    return out.join(QLatin1Char(','));
-}
-
 void WriteSettlementSummaryCsv(QIODevice& out, const SettlementSummary& summary)
 {
     auto put = [&](const QStringList& fields) {

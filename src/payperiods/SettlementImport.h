@@ -21,6 +21,7 @@
 //   period 10: B is less than A, so D would be negative".
 
 #include "app/AppState.h"
+#include "core/text/SpreadsheetCell.h"
 #include "app/Prompter.h"
 #include "payperiods/SettlementFile.h"
 
@@ -89,10 +90,6 @@ QStringList SettlementSummaryHeader();
 std::vector<QStringList> SettlementSummaryRows(const SettlementSummary& summary);
 // The same rows, one at a time.
 void ForEachSettlementSummaryRow(const SettlementSummary& summary, const std::function<void(const QStringList&)>& f);
-// One CSV line (RFC 4180 quoting where needed), without the line break. A
-// text cell a spreadsheet would run as a formula gets a leading apostrophe
-// (core/text/SpreadsheetCell.h); numbers stay numbers.
-QString CsvLine(const QStringList& fields);
 // Header, rows and totals as CSV with CRLF line breaks.
 void WriteSettlementSummaryCsv(QIODevice& out, const SettlementSummary& summary);
 

@@ -6,7 +6,6 @@
 #include "core/text/EntryText.h"
 #include "core/text/Numbers.h"
 #include "common/QuoteSql.h"
-#include "payperiods/BackPayCalc.h"
 #include "store/Database.h"
 
 #include <algorithm>

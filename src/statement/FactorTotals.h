@@ -1,40 +1,20 @@
 #pragma once
-// The two totals an outside earnings factor is worked out from: the total
-// gross back pay owed and the total outside earnings (factor = outside /
-// gross, to nine decimals). The record's rows keep only the factor; the
+// The outside earnings totals (core/engine/FactorTotals.h) in a record's
+// history. The record's rows keep only the factor; the
 // totals travel in the history: the entry of the action that set the factor
 // (created, imported by group settlement, factor changed) lists them among
 // its changes, and the statement reads them back from there.
 
+#include "core/engine/FactorTotals.h"
 #include "statement/ComputationLog.h"
 
 #include <QString>
 #include <optional>
 #include <vector>
 
-struct FactorTotals {
-    double grossBackPayOwed = 0;
-    double outsideEarnings = 0;
-    bool operator==(const FactorTotals& o) const
-    {
-        return grossBackPayOwed == o.grossBackPayOwed && outsideEarnings == o.outsideEarnings;
-    }
-};
-
 // The names of the two fields in a log entry's changes.
 QString FactorGrossField(); // "Total Gross Back Pay Owed"
 QString FactorOutsideField(); // "Total Outside Earnings"
-
-// The totals as typed (screen boxes, case file, settlement columns): nullopt
-// unless both are numbers.
-std::optional<FactorTotals> ReadFactorTotals(const QString& gross, const QString& outside);
-
-// The factor the totals give, as the outside earnings screen works it out:
-// 0 when either total is 0.
-double FactorOf(const FactorTotals& t);
-
-// Whether the totals give `factor` (compared to nine decimals).
-bool TotalsGiveFactor(const FactorTotals& t, double factor);
 
 // The changes to log for totals entered with an action that set the factor
 // to `factor`: one per total that differs from `before` (the totals of the

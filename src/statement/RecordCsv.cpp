@@ -1,10 +1,11 @@
 #include "statement/RecordCsv.h"
 
+#include "core/text/SpreadsheetCell.h"
+
 #include "common/PrivateFiles.h"
 #include "common/QuoteSql.h"
 #include "common/WriteError.h"
 #include "core/text/DateText.h"
-#include "payperiods/SettlementImport.h"
 #include "statement/StatementSteps.h"
 #include "statement/StoredRecord.h"
 #include "statement/YearTotals.h"

@@ -20,3 +20,22 @@ QString SpreadsheetSafeCell(const QString& text)
         return text;
     return QLatin1Char('\'') + text;
 }
+
+QString CsvLine(const QStringList& fields)
+{
+    QStringList out;
+    out.reserve(fields.size());
+    for (const QString& field : fields) {
+        const QString f = SpreadsheetSafeCell(field);
+        const bool quote = f.contains(QLatin1Char(',')) || f.contains(QLatin1Char('"')) || f.contains(QLatin1Char('\n'))
+            || f.contains(QLatin1Char('\r')) || f.startsWith(QLatin1Char(' ')) || f.endsWith(QLatin1Char(' '));
+        if (quote) {
+            QString q = f;
+            q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            out << QLatin1Char('"') + q + QLatin1Char('"');
+        } else {
+            out << f;
+        }
+    }
+    return out.join(QLatin1Char(','));
+}

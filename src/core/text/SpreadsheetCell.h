@@ -7,6 +7,7 @@
 // a negative amount is a number, not a formula.
 
 #include <QString>
+#include <QStringList>
 
 // Whether the text is a plain number as the program writes them: an optional
 // "-", digits (with "," between groups of three), an optional "." and digits.
@@ -14,3 +15,8 @@ bool IsPlainNumberCell(const QString& text);
 
 // The cell as written: `text` unchanged, or with a leading apostrophe.
 QString SpreadsheetSafeCell(const QString& text);
+
+// One CSV line (RFC 4180 quoting where needed), without the line break. A
+// text cell a spreadsheet would run as a formula gets a leading apostrophe
+// (SpreadsheetSafeCell); numbers stay numbers.
+QString CsvLine(const QStringList& fields);

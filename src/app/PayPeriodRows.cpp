@@ -1,4 +1,4 @@
-#include "payperiods/PayPeriodRows.h"
+#include "app/PayPeriodRows.h"
 
 #include "core/text/Numbers.h"
 
