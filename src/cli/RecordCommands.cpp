@@ -142,6 +142,28 @@ int refusedBy(const std::vector<Refusal>& refusals, bool namePeriod = false)
     return BadInput;
 }
 
+// Refused by the rules, worded for a case file: the number of pay periods
+// as the file gives them and as its dates call for ("case file: periods: 5
+// given, 6 due from 01/07/2024 to 03/17/2024"), and a period's amounts with
+// the period named after the message.
+int caseRefusedBy(const std::vector<Refusal>& refusals, const NewRecordInput& e)
+{
+    for (const Refusal& r : refusals) {
+        if (r.rule == Rule::TooFewPeriods || r.rule == Rule::TooManyPeriods) {
+            printErr(QStringLiteral("case file: periods: %1 given, %2 due from %3 to %4")
+                         .arg(e.periods.size())
+                         .arg(e.setup.expectedPeriods)
+                         .arg(dateMasked(e.setup.firstPeriodStart), dateMasked(e.setup.lastPeriodStart)));
+            continue;
+        }
+        printErr(messageLine(RefusalMessage(r)));
+        const QString period = RefusalPeriodText(r);
+        if (!period.isEmpty())
+            printErr(QStringLiteral("case file: ") + period.mid(4)); // "period 3: ..."
+    }
+    return BadInput;
+}
+
 QString recordName(const QString& ssn, const QString& code)
 {
     return QStringLiteral("SSN %1 code %2").arg(ssn, code);
@@ -435,7 +457,7 @@ int cmdCompute(Context& c)
     const QString ssn = k.id.ssn;
     const CreateOutcome out = RecordService(db).create(e.id, e.setup, e.periods, rates, e.totals);
     if (const auto* no = std::get_if<Refused>(&out))
-        return refusedBy(no->refusals);
+        return caseRefusedBy(no->refusals, e);
     if (const auto* gap = std::get_if<::MissingRate>(&out))
         return noRateFor(gap->date);
     if (payment) {

@@ -189,3 +189,34 @@ TEST(RecordRulesOnFile, OutsideEarningsTotalsThatAreNoAmountsAreRefused)
         EXPECT_EQ(dumpTables(t.path()), stored);
     }
 }
+
+// A case file with too few or too many pay periods is told so in the file's
+// terms, counted as the file gives them, not with the screen's button.
+TEST(RecordRulesOnFile, ACaseFileWithTheWrongNumberOfPeriodsSaysSoInItsOwnTerms)
+{
+    QTemporaryDir dir;
+    TestDb t(ratesEightSeven());
+    QFile f(writeCase(dir));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+    f.close();
+    for (const int given : { 3, 5 }) {
+        SCOPED_TRACE(given);
+        QJsonObject c = o;
+        QJsonArray periods;
+        for (int i = 0; i < given; ++i)
+            periods.append(QJsonObject { { QStringLiteral("A"), QStringLiteral("1000") },
+                { QStringLiteral("B"), QStringLiteral("1500") } });
+        c[QStringLiteral("periods")] = periods;
+        const QString path = dir.filePath(QStringLiteral("count.json"));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(QJsonDocument(c).toJson());
+        out.close();
+        const CliRun r = runCli({ QStringLiteral("--db"), t.path(), QStringLiteral("compute"), path });
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err.trimmed(),
+            QStringLiteral("case file: periods: %1 given, 4 due from 01/04/1998 to 02/15/1998").arg(given));
+        EXPECT_EQ(t.committedCount(QStringLiteral("Back Pay")), 0);
+    }
+}
