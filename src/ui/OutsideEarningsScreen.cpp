@@ -1,5 +1,7 @@
 #include "ui/OutsideEarningsScreen.h"
 
+#include "core/engine/RecordEngine.h"
+
 #include "app/AppState.h"
 #include "ui/UiAccess.h"
 #include "ui/UiArt.h"
@@ -177,8 +179,29 @@ void OutsideEarningsScreen::shownByPayPeriodScreen()
     backButton->setEnabled(false);
 }
 
+bool OutsideEarningsScreen::totalsAccepted()
+{
+    // The totals are amounts like A and B: a text that is no number, or one
+    // below 0 or beyond the largest amount, would give a factor that means
+    // nothing (or raise the back pay); an empty box is 0, no factor.
+    for (const auto& [box, name] : { std::pair { totalGrossBackPayOwedBox, QStringLiteral("total gross back pay owed") },
+             std::pair { totalOutsideEarningsBox, QStringLiteral("total outside earnings") } }) {
+        if (!AmountRule(ReadAmountEntry(box->text())))
+            continue;
+        m_ctx.prompter.message(QStringLiteral("The %1 must be an amount from 0 to 999,999,999.99, such as 12,345.67.")
+                                   .arg(name),
+            QStringLiteral("Invalid Entry"), MsgIcon::Warning, MsgButtons::Ok);
+        box->setFocus(Qt::OtherFocusReason);
+        box->selectAll();
+        return false;
+    }
+    return true;
+}
+
 void OutsideEarningsScreen::forwardClicked()
 {
+    if (!totalsAccepted())
+        return;
     m_ctx.screens.hide(ScreenName::OutsideEarnings);
     TakeOutsideEarnings(m_ctx.state, totalGrossBackPayOwedBox->text(), totalOutsideEarningsBox->text());
     try {

@@ -23,6 +23,9 @@ public:
     // The pay period screen's "<< Back" (edit mode) shows this screen.
     void shownByPayPeriodScreen();
 
+    // Forward's check of the two totals: false (after the message, with the
+    // focus on the box at fault) when one is no amount.
+    bool totalsAccepted();
     void forwardClicked();
     void backClicked();
     void helpClicked();

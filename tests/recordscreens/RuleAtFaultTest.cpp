@@ -58,7 +58,7 @@ TEST_F(RuleAtFaultTest, RecalculateRefusesABBelowAStoredInAnotherPeriodAndShowsI
         click(pay, QStringLiteral("cmdFinalPayPeriod"));
         EXPECT_EQ(prompter.texts(), QStringList { kNegative });
         EXPECT_EQ(box(Box::PayPeriod)->text(), QString::number(period));
-        EXPECT_EQ(QApplication::focusWidget(), box(Box::B));
+        EXPECT_EQ(pay->focusWidget(), box(Box::B));
         EXPECT_EQ(dumpTables(db.path()), stored);
         EXPECT_EQ(actions(), logged);
         // The record cannot be left as it is; put right, it can.
@@ -102,7 +102,7 @@ TEST_F(RuleAtFaultTest, ABTypedBelowAIsRefusedByTheMovesAndBySaveBeforeItIsWritt
         EXPECT_EQ(prompter.texts(), QStringList { kNegative });
         EXPECT_TRUE(pay->isVisible());
         EXPECT_EQ(box(Box::PayPeriod)->text(), QStringLiteral("1"));
-        EXPECT_EQ(QApplication::focusWidget(), box(Box::B));
+        EXPECT_EQ(pay->focusWidget(), box(Box::B));
         EXPECT_EQ(dumpTables(db.path()), stored);
         EXPECT_EQ(actions(), logged);
     }
@@ -115,4 +115,47 @@ TEST_F(RuleAtFaultTest, ABTypedBelowAIsRefusedByTheMovesAndBySaveBeforeItIsWritt
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_EQ(box(Box::PayPeriod)->text(), QStringLiteral("2"));
     EXPECT_EQ(actions(), logged + QStringList { QStringLiteral("amounts changed") });
+}
+
+// The outside earnings totals are amounts: Forward refuses one that is no
+// number or is below 0, naming it, and the screen stays with the focus on
+// it; an empty box is no factor, as before.
+TEST_F(RuleAtFaultTest, OutsideEarningsForwardRefusesATotalThatIsNoAmount)
+{
+    NewRecordEntries r;
+    fillIdentification(r);
+    click(screen(ScreenName::IdInfo), QStringLiteral("cmdForward1"));
+    fillGeneralInput(r);
+    click(screen(ScreenName::GeneralInputData), QStringLiteral("cmdYes"));
+    QWidget* oe = screen(ScreenName::OutsideEarnings);
+    activate(oe);
+    QLineEdit* gross = field(oe, QStringLiteral("txtTotalGrossBackPayOwed"));
+    QLineEdit* outside = field(oe, QStringLiteral("txtTotalOutsideEarnings"));
+    struct Case {
+        const char *gross, *outside;
+        QLineEdit* atFault;
+        const char* named;
+    };
+    for (const Case& c : { Case { "abc", "10", gross, "total gross back pay owed" },
+             Case { "10000", "2500x", outside, "total outside earnings" },
+             Case { "-5", "1", gross, "total gross back pay owed" } }) {
+        SCOPED_TRACE(testing::Message() << c.gross << " " << c.outside);
+        typeInto(gross, QString::fromLatin1(c.gross));
+        typeInto(outside, QString::fromLatin1(c.outside));
+        prompter.messages.clear();
+        click(oe, QStringLiteral("cmdForward"));
+        ASSERT_EQ(prompter.messages.size(), 1u);
+        EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Invalid Entry"));
+        EXPECT_TRUE(prompter.messages[0].text.contains(QString::fromLatin1(c.named))) << prompter.messages[0].text.toStdString();
+        EXPECT_TRUE(oe->isVisible());
+        EXPECT_FALSE(visible(ScreenName::CalculationBackPay));
+        EXPECT_EQ(oe->focusWidget(), c.atFault);
+    }
+    typeInto(gross, QStringLiteral("10000"));
+    typeInto(outside, QStringLiteral("2500"));
+    prompter.messages.clear();
+    click(oe, QStringLiteral("cmdForward"));
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_TRUE(visible(ScreenName::CalculationBackPay));
+    EXPECT_EQ(state.OutsideEarningsFactor, 0.25);
 }
