@@ -308,10 +308,21 @@ bool BackPayCalc::accrualDate()
     return moved;
 }
 
+void BackPayCalc::refuseBrokenRecord()
+{
+    if (const std::optional<Refusal> no = StoredRecordRefusal(RecordRepository::readRows(*m_rows).periods))
+        throw ActionRefused { RefusalMessage(*no), no->period,
+            no->field == Field::A ? int(Box::A) : int(Box::B) };
+}
+
 bool BackPayCalc::storeAccrualDate()
 {
+    if (!periodAccepted())
+        return false;
     return runAction([&] {
         s.ResetInProgress = true;
+        // The whole record is held to the rules before its stop date moves.
+        refuseBrokenRecord();
         const StoredRecord before = storedRecord();
         flush();
         m_rows->moveLast();
@@ -476,6 +487,8 @@ void BackPayCalc::applyOutsideEarningsFactor()
         // What the boxes hold is written first: D follows from the C stored.
         flush();
         m_rows->write();
+        // The whole record is held to the rules before the factor changes it.
+        refuseBrokenRecord();
         std::vector<PeriodFigures> periods = RecordRepository::readRows(*m_rows).periods;
         RecordChange change;
         change.factor = s.OutsideEarningsFactor;

@@ -250,6 +250,9 @@ private:
     // After an undone action: shows pay period `period` (from 1) with the
     // focus meant for `box`.
     void showFault(int period, int box);
+    // Throws ActionRefused when a stored period breaks the record engine's
+    // rules (StoredRecordRefusal), naming it.
+    void refuseBrokenRecord();
     // The refusal of the amounts of the period shown (a B below A), if any,
     // after amountsAccepted passed; the message is shown and false returned.
     bool periodAccepted();

@@ -159,3 +159,61 @@ TEST_F(RuleAtFaultTest, OutsideEarningsForwardRefusesATotalThatIsNoAmount)
     EXPECT_TRUE(visible(ScreenName::CalculationBackPay));
     EXPECT_EQ(state.OutsideEarningsFactor, 0.25);
 }
+
+// The record's other writes hold the whole record to the rules too: a stop
+// date moved (here through the payment date's offer, from a period that is
+// right) and a new factor (through << Back) are refused while a stored period
+// has B below A, naming that period; nothing of them is stored.
+TEST_F(RuleAtFaultTest, AStopDateMovedForARecordThatBreaksTheRulesIsRefused)
+{
+    storeThreePeriods();
+    RecordRepository(db.db()).setAmounts(kSsn, QStringLiteral("A"), 2, 1000, 487.5, -512.5, -512.5);
+    PayPeriodScreen* pay = openFound(QStringLiteral("A"));
+    ASSERT_NE(pay, nullptr);
+    const QStringList stored = dumpTables(db.path());
+    const QStringList logged = actions();
+
+    // Paid 06/30/1998: the stop date 04/30/1998 is too early, and the offer
+    // to move it to 05/31/1998 is taken.
+    QLineEdit* payment = field(pay, QStringLiteral("txtPaymentDate"));
+    ASSERT_NE(payment, nullptr);
+    prompter.messages.clear();
+    prompter.answers = { MsgAnswer::Yes };
+    typeInto(payment, QStringLiteral("06/30/1998"));
+    QTest::keyClick(payment, Qt::Key_Return);
+    settle();
+    prompter.answers.clear();
+    EXPECT_TRUE(prompter.texts().contains(kNegative)) << prompter.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(box(Box::PayPeriod)->text(), QStringLiteral("2"));
+    EXPECT_EQ(pay->focusWidget(), box(Box::B));
+    const auto stops = db.db().rows(QStringLiteral("SELECT DISTINCT [Day Back Pay Stops] FROM [Back Pay]"));
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(stops[0][0].toString(), QStringLiteral("1998-04-30"));
+
+    // The payment date itself is stored: it is no figure of the record.
+    EXPECT_EQ(actions(), logged + QStringList { QStringLiteral("payment date set") });
+    EXPECT_EQ(dumpTables(db.path()), stored);
+}
+
+TEST_F(RuleAtFaultTest, ANewFactorForARecordThatBreaksTheRulesIsRefused)
+{
+    storeThreePeriods();
+    RecordRepository(db.db()).setAmounts(kSsn, QStringLiteral("A"), 2, 1000, 487.5, -512.5, -512.5);
+    PayPeriodScreen* pay = openFound(QStringLiteral("A"));
+    ASSERT_NE(pay, nullptr);
+    const QStringList stored = dumpTables(db.path());
+    const QStringList logged = actions();
+    click(pay, QStringLiteral("cmdBack"));
+    QWidget* oe = screen(ScreenName::OutsideEarnings);
+    activate(oe);
+    typeInto(field(oe, QStringLiteral("txtTotalGrossBackPayOwed")), QStringLiteral("4000"));
+    typeInto(field(oe, QStringLiteral("txtTotalOutsideEarnings")), QStringLiteral("1000"));
+    prompter.messages.clear();
+    click(oe, QStringLiteral("cmdForward"));
+    EXPECT_EQ(prompter.texts(), QStringList { kNegative });
+    EXPECT_TRUE(pay->isVisible());
+    EXPECT_EQ(box(Box::PayPeriod)->text(), QStringLiteral("2"));
+    EXPECT_EQ(pay->focusWidget(), box(Box::B));
+    EXPECT_EQ(dumpTables(db.path()), stored);
+    EXPECT_EQ(actions(), logged);
+}
