@@ -15,7 +15,7 @@ std::variant<NewRecordInput, SetupRefused> CheckNewRecord(
         e.id.code = NextSSNId(*codes, c.id.ssn);
         // One letter per record: "A" to "Z" are all in use.
         if (e.id.code > QLatin1String("Z"))
-            return SetupRefused { { { SetupRule::NoCodeLeft } }, std::nullopt };
+            return SetupRefused { { SetupRefusal(SetupRule::NoCodeLeft) }, std::nullopt };
     }
     const GeneralInputOutcome general = ReadGeneralInput(c.general, rates);
     if (!general.refusals.empty()) {

@@ -101,7 +101,7 @@ bool IdentificationForward(AppState& s, Prompter& p, const IdentificationInput& 
     }
     if (code > QLatin1String("Z")) {
         // One letter per record: "A" to "Z" are all in use.
-        tell(p, { { SetupRule::NoCodeLeft } });
+        tell(p, { SetupRefusal(SetupRule::NoCodeLeft) });
         return false;
     }
     s.CurrentMiddleName = in.middle;

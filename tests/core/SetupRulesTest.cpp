@@ -52,25 +52,31 @@ TEST(SetupRules, IdentificationTellsEveryMissingEntryThenTheFirstTextThatCannotB
         std::vector<SetupRule> expected;
     };
     const QString ssn = QStringLiteral("123-45-6789");
+    auto id = [&](const QString& ssnText, const QString& first, const QString& last, const QString& agency = QString()) {
+        IdentificationInput in;
+        in.ssn = ssnText;
+        in.first = first;
+        in.last = last;
+        in.agency = agency;
+        return in;
+    };
     const Case cases[] = {
-        { "all there", { ssn, QStringLiteral("Kate"), QString(), QStringLiteral("Lane") }, {} },
-        { "nothing typed", { QStringLiteral("___-__-____"), QString(), QString(), QString() },
+        { "all there", id(ssn, QStringLiteral("Kate"), QStringLiteral("Lane")), {} },
+        { "nothing typed", id(QStringLiteral("___-__-____"), QString(), QString()),
             { R::SsnMissing, R::FirstNameMissing, R::LastNameMissing } },
-        { "a digit missing, blank names", { QStringLiteral("123-45-678_"), QStringLiteral("  "), QString(),
-              QStringLiteral("Lane") },
+        { "a digit missing, blank names", id(QStringLiteral("123-45-678_"), QStringLiteral("  "), QStringLiteral("Lane")),
             { R::SsnMissing, R::FirstNameMissing } },
-        { "a name too long", { ssn, QString(200, QLatin1Char('K')), QString(), QStringLiteral("Lane") },
-            { R::EntryTextRefused } },
-        { "a tab in the agency",
-            { ssn, QStringLiteral("Kate"), QString(), QStringLiteral("Lane"), QStringLiteral("GSA\tRegion 3") },
+        { "a name too long", id(ssn, QString(200, QLatin1Char('K')), QStringLiteral("Lane")), { R::EntryTextRefused } },
+        { "a tab in the agency", id(ssn, QStringLiteral("Kate"), QStringLiteral("Lane"), QStringLiteral("GSA\tRegion 3")),
             { R::EntryTextRefused } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::vector<SetupRefusal> out = IdentificationRefusals(c.in);
         EXPECT_EQ(rules(out), c.expected);
-        if (!out.empty() && out[0].rule == R::EntryTextRefused)
+        if (!out.empty() && out[0].rule == R::EntryTextRefused) {
             EXPECT_TRUE(out[0].fault.has_value());
+        }
     }
 }
 

@@ -10,18 +10,18 @@ std::vector<SetupRefusal> IdentificationRefusals(const IdentificationInput& in)
 {
     std::vector<SetupRefusal> out;
     if (in.ssn.contains(QLatin1Char('_')) || in.ssn.trimmed().isEmpty())
-        out.push_back({ SetupRule::SsnMissing });
+        out.push_back(SetupRule::SsnMissing);
     if (in.first.trimmed().isEmpty())
-        out.push_back({ SetupRule::FirstNameMissing });
+        out.push_back(SetupRule::FirstNameMissing);
     if (in.last.trimmed().isEmpty())
-        out.push_back({ SetupRule::LastNameMissing });
+        out.push_back(SetupRule::LastNameMissing);
     if (!out.empty())
         return out;
     for (const auto& [field, text] : { std::pair { EntryTextField::FirstName, in.first },
              std::pair { EntryTextField::MiddleName, in.middle }, std::pair { EntryTextField::LastName, in.last },
              std::pair { EntryTextField::Agency, in.agency }, std::pair { EntryTextField::Notes, in.notes } }) {
         if (const auto fault = CheckEntryText(field, text)) {
-            SetupRefusal r { SetupRule::EntryTextRefused };
+            SetupRefusal r(SetupRule::EntryTextRefused);
             r.fault = fault;
             return { r };
         }
@@ -46,14 +46,16 @@ GeneralInputOutcome ReadGeneralInput(
 {
     GeneralInputOutcome out;
     GeneralFacts& f = out.facts;
-    auto refuse = [&](SetupRule rule) { out.refusals.push_back({ rule }); };
+    auto refuse = [&](SetupRule rule) { out.refusals.push_back(SetupRefusal(rule)); };
     // A date typed in full that does not exist is told as such, not as a
     // missing entry, and ends the checks.
     auto notADate = [&](const QString& text, GeneralDateBox box) {
         const QString typed = text.trimmed();
         if (readDate(typed) || !std::any_of(typed.begin(), typed.end(), [](QChar c) { return c.isDigit(); }))
             return false;
-        SetupRefusal r { SetupRule::NotADate, box, typed };
+        SetupRefusal r(SetupRule::NotADate);
+        r.box = box;
+        r.typed = typed;
         out.refusals.push_back(r);
         out.invalidDate = box;
         return true;
@@ -90,11 +92,16 @@ GeneralInputOutcome ReadGeneralInput(
     const qint64 d = first.daysTo(last);
     const double exact = d == 0 ? 1.0 : double(d) / f.daysPerPayPeriod + 1.0;
     f.expectedPeriods = toInt16(exact).value_or(32767);
-    if (exact != double(*f.expectedPeriods))
-        out.refusals.push_back({ SetupRule::NotEvenMultiple, GeneralDateBox::None, QString(), f.daysPerPayPeriod });
+    if (exact != double(*f.expectedPeriods)) {
+        SetupRefusal r(SetupRule::NotEvenMultiple);
+        r.value = f.daysPerPayPeriod;
+        out.refusals.push_back(r);
+    }
     bool leapYear = false;
     if (LookUpDailyRate(rates, *f.stopDate, leapYear) == 0) {
-        out.refusals.push_back({ SetupRule::NoRateAtStopDate, GeneralDateBox::None, QString(), 0, *f.stopDate });
+        SetupRefusal r(SetupRule::NoRateAtStopDate);
+        r.date = *f.stopDate;
+        out.refusals.push_back(r);
         return out;
     }
     if (!out.refusals.empty())
@@ -106,7 +113,10 @@ GeneralInputOutcome ReadGeneralInput(
         return out;
     f.paymentDate = readDate(payment);
     if (!f.paymentDate) {
-        out.refusals.push_back({ SetupRule::NotADate, GeneralDateBox::PaymentDate, payment });
+        SetupRefusal r(SetupRule::NotADate);
+        r.box = GeneralDateBox::PaymentDate;
+        r.typed = payment;
+        out.refusals.push_back(r);
         out.invalidDate = GeneralDateBox::PaymentDate;
         return out;
     }

@@ -63,12 +63,16 @@ enum class SetupRule {
 };
 
 struct SetupRefusal {
+    SetupRefusal(SetupRule r) // NOLINT(google-explicit-constructor): a rule is a refusal
+        : rule(r)
+    {
+    }
     SetupRule rule;
     GeneralDateBox box = GeneralDateBox::None;
     QString typed; // NotADate: the text as typed
-    int value = 0;
-    QDate date;
-    std::optional<EntryTextFault> fault;
+    int value = 0; // NotEvenMultiple: the days in a pay period
+    QDate date; // NoRateAtStopDate: the stop date
+    std::optional<EntryTextFault> fault; // EntryTextRefused
 };
 
 // The identification entries' refusals in the screen's order: the missing
