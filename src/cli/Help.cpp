@@ -81,11 +81,13 @@ const char* kTail = "Without --db the command works on the database the desktop 
                     "  0  done\n"
                     "  1  a database or file error: the database or an input file is missing or\n"
                     "     unreadable, not a Quillmark database, read-only for a command that writes,\n"
-                    "     or a file could not be written\n"
+                    "     or a file could not be written; or the record was deleted on another\n"
+                    "     workstation while the command waited to change it\n"
                     "  2  bad usage (wrong arguments, a case file that breaks its rules) or an entry\n"
                     "     the screens would refuse (an SSN, date, amount or rate)\n"
                     "  3  an interest rate is missing for a date the computation needs\n"
-                    "  4  the record is being edited on another workstation (shared database)\n"
+                    "  4  the record is being edited on another workstation (shared database), or\n"
+                    "     the command's edit lock was lost before its change was stored\n"
                     "See quillmark-cli(1).\n";
 
 // What compute --help adds: every key of the case file and its format.
