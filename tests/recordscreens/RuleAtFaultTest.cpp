@@ -65,6 +65,7 @@ TEST_F(RuleAtFaultTest, RecalculateRefusesABBelowAStoredInAnotherPeriodAndShowsI
         prompter.messages.clear();
         click(pay, QStringLiteral("cmdRtnMainMenu"));
         EXPECT_EQ(prompter.texts(), QStringList { kNegative });
+        ASSERT_TRUE(screens.isLoaded(ScreenName::CalculationBackPay));
         EXPECT_TRUE(pay->isVisible());
         typeInto(box(Box::B), QStringLiteral("1200"));
         QTest::keyClick(box(Box::B), Qt::Key_Tab);
@@ -72,7 +73,9 @@ TEST_F(RuleAtFaultTest, RecalculateRefusesABBelowAStoredInAnotherPeriodAndShowsI
         prompter.answers = { MsgAnswer::No };
         click(pay, QStringLiteral("cmdRtnMainMenu"));
         prompter.answers.clear();
-        ASSERT_FALSE(pay->isVisible()) << prompter.texts().join(QLatin1Char('|')).toStdString();
+        // The screen is gone (unloaded) once the record is left.
+        ASSERT_FALSE(screens.isLoaded(ScreenName::CalculationBackPay))
+            << prompter.texts().join(QLatin1Char('|')).toStdString();
         activate(screen(ScreenName::MainPage));
     }
 }
@@ -100,6 +103,7 @@ TEST_F(RuleAtFaultTest, ABTypedBelowAIsRefusedByTheMovesAndBySaveBeforeItIsWritt
         w.go();
         settle();
         EXPECT_EQ(prompter.texts(), QStringList { kNegative });
+        ASSERT_TRUE(screens.isLoaded(ScreenName::CalculationBackPay));
         EXPECT_TRUE(pay->isVisible());
         EXPECT_EQ(box(Box::PayPeriod)->text(), QStringLiteral("1"));
         EXPECT_EQ(pay->focusWidget(), box(Box::B));
