@@ -129,7 +129,6 @@ int cmdBatch(Context& c)
         summaryFile.emplace(*summaryPath);
         PrivateFiles::open(*summaryFile);
     }
-    AppState base = commandState(c);
 
     ProgressLine progress;
     SettlementSummary summary;
@@ -138,7 +137,7 @@ int cmdBatch(Context& c)
     for (int attempt = 1;; ++attempt) {
         try {
             summary = ImportSettlement(
-                base, file, total,
+                c.dbPath, file, total,
                 [&](int done, int all) {
                     progress.show("employees", done, all);
                     return true;

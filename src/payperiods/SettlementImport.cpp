@@ -11,6 +11,7 @@
 #include "statement/FactorTotals.h"
 #include "setup/RecordSetup.h"
 #include "store/Database.h"
+#include "store/RateRows.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -159,7 +160,7 @@ int CheckSettlementFile(const QString& path)
 }
 
 SettlementSummary ImportSettlement(
-    const AppState& base, const QString& path, int total, const SettlementProgress& progress, bool allowRepeat)
+    const QString& databasePath, const QString& path, int total, const SettlementProgress& progress, bool allowRepeat)
 {
     SettlementSummary summary;
     // One outcome per employee, room for all of them at once: a vector that
@@ -169,7 +170,7 @@ SettlementSummary ImportSettlement(
     openFile(f);
     SettlementReader reader(f);
     summary.note = EncodingNote(reader.encoding());
-    Database db(base.DatabasePath); // held for the whole run: one connection, its statements kept
+    Database db(databasePath); // held for the whole run: one connection, its statements kept
     // The whole run is one transaction: a page cache of 8 MB (instead of
     // SQLite's 2 MB) keeps the pages it changes again and again from being
     // written out before the commit.
@@ -179,8 +180,7 @@ SettlementSummary ImportSettlement(
     RecordService service(db);
     // The whole import is one piece of work: it computes with the rates in
     // force when it starts.
-    AppState start = base;
-    LoadRateTableInto(start);
+    const RateTable rates = LoadRateTable(db);
     if (progress && !progress(0, total)) {
         summary.cancelled = true;
         return summary;
@@ -230,9 +230,9 @@ SettlementSummary ImportSettlement(
         std::optional<ComputeOutcome> ahead;
         {
             // Refused by the set-up checks: told below, with their messages.
-            const auto checked = CheckNewRecord(e.record, start.RateTable, nullptr);
+            const auto checked = CheckNewRecord(e.record, rates, nullptr);
             if (const auto* entries = std::get_if<NewRecordInput>(&checked))
-                ahead = ComputeRecord(entries->setup, entries->periods, start.RateTable);
+                ahead = ComputeRecord(entries->setup, entries->periods, rates);
         }
         if (!finishBehind())
             return cancelled();
@@ -247,7 +247,7 @@ SettlementSummary ImportSettlement(
             o.code = stored;
         } else {
             // The set-up checks again, now with the codes stored.
-            const auto checked = CheckNewRecord(e.record, start.RateTable, &db);
+            const auto checked = CheckNewRecord(e.record, rates, &db);
             if (const auto* no = std::get_if<SetupRefused>(&checked)) {
                 o.status = no->noRateAt ? SettlementOutcome::Status::MissingRate : SettlementOutcome::Status::Refused;
                 o.code.clear();
@@ -256,7 +256,7 @@ SettlementSummary ImportSettlement(
             } else {
                 const NewRecordInput& entries = std::get<NewRecordInput>(checked);
                 const ComputeOutcome out
-                    = ahead ? std::move(*ahead) : ComputeRecord(entries.setup, entries.periods, start.RateTable);
+                    = ahead ? std::move(*ahead) : ComputeRecord(entries.setup, entries.periods, rates);
                 if (const auto* no = std::get_if<Refused>(&out)) {
                     o.status = SettlementOutcome::Status::Refused;
                     for (const Refusal& r : no->refusals)
@@ -268,7 +268,7 @@ SettlementSummary ImportSettlement(
                     o.messages = { MissingRateMessage(*gap) };
                 } else {
                     auto part = std::make_unique<Savepoint>(db);
-                    o.code = service.store(entries.id, entries.setup, std::get<ComputedRecord>(out), start.RateTable,
+                    o.code = service.store(entries.id, entries.setup, std::get<ComputedRecord>(out), rates,
                         entries.totals, RecordService::History::ByCaller, Database::Wait::Behind);
                     std::vector<FieldChange> changes
                         = { { QStringLiteral("Settlement File"), QString(), QFileInfo(path).fileName() },
@@ -279,7 +279,7 @@ SettlementSummary ImportSettlement(
                         FactorTotalsChanges(std::nullopt, totals, totals ? FactorOf(*totals) : 0.0))
                         changes.push_back(std::move(c));
                     behind = Behind { std::move(o), std::move(part), std::move(changes),
-                        RatesFingerprint(start.RateTable) };
+                        RatesFingerprint(rates) };
                     continue;
                 }
             }

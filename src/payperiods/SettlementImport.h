@@ -20,7 +20,6 @@
 // - A refusal is worded for the file where its cause is known: "line 89,
 //   period 10: B is less than A, so D would be negative".
 
-#include "app/AppState.h"
 #include "core/text/SpreadsheetCell.h"
 #include "app/Prompter.h"
 #include "payperiods/SettlementFile.h"
@@ -72,13 +71,12 @@ int CheckSettlementFile(const QString& path);
 // done and the total; returning false cancels the import.
 using SettlementProgress = std::function<bool(int done, int total)>;
 
-// Imports the file into the database at base.DatabasePath. `base` is the
-// application state at rest (paths, FirstEffectiveDate, the rate table); each
-// employee starts from a copy of it. `total` is CheckSettlementFile's count
-// (only for the progress). Throws SettlementFileError or DbError with
-// everything rolled back.
+// Imports the file into the database at `databasePath` (a file or a server
+// URI), with the rate table it holds when the import starts. `total` is
+// CheckSettlementFile's count (only for the progress). Throws
+// SettlementFileError or DbError with everything rolled back.
 // `allowRepeat`: employees already imported are stored again (a new code).
-SettlementSummary ImportSettlement(const AppState& base, const QString& path, int total,
+SettlementSummary ImportSettlement(const QString& databasePath, const QString& path, int total,
     const SettlementProgress& progress = {}, bool allowRepeat = false);
 
 // The summary as a table of texts: the header, one row per employee (the

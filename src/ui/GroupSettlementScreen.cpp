@@ -79,7 +79,7 @@ std::unique_ptr<GroupSettlementScreen> GroupSettlementScreen::RunImport(
     };
     int total = 0;
     // The import reads the rate table itself, at its start.
-    const AppState base = s;
+    const QString location = s.DatabasePath;
     try {
         p.setBusy(true);
         total = CheckSettlementFile(path);
@@ -99,7 +99,7 @@ std::unique_ptr<GroupSettlementScreen> GroupSettlementScreen::RunImport(
     SettlementSummary summary;
     try {
         summary = ImportSettlement(
-            base, path, total,
+            location, path, total,
             [&](int done, int all) {
                 progress.setLabelText(SettlementMsg::progress(done, all));
                 progress.setValue(done);

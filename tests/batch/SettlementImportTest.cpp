@@ -104,7 +104,7 @@ TEST_F(SettlementImportTest, StoresWhatTheRoadStoresOneByOne)
     // Repeats allowed: employee 5 has the same entries as its earlier record
     // and is stored again, as the road stores it (code B).
     SettlementSummary sum = ImportSettlement(
-        stateFor(imported.path()), file, 6,
+        imported.path(), file, 6,
         [&](int done, int total) {
             progress.emplace_back(done, total);
             return true;
@@ -182,7 +182,7 @@ TEST_F(SettlementImportTest, StoresWhatTheRoadStoresOneByOne)
 
 TEST_F(SettlementImportTest, SummaryRowsAndTotals)
 {
-    SettlementSummary sum = ImportSettlement(stateFor(imported.path()), file, 6, {}, true);
+    SettlementSummary sum = ImportSettlement(imported.path(), file, 6, {}, true);
     auto rows = SettlementSummaryRows(sum);
     ASSERT_EQ(rows.size(), 7u);
     EXPECT_EQ(SettlementSummaryHeader().join(','),
@@ -236,7 +236,7 @@ TEST_F(SettlementImportTest, AFailureOrCancelStoresNothing)
     {
         SCOPED_TRACE("cancelled after the second employee");
         SettlementSummary sum
-            = ImportSettlement(stateFor(imported.path()), file, 6, [](int done, int) { return done < 2; });
+            = ImportSettlement(imported.path(), file, 6, [](int done, int) { return done < 2; });
         EXPECT_TRUE(sum.cancelled);
         EXPECT_TRUE(sum.employees.empty());
         unchanged();
@@ -248,7 +248,7 @@ TEST_F(SettlementImportTest, AFailureOrCancelStoresNothing)
             if (sql.contains("Back Pay") && sql.startsWith("INSERT") && ++writes == 6 + 4 + 3 + 2 + 2)
                 throw DbError("disk I/O error");
         };
-        EXPECT_THROW(ImportSettlement(stateFor(imported.path()), file, 6), DbError);
+        EXPECT_THROW(ImportSettlement(imported.path(), file, 6), DbError);
         Database::writeHook() = nullptr;
         unchanged();
     }
@@ -258,7 +258,7 @@ TEST_F(SettlementImportTest, AFailureOrCancelStoresNothing)
         bytes += "777-77-7777,Late,,Fault,,,14,5,01/04/1998,01/04/1998,06/30/1999,,,1,1000,15OO\r\n";
         const QString bad = writeFile(dir, "bad.csv", bytes);
         try {
-            ImportSettlement(stateFor(imported.path()), bad, 7);
+            ImportSettlement(imported.path(), bad, 7);
             ADD_FAILURE() << "no fault";
         } catch (const SettlementFileError& e) {
             EXPECT_EQ(e.line, 24);
@@ -268,7 +268,7 @@ TEST_F(SettlementImportTest, AFailureOrCancelStoresNothing)
     }
     // The database is usable afterwards and the import then stores everything
     // (repeats allowed: the fixture's earlier record of 555-55-5555 has the same entries).
-    SettlementSummary sum = ImportSettlement(stateFor(imported.path()), file, 6, {}, true);
+    SettlementSummary sum = ImportSettlement(imported.path(), file, 6, {}, true);
     EXPECT_EQ(sum.computedCount(), 4);
     EXPECT_EQ(imported.count("Back Pay"), backPay + 6 + 4 + 3 + 2);
 }
@@ -337,7 +337,7 @@ TEST_F(SettlementImportTest, AmountBeyondTheLimitRefusesOnlyThatEmployee)
     std::vector<Employee> list { employees()[0], employees()[5] };
     list[0].periods[1].second = "1000000000";
     const QString path = writeFile(dir, "limits.csv", settlementCsv(list));
-    const SettlementSummary sum = ImportSettlement(stateFor(imported.path()), path, 2, {});
+    const SettlementSummary sum = ImportSettlement(imported.path(), path, 2, {});
     ASSERT_EQ(sum.employees.size(), 2u);
     EXPECT_EQ(sum.employees[0].status, SettlementOutcome::Status::Refused);
     ASSERT_FALSE(sum.employees[0].messages.empty());
@@ -374,7 +374,7 @@ TEST_F(SettlementImportTest, CommandLineOnAFullDisk)
 
 TEST_F(SettlementImportTest, TheSameEntriesAreNotStoredTwiceUnlessAllowed)
 {
-    const AppState s = stateFor(imported.path());
+    const QString s = imported.path();
     using Status = SettlementOutcome::Status;
     // 555-55-5555 has a record of the file's entries already (the fixture's).
     const SettlementSummary first = ImportSettlement(s, file, 6);
@@ -406,7 +406,7 @@ TEST_F(SettlementImportTest, AFileThatIsNotUtf8IsReadAsWindows1252WithANote)
     QByteArray bytes = settlementCsv({ employees()[5] });
     bytes.replace("Digits", "Mu\xF1oz");
     const QString path = writeFile(dir, "windows.csv", bytes);
-    const SettlementSummary sum = ImportSettlement(stateFor(imported.path()), path, 1);
+    const SettlementSummary sum = ImportSettlement(imported.path(), path, 1);
     ASSERT_EQ(sum.employees.size(), 1u);
     EXPECT_EQ(sum.employees[0].name, QStringLiteral("Mu\u00F1oz, Nine D"));
     EXPECT_EQ(sum.note, EncodingNote(TextEncoding::Windows1252));
@@ -451,7 +451,7 @@ TEST(SettlementRefusals, AreWordedForTheFile)
         Employee e = base;
         c.fault(e);
         const QString file = writeFile(dir, "one.csv", settlementCsv({ e }));
-        const SettlementSummary sum = ImportSettlement(stateFor(db.path()), file, 1, {});
+        const SettlementSummary sum = ImportSettlement(db.path(), file, 1, {});
         ASSERT_EQ(sum.employees.size(), 1u);
         EXPECT_TRUE(sum.employees[0].refused());
         EXPECT_EQ(sum.employees[0].statusText().toStdString(), c.reason);
