@@ -13,7 +13,6 @@
 // stdout: the employees not computed and the counts. stderr: a progress line
 // while stderr is a terminal; the final count in any case.
 
-#include "app/AppState.h"
 #include "cli/Cli.h"
 #include "common/PrivateFiles.h"
 #include "common/WriteError.h"

@@ -1,7 +1,6 @@
 #pragma once
 // Shared pieces of the command-line companion.
 
-#include "app/AppState.h"
 
 #include <QDate>
 #include <QString>
@@ -50,9 +49,6 @@ struct Context {
 };
 
 void printOut(const QString& s);
-// The application state a command starts from: the database of the context
-// and its rate table loaded.
-AppState commandState(const Context& c);
 void printErr(const QString& s);
 // "123-45-6789" from that or nine bare digits; UsageError otherwise.
 QString needSsn(const QString& text);

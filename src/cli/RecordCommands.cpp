@@ -5,7 +5,6 @@
 // print the whole record as `show` does instead. Messages the road showed
 // go to stderr in the one-line form, so stdout stays one line.
 
-#include "app/AppState.h"
 #include "app/Prompter.h"
 #include "setup/RecordSetup.h"
 #include "store/RateRows.h"
@@ -241,16 +240,6 @@ void needRecord(const Context& c, const QString& ssn, const QString& code)
 {
     if (!RecordExists(c.dbPath, ssn, code))
         throw UsageError(QStringLiteral("no record for SSN %1 code %2").arg(ssn, code));
-}
-
-AppState commandState(const Context& c)
-{
-    AppState s;
-    s.FirstEffectiveDate = kFirstEffectiveDate;
-    s.AppDirectory = c.appDir + QLatin1Char('/');
-    s.DatabasePath = c.dbPath;
-    LoadRateTableInto(s);
-    return s;
 }
 
 namespace
