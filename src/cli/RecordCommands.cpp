@@ -156,9 +156,9 @@ int caseRefusedBy(const std::vector<Refusal>& refusals, const NewRecordInput& e)
             continue;
         }
         printErr(messageLine(RefusalMessage(r)));
-        const QString period = RefusalPeriodText(r);
+        const QString period = RefusalPeriodText(r, QStringLiteral("period"));
         if (!period.isEmpty())
-            printErr(QStringLiteral("case file: ") + period.mid(4)); // "period 3: ..."
+            printErr(QStringLiteral("case file: ") + period);
     }
     return BadInput;
 }

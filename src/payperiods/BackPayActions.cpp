@@ -242,11 +242,8 @@ void BackPayCalc::recalculateAll()
         askForRates(MissingRateMessage(*gap));
         out = RecalculateRecord(stored.periods, s.PayDateLag, s.RateTable);
     }
-    if (const auto* no = std::get_if<Refused>(&out)) {
-        const Refusal& r = no->refusals.front();
-        throw ActionRefused { RefusalMessage(r), r.period,
-            r.field == Field::A ? int(Box::A) : r.field == Field::B || r.field == Field::D ? int(Box::B) : -1 };
-    }
+    if (const auto* no = std::get_if<Refused>(&out))
+        throw refusedFor(no->refusals.front());
     const ComputedRecord& record = std::get<ComputedRecord>(out);
     RecordRepository::writeFigures(*m_rows, record);
     RecordRepository(*m_db).replaceSteps(recordIdentity(), stored, record);
@@ -308,11 +305,16 @@ bool BackPayCalc::accrualDate()
     return moved;
 }
 
-void BackPayCalc::refuseBrokenRecord()
+BackPayCalc::ActionRefused BackPayCalc::refusedFor(const Refusal& r)
 {
-    if (const std::optional<Refusal> no = StoredRecordRefusal(RecordRepository::readRows(*m_rows).periods))
-        throw ActionRefused { RefusalMessage(*no), no->period,
-            no->field == Field::A ? int(Box::A) : int(Box::B) };
+    const int box = r.field == Field::A ? int(Box::A) : r.field == Field::B || r.field == Field::D ? int(Box::B) : -1;
+    return ActionRefused { RefusalMessage(r), r.period, box };
+}
+
+void BackPayCalc::refuseBrokenRecord(const std::vector<PeriodFigures>& periods)
+{
+    if (const std::optional<Refusal> no = StoredRecordRefusal(periods))
+        throw refusedFor(*no);
 }
 
 bool BackPayCalc::storeAccrualDate()
@@ -322,7 +324,7 @@ bool BackPayCalc::storeAccrualDate()
     return runAction([&] {
         s.ResetInProgress = true;
         // The whole record is held to the rules before its stop date moves.
-        refuseBrokenRecord();
+        refuseBrokenRecord(RecordRepository::readRows(*m_rows).periods);
         const StoredRecord before = storedRecord();
         flush();
         m_rows->moveLast();
@@ -487,9 +489,9 @@ void BackPayCalc::applyOutsideEarningsFactor()
         // What the boxes hold is written first: D follows from the C stored.
         flush();
         m_rows->write();
-        // The whole record is held to the rules before the factor changes it.
-        refuseBrokenRecord();
         std::vector<PeriodFigures> periods = RecordRepository::readRows(*m_rows).periods;
+        // The whole record is held to the rules before the factor changes it.
+        refuseBrokenRecord(periods);
         RecordChange change;
         change.factor = s.OutsideEarningsFactor;
         ApplyRecordChange(periods, change);

@@ -247,12 +247,14 @@ private:
         int period = 0;
         int box = -1;
     };
+    // The refusal of a period's amounts: its message, on its period and box.
+    static ActionRefused refusedFor(const Refusal& r);
     // After an undone action: shows pay period `period` (from 1) with the
     // focus meant for `box`.
     void showFault(int period, int box);
-    // Throws ActionRefused when a stored period breaks the record engine's
-    // rules (StoredRecordRefusal), naming it.
-    void refuseBrokenRecord();
+    // Throws ActionRefused when a period of `periods` (as stored) breaks the
+    // record engine's rules (StoredRecordRefusal), naming it.
+    static void refuseBrokenRecord(const std::vector<PeriodFigures>& periods);
     // The refusal of the amounts of the period shown (a B below A), if any,
     // after amountsAccepted passed; the message is shown and false returned.
     bool periodAccepted();

@@ -213,11 +213,17 @@ bool BackPayCalc::periodAccepted()
 {
     if (s.NewRecordMode || viewOnly || !m_rows || !m_rows->hasCurrent())
         return true;
-    const double a = amountOf(Box::A), b = amountOf(Box::B);
-    const ChangeRules rules = ApplyChangeRulesTo(a, b, s.OutsideEarningsFactor);
-    if (b >= a && rules.d >= 0)
+    // The rule every stored period is held to, on the amounts shown.
+    PeriodFigures p;
+    p.a = amountOf(Box::A);
+    p.b = amountOf(Box::B);
+    const ChangeRules rules = ApplyChangeRulesTo(p.a, p.b, s.OutsideEarningsFactor);
+    p.c = rules.c;
+    p.d = rules.d;
+    const std::optional<Refusal> no = StoredPeriodRefusal(p, m_rows->position() + 1);
+    if (!no)
         return true;
-    m_prompter.message(RefusalMessage({ Rule::AdjustedNegative, m_rows->position() + 1, Field::B, {} }));
-    faultBox = Box::B;
+    m_prompter.message(RefusalMessage(*no));
+    faultBox = refusedFor(*no).box;
     return false;
 }

@@ -89,23 +89,21 @@ namespace
 
 // A new record's identification and general input, as far as the pay period
 // screen's first activation. False when refused.
-bool startNewRecord(AppState& s, RoadPrompter& p, const NewRecordCase& c, bool lookUpCode)
+bool startNewRecord(AppState& s, RoadPrompter& p, const NewRecordCase& c)
 {
     // A piece of work starts from the main menu, after the last one was reset.
     ResetAppState(s);
     s.CurrentPayPeriod = 0;
     s.NewRecordMode = true;
     s.PayScreenInitialised = false;
-    if (!IdentificationForward(s, p, c.id, lookUpCode))
+    if (!IdentificationForward(s, p, c.id))
         return false;
-    const size_t before = p.messages.size();
-    if (!ValidateGeneralInput(s, p, c.general)) {
-        // The stop date's rate is the general input's last check: when it
-        // is the only one that refused, the rate is missing.
-        const auto stop = readDate(c.general.interestStopDate);
-        bool leap = false;
-        if (stop && p.messages.size() == before + 1 && LookUpDailyRate(s.RateTable, *stop, leap) == 0)
-            throw RoadRefused { p.messages, *stop };
+    // A stop date without a rate, when it is the only refusal, is a missing
+    // rate rather than a bad entry.
+    std::optional<QDate> missingRate;
+    if (!ValidateGeneralInput(s, p, c.general, nullptr, &missingRate)) {
+        if (missingRate)
+            throw RoadRefused { p.messages, *missingRate };
         return false;
     }
     if (c.periods.empty())
@@ -124,7 +122,7 @@ QString RunNewRecord(AppState& s, Prompter& prompter, const NewRecordCase& c)
     // The rates in force when this piece of work starts.
     Transaction t(db);
     LoadRateTableInto(s);
-    if (!startNewRecord(s, p, c, true))
+    if (!startNewRecord(s, p, c))
         p.refuse();
     BackPayCalc calc(s, p);
     calc.keepsGrid = false;

@@ -80,12 +80,12 @@ QString periodRuleText(const Refusal& r)
 
 } // namespace
 
-QString RefusalPeriodText(const Refusal& r)
+QString RefusalPeriodText(const Refusal& r, const QString& period)
 {
     const QString what = periodRuleText(r);
     if (r.period < 1 || what.isEmpty())
         return QString();
-    return QStringLiteral("pay period %1: %2").arg(r.period).arg(what);
+    return QStringLiteral("%1 %2: %3").arg(period).arg(r.period).arg(what);
 }
 
 QString RefusalFileText(const Refusal& r, int firstLine, const std::vector<int>& periodLines, int periodsInFile)

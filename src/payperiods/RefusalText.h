@@ -14,13 +14,14 @@ Message RefusalMessage(const Refusal& r);
 // The message box of a missing rate ("Incomplete Interest Rate Table").
 Message MissingRateMessage(const MissingRate& m);
 
+// The refusal of one pay period worded for the command line: "pay period 3:
+// B is less than A, so D would be negative" (`period` names the period: "pay
+// period" for a stored record, "period" for a case file's). Empty for a
+// refusal of the record as a whole.
+QString RefusalPeriodText(const Refusal& r, const QString& period = QStringLiteral("pay period"));
+
 // The refusal worded for a settlement file: "line 89, period 10: B is less
 // than A, so D would be negative". `periodLine(p)` is the file line of pay
 // period p (from 1), `firstLine` the employee's first line, `periodsInFile`
 // their number. Empty when the file has no words for it.
-// The refusal of a stored record's pay period worded for the command line:
-// "pay period 3: B is less than A, so D would be negative". Empty for a
-// refusal of the record as a whole.
-QString RefusalPeriodText(const Refusal& r);
-
 QString RefusalFileText(const Refusal& r, int firstLine, const std::vector<int>& periodLines, int periodsInFile);

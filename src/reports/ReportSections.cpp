@@ -217,8 +217,7 @@ private:
         std::map<QDate, RateEntry> used;
         for (const PeriodSteps& ps : recordSteps().periods)
             for (const StepFigures& f : ps.steps) {
-                bool leap = false;
-                if (LookUpDailyRate(table, f.start, leap) == f.dailyRate && leap == f.leapYear)
+                if (TableGivesStepRate(table, f.start, f.dailyRate, f.leapYear))
                     continue;
                 const QDate quarter(f.start.year(), (f.start.month() - 1) / 3 * 3 + 1, 1);
                 used[quarter] = RateEntry { quarter, f.leapYear, f.annualRate };

@@ -18,12 +18,8 @@ std::variant<NewRecordInput, SetupRefused> CheckNewRecord(
             return SetupRefused { { SetupRefusal(SetupRule::NoCodeLeft) }, std::nullopt };
     }
     const GeneralInputOutcome general = ReadGeneralInput(c.general, rates);
-    if (!general.refusals.empty()) {
-        std::optional<QDate> noRate;
-        if (general.refusals.size() == 1 && general.refusals[0].rule == SetupRule::NoRateAtStopDate)
-            noRate = general.refusals[0].date;
-        return SetupRefused { general.refusals, noRate };
-    }
+    if (!general.refusals.empty())
+        return SetupRefused { general.refusals, OnlyMissingRate(general.refusals) };
     if (c.periods.empty())
         return SetupRefused {};
     const GeneralFacts& f = general.facts;

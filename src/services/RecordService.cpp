@@ -86,11 +86,6 @@ void logChange(
 
 } // namespace
 
-bool RecordService::stillStored(const QString& ssn, const QString& code)
-{
-    return m_repo.exists(ssn, code);
-}
-
 bool RecordService::commitUnderLock(Transaction& t)
 {
     // Looked at last: a lock lost while the change was written lets another
@@ -130,7 +125,7 @@ ChangeOutcome RecordService::recalculate(const QString& ssn, const QString& code
             return Refused { { { Rule::StopDateTooEarly, 0, Field::None, { earliest.toJulianDay() } } } };
     }
     Transaction t(m_db);
-    if (!stillStored(ssn, code))
+    if (!m_repo.exists(ssn, code))
         return RecordGone {};
     if (stopDate) {
         const StoredRecord before = ReadStoredRecord(m_db, ssn, code);
@@ -147,7 +142,7 @@ ChangeOutcome RecordService::changeFactor(const QString& ssn, const QString& cod
     const std::optional<FactorTotals>& totals, const RateTable& rates)
 {
     Transaction t(m_db);
-    if (!stillStored(ssn, code))
+    if (!m_repo.exists(ssn, code))
         return RecordGone {};
     StoredRecordRows stored = m_repo.read(ssn, code);
     // The whole record is held to the rules first: a B below A stored in any
@@ -181,7 +176,7 @@ ChangeOutcome RecordService::changeFactor(const QString& ssn, const QString& cod
 WriteStatus RecordService::setPaymentDate(const QString& ssn, const QString& code, std::optional<QDate> paymentDate)
 {
     Transaction t(m_db);
-    if (!stillStored(ssn, code))
+    if (!m_repo.exists(ssn, code))
         return WriteStatus::Gone;
     const std::optional<QDate> was = PaymentDateOf(RecordHistory(m_db, ssn, code));
     if (was == paymentDate)
@@ -196,7 +191,7 @@ WriteStatus RecordService::setPaymentDate(const QString& ssn, const QString& cod
 RecordService::Removed RecordService::remove(const QString& ssn, const QString& code)
 {
     Transaction t(m_db);
-    if (!stillStored(ssn, code))
+    if (!m_repo.exists(ssn, code))
         return { WriteStatus::Gone, 0 };
     const StoredRecord before = ReadStoredRecord(m_db, ssn, code);
     m_repo.remove(ssn, code);

@@ -125,9 +125,6 @@ private:
     void logEntry(const RecordIdentity& id, const RecordSetup& setup, const ComputedRecord& record,
         const RateTable& rates, const std::optional<FactorTotals>& totals);
 
-    // Inside the change's transaction, after the record was read: whether it
-    // is still stored.
-    bool stillStored(const QString& ssn, const QString& code);
     // Commits unless the edit lock was lost meanwhile (then rolls back).
     bool commitUnderLock(Transaction& t);
 

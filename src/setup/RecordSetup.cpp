@@ -89,16 +89,13 @@ bool tell(Prompter& p, const std::vector<SetupRefusal>& refusals)
 
 } // namespace
 
-bool IdentificationForward(AppState& s, Prompter& p, const IdentificationInput& in, bool lookUpCode)
+bool IdentificationForward(AppState& s, Prompter& p, const IdentificationInput& in)
 {
     s.CurrentName = in.last + QStringLiteral(", ") + in.first;
     if (!tell(p, IdentificationRefusals(in)))
         return false;
-    QString code;
-    if (lookUpCode) {
-        Database db(s.DatabasePath);
-        code = NextSSNId(db, in.ssn);
-    }
+    Database db(s.DatabasePath);
+    const QString code = NextSSNId(db, in.ssn);
     if (code > QLatin1String("Z")) {
         // One letter per record: "A" to "Z" are all in use.
         tell(p, { SetupRefusal(SetupRule::NoCodeLeft) });
@@ -112,7 +109,8 @@ bool IdentificationForward(AppState& s, Prompter& p, const IdentificationInput& 
     return true;
 }
 
-bool ValidateGeneralInput(AppState& s, Prompter& p, const GeneralInput& in, GeneralDateBox* invalidDate)
+bool ValidateGeneralInput(
+    AppState& s, Prompter& p, const GeneralInput& in, GeneralDateBox* invalidDate, std::optional<QDate>* missingRate)
 {
     const GeneralInputOutcome out = ReadGeneralInput(in, s.RateTable, s.FirstPeriodStart, s.LastPeriodStart);
     const GeneralFacts& f = out.facts;
@@ -130,6 +128,8 @@ bool ValidateGeneralInput(AppState& s, Prompter& p, const GeneralInput& in, Gene
         s.PaymentDate = f.paymentDate;
     if (invalidDate && out.invalidDate != GeneralDateBox::None)
         *invalidDate = out.invalidDate;
+    if (missingRate)
+        *missingRate = OnlyMissingRate(out.refusals);
     if (!tell(p, out.refusals))
         return false;
     // A stop date more than 30 days before the payment date, or after it: the

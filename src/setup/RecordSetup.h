@@ -24,9 +24,7 @@ QString EntryTextFaultText(const EntryTextFault& fault);
 // Forward of the identification screen: checks (the required entries, then
 // the texts' bounds), then the six AppState members.
 // True when the general input data screen is to be shown.
-// `lookUpCode` false: the entries are checked and taken without the
-// database; the code is left empty (for working a record out ahead).
-bool IdentificationForward(AppState& s, Prompter& p, const IdentificationInput& in, bool lookUpCode = true);
+bool IdentificationForward(AppState& s, Prompter& p, const IdentificationInput& in);
 
 // Checks every entry of the general input data screen and sets DaysPerPayPeriod,
 // PayDateLag, FirstPeriodStart, LastPeriodStart, InterestStopDate,
@@ -37,8 +35,10 @@ bool IdentificationForward(AppState& s, Prompter& p, const IdentificationInput& 
 // more than 30 days before it, or after it, is warned about (PaymentDateFinding)
 // with the question whether to go on with that stop date: No stays, with the
 // stop date box named in `invalidDate`.
-bool ValidateGeneralInput(
-    AppState& s, Prompter& p, const GeneralInput& in, GeneralDateBox* invalidDate = nullptr);
+// `missingRate`, if given, is set to the stop date when its missing rate
+// was the only refusal (OnlyMissingRate).
+bool ValidateGeneralInput(AppState& s, Prompter& p, const GeneralInput& in, GeneralDateBox* invalidDate = nullptr,
+    std::optional<QDate>* missingRate = nullptr);
 
 // The title of the payment date's messages.
 inline const QString PaymentDateTitle = QStringLiteral("Payment Date");

@@ -42,15 +42,20 @@ std::map<int, std::vector<StoredStep>> storedSteps(Database& db, const StoredRec
 // decimals from its neighbours), and `changed` is set.
 double annualRateOf(const RateTable& rates, const StoredStep& s, bool& changed)
 {
-    bool leap = false;
-    const double daily = LookUpDailyRate(rates, s.start, leap);
-    if (daily == s.dailyRate && leap == s.leapYear && daily != 0)
+    if (TableGivesStepRate(rates, s.start, s.dailyRate, s.leapYear))
         return AnnualRateAt(rates, s.start);
     changed = true;
     return std::round(s.dailyRate * (s.leapYear ? 36600.0 : 36500.0) * 100.0) / 100.0;
 }
 
 } // namespace
+
+bool TableGivesStepRate(const RateTable& rates, const QDate& start, double dailyRate, bool leapYear)
+{
+    bool leap = false;
+    const double daily = LookUpDailyRate(rates, start, leap);
+    return daily != 0 && daily == dailyRate && leap == leapYear;
+}
 
 double AnnualRateAt(const RateTable& rates, const QDate& d)
 {

@@ -32,6 +32,10 @@ struct RecordSteps {
 
 RecordSteps ReplayRecordSteps(Database& db, const StoredRecord& record, const RateTable& rates);
 
+// Whether the rate table, as it is now, gives a step that began on `start`
+// the daily rate and year length it was computed with.
+bool TableGivesStepRate(const RateTable& rates, const QDate& start, double dailyRate, bool leapYear);
+
 // The annual rate (per cent) of the entry in force on `d`, by the rule of
 // LookUpDailyRate; 0 when none is.
 double AnnualRateAt(const RateTable& rates, const QDate& d);

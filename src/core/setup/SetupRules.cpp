@@ -29,6 +29,13 @@ std::vector<SetupRefusal> IdentificationRefusals(const IdentificationInput& in)
     return out;
 }
 
+std::optional<QDate> OnlyMissingRate(const std::vector<SetupRefusal>& refusals)
+{
+    if (refusals.size() == 1 && refusals[0].rule == SetupRule::NoRateAtStopDate)
+        return refusals[0].date;
+    return std::nullopt;
+}
+
 namespace
 {
 

@@ -80,6 +80,10 @@ struct SetupRefusal {
 // when they pass; the record's code is looked up after that.
 std::vector<SetupRefusal> IdentificationRefusals(const IdentificationInput& in);
 
+// The stop date without a rate when that is the only refusal (a missing
+// rate rather than a bad entry); nothing otherwise.
+std::optional<QDate> OnlyMissingRate(const std::vector<SetupRefusal>& refusals);
+
 // What the general input data screen reads from its boxes, as far as its
 // checks went (a value is left out where the screen would keep what it had).
 struct GeneralFacts {
