@@ -5,9 +5,49 @@
 #include "store/Database.h"
 #include "support/HangGuard.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStringList>
+#include <functional>
 #include <gtest/gtest.h>
+
+// The periods of a case file: `n` of them, each with A 1000 and B `b(i)`.
+inline QJsonArray CasePeriods(int n, const std::function<QString(int)>& b)
+{
+    QJsonArray ps;
+    for (int i = 0; i < n; ++i)
+        ps.append(QJsonObject { { QStringLiteral("A"), QStringLiteral("1000") }, { QStringLiteral("B"), b(i) } });
+    return ps;
+}
+
+// A case file of Kate Lane with four 14-day periods from 01/04/1998 (the
+// last begins 02/15/1998), paid 5 days after they end, stopped `stop`.
+inline QJsonObject FourPeriodCase(const QString& ssn, const QString& stop, const std::function<QString(int)>& b)
+{
+    QJsonObject o;
+    o[QStringLiteral("ssn")] = ssn;
+    o[QStringLiteral("first")] = QStringLiteral("Kate");
+    o[QStringLiteral("last")] = QStringLiteral("Lane");
+    o[QStringLiteral("daysPerPayPeriod")] = QStringLiteral("14");
+    o[QStringLiteral("payDateLag")] = QStringLiteral("5");
+    o[QStringLiteral("firstPeriodStart")] = QStringLiteral("01/04/1998");
+    o[QStringLiteral("lastPeriodStart")] = QStringLiteral("02/15/1998");
+    o[QStringLiteral("interestStopDate")] = stop;
+    o[QStringLiteral("periods")] = CasePeriods(4, b);
+    return o;
+}
+
+// Writes `o` to `path` (replacing what was there); returns the path.
+inline QString WriteJson(const QString& path, const QJsonObject& o)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(QJsonDocument(o).toJson());
+    return path;
+}
 
 struct CliRun {
     int exitCode = -1;

@@ -27,26 +27,14 @@ const QString kSsn = QStringLiteral("333-33-3333");
 const QString kCode = QStringLiteral("A");
 
 // Four biweekly periods from 01/04/1998, A 1000 and B 1500.
+QJsonObject caseObject()
+{
+    return FourPeriodCase(kSsn, QStringLiteral("05/29/1998"), [](int) { return QStringLiteral("1500"); });
+}
+
 QString writeCase(const QTemporaryDir& dir)
 {
-    QJsonObject o;
-    o[QStringLiteral("ssn")] = kSsn;
-    o[QStringLiteral("first")] = QStringLiteral("Kate");
-    o[QStringLiteral("last")] = QStringLiteral("Lane");
-    o[QStringLiteral("daysPerPayPeriod")] = QStringLiteral("14");
-    o[QStringLiteral("payDateLag")] = QStringLiteral("5");
-    o[QStringLiteral("firstPeriodStart")] = QStringLiteral("01/04/1998");
-    o[QStringLiteral("lastPeriodStart")] = QStringLiteral("02/15/1998");
-    o[QStringLiteral("interestStopDate")] = QStringLiteral("05/29/1998");
-    QJsonArray ps;
-    for (int i = 0; i < 4; ++i)
-        ps.append(QJsonObject { { QStringLiteral("A"), QStringLiteral("1000") }, { QStringLiteral("B"), QStringLiteral("1500") } });
-    o[QStringLiteral("periods")] = ps;
-    const QString path = dir.filePath(QStringLiteral("case.json"));
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(QJsonDocument(o).toJson());
-    return path;
+    return WriteJson(dir.filePath(QStringLiteral("case.json")), caseObject());
 }
 
 QStringList history(const QString& location)
@@ -170,19 +158,12 @@ TEST(RecordRulesOnFile, OutsideEarningsTotalsThatAreNoAmountsAreRefused)
         EXPECT_EQ(dumpTables(t.path()), stored);
     }
     // The same totals in a case file.
-    QFile f(writeCase(dir));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
-    f.close();
+    QJsonObject o = caseObject();
     for (const Case& c : { Case { "abc", "10", "totalGrossBackPayOwed" }, Case { "10000", "-1", "totalOutsideEarnings" } }) {
         SCOPED_TRACE(testing::Message() << "case file " << c.gross << " " << c.outside);
         o[QStringLiteral("outsideEarnings")] = QJsonObject { { QStringLiteral("totalGrossBackPayOwed"), QString::fromLatin1(c.gross) },
             { QStringLiteral("totalOutsideEarnings"), QString::fromLatin1(c.outside) } };
-        const QString path = dir.filePath(QStringLiteral("totals.json"));
-        QFile out(path);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(QJsonDocument(o).toJson());
-        out.close();
+        const QString path = WriteJson(dir.filePath(QStringLiteral("totals.json")), o);
         const CliRun r = runCli({ QStringLiteral("--db"), t.path(), QStringLiteral("compute"), path });
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.named))) << r.err.toStdString();
@@ -196,23 +177,11 @@ TEST(RecordRulesOnFile, ACaseFileWithTheWrongNumberOfPeriodsSaysSoInItsOwnTerms)
 {
     QTemporaryDir dir;
     TestDb t(ratesEightSeven());
-    QFile f(writeCase(dir));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
-    f.close();
     for (const int given : { 3, 5 }) {
         SCOPED_TRACE(given);
-        QJsonObject c = o;
-        QJsonArray periods;
-        for (int i = 0; i < given; ++i)
-            periods.append(QJsonObject { { QStringLiteral("A"), QStringLiteral("1000") },
-                { QStringLiteral("B"), QStringLiteral("1500") } });
-        c[QStringLiteral("periods")] = periods;
-        const QString path = dir.filePath(QStringLiteral("count.json"));
-        QFile out(path);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(QJsonDocument(c).toJson());
-        out.close();
+        QJsonObject c = caseObject();
+        c[QStringLiteral("periods")] = CasePeriods(given, [](int) { return QStringLiteral("1500"); });
+        const QString path = WriteJson(dir.filePath(QStringLiteral("count.json")), c);
         const CliRun r = runCli({ QStringLiteral("--db"), t.path(), QStringLiteral("compute"), path });
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(r.err.trimmed(),

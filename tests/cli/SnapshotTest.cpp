@@ -28,28 +28,12 @@ const QString kCode = QStringLiteral("A");
 
 QString writeCase(const QTemporaryDir& dir)
 {
-    QJsonObject o;
-    o[QStringLiteral("ssn")] = kSsn;
-    o[QStringLiteral("first")] = QStringLiteral("Kate");
+    QJsonObject o = FourPeriodCase(
+        kSsn, QStringLiteral("06/30/1998"), [](int i) { return QString::number(2500 + 10 * i); });
     o[QStringLiteral("middle")] = QString();
-    o[QStringLiteral("last")] = QStringLiteral("Lane");
     o[QStringLiteral("agency")] = QStringLiteral("Agency");
     o[QStringLiteral("notes")] = QString();
-    o[QStringLiteral("daysPerPayPeriod")] = QStringLiteral("14");
-    o[QStringLiteral("payDateLag")] = QStringLiteral("5");
-    o[QStringLiteral("firstPeriodStart")] = QStringLiteral("01/04/1998");
-    o[QStringLiteral("lastPeriodStart")] = QStringLiteral("02/15/1998");
-    o[QStringLiteral("interestStopDate")] = QStringLiteral("06/30/1998");
-    QJsonArray ps;
-    for (int i = 0; i < 4; ++i)
-        ps.append(QJsonObject { { QStringLiteral("A"), QStringLiteral("1000") },
-            { QStringLiteral("B"), QString::number(2500 + 10 * i) } });
-    o[QStringLiteral("periods")] = ps;
-    const QString path = dir.filePath(QStringLiteral("case.json"));
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(QJsonDocument(o).toJson());
-    return path;
+    return WriteJson(dir.filePath(QStringLiteral("case.json")), o);
 }
 
 // Everything a report shows, as text.

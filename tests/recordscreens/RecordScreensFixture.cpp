@@ -172,19 +172,30 @@ void RecordScreensTest::fillGeneralInput(const NewRecordEntries& r)
         typeInto(field(g, QStringLiteral("txtPaymentDate")), r.payment);
 }
 
-PayPeriodScreen* RecordScreensTest::openNewRecord(const NewRecordEntries& r)
+void RecordScreensTest::reachGeneralInput(const NewRecordEntries& r)
 {
     fillIdentification(r);
     click(screen(ScreenName::IdInfo), QStringLiteral("cmdForward1"));
     fillGeneralInput(r);
+}
+
+QWidget* RecordScreensTest::openOutsideEarnings(const NewRecordEntries& r)
+{
+    reachGeneralInput(r);
+    click(screen(ScreenName::GeneralInputData), QStringLiteral("cmdYes"));
+    return screen(ScreenName::OutsideEarnings);
+}
+
+PayPeriodScreen* RecordScreensTest::openNewRecord(const NewRecordEntries& r)
+{
     if (r.outsideEarnings) {
-        click(screen(ScreenName::GeneralInputData), QStringLiteral("cmdYes"));
-        QWidget* oe = screen(ScreenName::OutsideEarnings);
+        QWidget* oe = openOutsideEarnings(r);
         activate(oe);
         typeInto(field(oe, QStringLiteral("txtTotalGrossBackPayOwed")), r.gross);
         typeInto(field(oe, QStringLiteral("txtTotalOutsideEarnings")), r.outside);
         click(oe, QStringLiteral("cmdForward"));
     } else {
+        reachGeneralInput(r);
         click(screen(ScreenName::GeneralInputData), QStringLiteral("cmdNo"));
     }
     PayPeriodScreen* pay = payScreen();

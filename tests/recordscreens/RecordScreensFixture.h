@@ -117,6 +117,11 @@ protected:
     void fillIdentification(const NewRecordEntries& r);
     void fillGeneralInput(const NewRecordEntries& r);
     PayPeriodScreen* openNewRecord(const NewRecordEntries& r);
+    // Identification filled and Forward, general input data filled.
+    void reachGeneralInput(const NewRecordEntries& r);
+    // The same road as far as the outside earnings screen (Yes on the
+    // general input data screen); returns that screen, not yet activated.
+    QWidget* openOutsideEarnings(const NewRecordEntries& r);
     // A and B of the period shown, typed and left with Tab.
     void enterAmounts(const QString& a, const QString& b);
 

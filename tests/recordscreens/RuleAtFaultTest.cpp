@@ -29,6 +29,14 @@ protected:
             { { QStringLiteral("1000"), QStringLiteral("1500") }, { QStringLiteral("1000"), QStringLiteral("1600") },
                 { QStringLiteral("1000"), QStringLiteral("1700") } });
     }
+    // The three periods with B below A planted in `period` (as an older
+    // version or a hand edit of the row left it), opened for editing.
+    PayPeriodScreen* openWithBBelowAIn(int period)
+    {
+        storeThreePeriods();
+        RecordRepository(db.db()).setAmounts(kSsn, QStringLiteral("A"), period, 1000, 487.5, -512.5, -512.5);
+        return openFound(QStringLiteral("A"));
+    }
     QStringList actions()
     {
         QStringList out;
@@ -47,9 +55,7 @@ TEST_F(RuleAtFaultTest, RecalculateRefusesABBelowAStoredInAnotherPeriodAndShowsI
         db.db().exec(QStringLiteral("DELETE FROM [Back Pay]"));
         db.db().exec(QStringLiteral("DELETE FROM [Report]"));
         db.db().exec(QStringLiteral("DELETE FROM [Computation Log]"));
-        storeThreePeriods();
-        RecordRepository(db.db()).setAmounts(kSsn, QStringLiteral("A"), period, 1000, 487.5, -512.5, -512.5);
-        PayPeriodScreen* pay = openFound(QStringLiteral("A"));
+        PayPeriodScreen* pay = openWithBBelowAIn(period);
         ASSERT_NE(pay, nullptr);
         // The record opens on its first period.
         const QStringList stored = dumpTables(db.path());
@@ -126,12 +132,7 @@ TEST_F(RuleAtFaultTest, ABTypedBelowAIsRefusedByTheMovesAndBySaveBeforeItIsWritt
 // it; an empty box is no factor, as before.
 TEST_F(RuleAtFaultTest, OutsideEarningsForwardRefusesATotalThatIsNoAmount)
 {
-    NewRecordEntries r;
-    fillIdentification(r);
-    click(screen(ScreenName::IdInfo), QStringLiteral("cmdForward1"));
-    fillGeneralInput(r);
-    click(screen(ScreenName::GeneralInputData), QStringLiteral("cmdYes"));
-    QWidget* oe = screen(ScreenName::OutsideEarnings);
+    QWidget* oe = openOutsideEarnings(NewRecordEntries());
     activate(oe);
     QLineEdit* gross = field(oe, QStringLiteral("txtTotalGrossBackPayOwed"));
     QLineEdit* outside = field(oe, QStringLiteral("txtTotalOutsideEarnings"));
@@ -170,9 +171,7 @@ TEST_F(RuleAtFaultTest, OutsideEarningsForwardRefusesATotalThatIsNoAmount)
 // has B below A, naming that period; nothing of them is stored.
 TEST_F(RuleAtFaultTest, AStopDateMovedForARecordThatBreaksTheRulesIsRefused)
 {
-    storeThreePeriods();
-    RecordRepository(db.db()).setAmounts(kSsn, QStringLiteral("A"), 2, 1000, 487.5, -512.5, -512.5);
-    PayPeriodScreen* pay = openFound(QStringLiteral("A"));
+    PayPeriodScreen* pay = openWithBBelowAIn(2);
     ASSERT_NE(pay, nullptr);
     const QStringList stored = dumpTables(db.path());
     const QStringList logged = actions();
@@ -201,9 +200,7 @@ TEST_F(RuleAtFaultTest, AStopDateMovedForARecordThatBreaksTheRulesIsRefused)
 
 TEST_F(RuleAtFaultTest, ANewFactorForARecordThatBreaksTheRulesIsRefused)
 {
-    storeThreePeriods();
-    RecordRepository(db.db()).setAmounts(kSsn, QStringLiteral("A"), 2, 1000, 487.5, -512.5, -512.5);
-    PayPeriodScreen* pay = openFound(QStringLiteral("A"));
+    PayPeriodScreen* pay = openWithBBelowAIn(2);
     ASSERT_NE(pay, nullptr);
     const QStringList stored = dumpTables(db.path());
     const QStringList logged = actions();

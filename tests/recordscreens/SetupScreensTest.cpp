@@ -261,11 +261,7 @@ TEST_F(GeneralInputTest, APickedStopDateIsWarnedAboutAfterTheReminder)
 TEST_F(RecordScreensTest, OutsideEarningsFactorFollowsTheEntriesAndReachesThePayPeriodScreen)
 {
     NewRecordEntries r;
-    fillIdentification(r);
-    click(screen(ScreenName::IdInfo), QStringLiteral("cmdForward1"));
-    fillGeneralInput(r);
-    click(screen(ScreenName::GeneralInputData), QStringLiteral("cmdYes"));
-    QWidget* oe = screen(ScreenName::OutsideEarnings);
+    QWidget* oe = openOutsideEarnings(r);
     ASSERT_TRUE(visible(ScreenName::OutsideEarnings));
     EXPECT_EQ(oe->windowTitle(), QStringLiteral("Outside Earnings During an Erroneous Separation"));
     activate(oe);

@@ -200,17 +200,32 @@ TEST_F(Statement, PreparationNamesThePreparerVersionAndTheLastComputation)
     EXPECT_TRUE(prep[3].text.startsWith(QStringLiteral("Last action: Recalculated on 03/01/2024 by ")));
 }
 
+// Two periods computed by the program itself. Period 1 (paid 03/20/1998)
+// accrues 14 days across the 04/01/1998 rate change; the final period runs
+// from 04/03/1998 to the stop date.
+computed::Run computeSplitCase(const QString& path)
+{
+    return computed::compute(path,
+        R"({"ssn": "123-45-6789", "first": "Pat", "last": "Doe", "daysPerPayPeriod": "14", "payDateLag": "6",
+        "firstPeriodStart": "03/01/1998", "lastPeriodStart": "03/15/1998", "interestStopDate": "06/30/1998",
+        "periods": [{"A": "1000", "B": "2009.23"}, {"A": "1000", "B": "1500"}]})");
+}
+
+// The statement of record A as the report road prepares it.
+ReportDocument statementOf(const QString& path)
+{
+    ReportEngine engine(path);
+    engine.setTemplateFile(QDir(templatesDir()).filePath(QStringLiteral("Statement.rpt")));
+    engine.setSelectionFormula(RecordReportRuns(kSsn, QStringLiteral("A"))[3].formula);
+    return engine.prepare();
+}
+
 // A record computed by the program itself: every step the statement and the
 // export put into words is the stored report row of that step.
 TEST(StatementSteps, EveryStepEqualsItsStoredReportRow)
 {
     TestDb t(ratesEightSeven());
-    // Period 1 (paid 03/20/1998) accrues 14 days across the 04/01/1998 rate
-    // change; the final period runs from 04/03/1998 to the stop date.
-    const computed::Run r = computed::compute(t.path(),
-        R"({"ssn": "123-45-6789", "first": "Pat", "last": "Doe", "daysPerPayPeriod": "14", "payDateLag": "6",
-        "firstPeriodStart": "03/01/1998", "lastPeriodStart": "03/15/1998", "interestStopDate": "06/30/1998",
-        "periods": [{"A": "1000", "B": "2009.23"}, {"A": "1000", "B": "1500"}]})");
+    const computed::Run r = computeSplitCase(t.path());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
 
     const auto stored = t.db().rows(QStringLiteral("SELECT [Pay Period],[Pay Date],[No Days Per Pay Period],[Int Rate],"
@@ -218,11 +233,8 @@ TEST(StatementSteps, EveryStepEqualsItsStoredReportRow)
                                                    "AND [SSNId] = 'A' ORDER BY rowid"),
         { kSsn });
     ASSERT_GE(stored.size(), 3u);
-    ReportEngine engine(t.path());
-    engine.setTemplateFile(QDir(templatesDir()).filePath(QStringLiteral("Statement.rpt")));
-    engine.setSelectionFormula(RecordReportRuns(kSsn, QStringLiteral("A"))[3].formula);
     std::vector<QString> sentences;
-    for (const ReportBlock& b : section(engine.prepare(), QStringLiteral("Pay Periods"))) {
+    for (const ReportBlock& b : section(statementOf(t.path()), QStringLiteral("Pay Periods"))) {
         EXPECT_FALSE(b.text.contains(QStringLiteral("has changed"))) << b.text.toStdString();
         if (b.text.startsWith(QStringLiteral("Interest from ")))
             sentences.push_back(b.text);
@@ -274,10 +286,7 @@ TEST(StatementSteps, EveryStepEqualsItsStoredReportRow)
 TEST(StatementSteps, ARateCorrectedSinceLeavesTheStepsAsComputed)
 {
     TestDb t(ratesEightSeven());
-    const computed::Run r = computed::compute(t.path(),
-        R"({"ssn": "123-45-6789", "first": "Pat", "last": "Doe", "daysPerPayPeriod": "14", "payDateLag": "6",
-        "firstPeriodStart": "03/01/1998", "lastPeriodStart": "03/15/1998", "interestStopDate": "06/30/1998",
-        "periods": [{"A": "1000", "B": "2009.23"}, {"A": "1000", "B": "1500"}]})");
+    const computed::Run r = computeSplitCase(t.path());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     struct Shown {
         std::vector<QString> steps;
@@ -288,10 +297,7 @@ TEST(StatementSteps, ARateCorrectedSinceLeavesTheStepsAsComputed)
     };
     auto shown = [&] {
         Shown out;
-        ReportEngine engine(t.path());
-        engine.setTemplateFile(QDir(templatesDir()).filePath(QStringLiteral("Statement.rpt")));
-        engine.setSelectionFormula(RecordReportRuns(kSsn, QStringLiteral("A"))[3].formula);
-        const ReportDocument doc = engine.prepare();
+        const ReportDocument doc = statementOf(t.path());
         for (const ReportBlock& b : section(doc, QStringLiteral("Pay Periods"))) {
             if (b.text.startsWith(QStringLiteral("Interest from ")))
                 out.steps.push_back(b.text);
